@@ -1,0 +1,69 @@
+#pragma once
+// The main window's working copy of Settings.ini and the setters that write a
+// setting back at once. What a setting does to widgets and timers goes
+// through SettingsEffects, so the window and the tests plug in their own.
+
+#include "common/Settings.h"
+
+namespace platform {
+class IniFile;
+}
+
+struct MainSettings {
+    bool DisableCycling = false;
+    bool ShowTray = true;
+    bool Random = true;
+    bool GreyScale = false;
+    bool StretchLarger = true;
+    bool StretchSmaller = false;
+    bool UseMask = false;
+    bool ShowImages = true;
+    bool SaveImage = true;
+    int Interval = Settings::kDefaultIntervalSeconds; // seconds, never negative
+    Settings::ScreenSize LargerThan = Settings::SizeFromIndex(Settings::kFallbackSizeIndex);
+    Settings::ScreenSize SmallerThan = Settings::SizeFromIndex(Settings::kFallbackSizeIndex);
+    int CurrIndex = 0;
+};
+
+class SettingsEffects {
+public:
+    virtual ~SettingsEffects() = default;
+    // The interval timer runs exactly when cycling is not disabled; the
+    // command's check mark follows.
+    virtual void DisableCyclingApplied(bool disabled) = 0;
+    // Check mark and tray icon visibility.
+    virtual void ShowTrayApplied(bool shown) = 0;
+    // Both the interval and the running countdown take the new value.
+    virtual void IntervalApplied(int seconds) = 0;
+    virtual void StartDelayRequested() = 0;
+};
+
+class MainSettingsStore {
+public:
+    MainSettingsStore(platform::IniFile& settingsFile, SettingsEffects& effects);
+
+    const MainSettings& Values() const { return m_values; }
+    MainSettings& Values() { return m_values; }
+
+    void SetDisableCycling(bool value);
+    void SetShowTray(bool value);
+    void SetGreyScale(bool value);
+    void SetRandom(bool value) { m_values.Random = value; }
+    void SetStretchLarger(bool value) { m_values.StretchLarger = value; }
+    void SetStretchSmaller(bool value) { m_values.StretchSmaller = value; }
+    void SetInterval(int seconds);
+
+    // The settings half of LoadSettingsAndList (its steps 2 to 5): reads
+    // section "Options", writes back the three keys the setters own and asks
+    // for the start delay where the rules say. The list half belongs to the list.
+    void LoadSettings();
+
+    // What window creation reads once: Res1, Res2 (to the two sizes) and
+    // CurrIndex. Returns CloseImmediately as read.
+    bool ReadCreationSettings();
+
+private:
+    platform::IniFile& m_file;
+    SettingsEffects& m_effects;
+    MainSettings m_values;
+};

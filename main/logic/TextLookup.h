@@ -1,0 +1,30 @@
+#pragma once
+// TranslateText: every user-visible text of the main program passes through
+// here. The English text is both the key and the fallback; the language file
+// (System folder + language + ".lng") is read afresh on every call, so an
+// edited file takes effect at the next lookup.
+
+#include <string>
+#include <string_view>
+
+// Window names: the section read is "WordList#" + window name.
+inline constexpr std::string_view kMainForm = "MainForm";
+inline constexpr std::string_view kPrefForm = "PrefForm";
+inline constexpr std::string_view kPreviewForm = "PreviewForm";
+inline constexpr std::string_view kBrowseForm = "BrowseForm";
+
+class TextLookup {
+public:
+    explicit TextLookup(std::string systemFolder) : m_systemFolder(std::move(systemFolder)) {}
+
+    // Empty until a language has been applied: no file then, so English is shown.
+    void SetLanguage(std::string language) { m_language = std::move(language); }
+    const std::string& Language() const { return m_language; }
+    std::string LanguageFile() const;
+
+    std::string TranslateText(std::string_view english, std::string_view window) const;
+
+private:
+    std::string m_systemFolder;
+    std::string m_language;
+};

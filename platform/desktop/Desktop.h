@@ -1,0 +1,37 @@
+#pragma once
+// The stand-in for the Active Desktop object: hands a prepared picture to the
+// desktop of the running session, which redraws it.
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+struct Bitmap;
+
+class DesktopError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class WallpaperStyle { Centre, Stretch };
+
+struct WallpaperRequest {
+    // The picture file to show (WallPaper.bmp or the original picture).
+    std::string Path;
+    WallpaperStyle Style = WallpaperStyle::Centre;
+    // The same picture already decoded, when the caller has it; backends that
+    // draw it themselves use it instead of decoding the file again. May be null.
+    const Bitmap* Picture = nullptr;
+};
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+    // Shows the picture. Throws DesktopError when the desktop did not take it;
+    // the caller owns the request and the picture, which need not outlive the call.
+    virtual void SetWallpaper(const WallpaperRequest& request) = 0;
+};
+
+} // namespace platform

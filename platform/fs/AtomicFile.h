@@ -1,0 +1,32 @@
+#pragma once
+// Whole-file reads and crash-safe replacement. A replaced file is written to a
+// temporary file in the same folder and renamed over the old one only when
+// complete, so a reader or a crash never sees half a file.
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class FileWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads a regular file whole. A missing file, a folder, a FIFO or a device
+// gives false (nothing blocks); `out` is then empty.
+bool ReadWholeFile(const std::string& path, std::string& out);
+
+// Replaces (or creates) the file with `bytes`. An existing file keeps its
+// permissions; a link is followed and its target replaced. Throws
+// FileWriteError and leaves the old file untouched on any failure.
+void WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// Read-change-replace under an exclusive lock held against every other writer
+// that goes through here (in this or another process). `change` gets the
+// current bytes (empty for a missing file) and returns the new ones.
+void ReplaceFileLocked(const std::string& path, const std::function<std::string(const std::string&)>& change);
+
+} // namespace platform

@@ -1,0 +1,88 @@
+#pragma once
+// Stand-in for the Windows private-profile functions and the INI class over
+// them. Settings.ini, Startup.ini and the language files are shared with the
+// Windows build byte for byte, so the rules here are the Windows rules:
+//  - section and key names match without regard to letter case;
+//  - blanks and tabs around names and values do not count, inner ones do;
+//  - one matching pair of double or single quotes around a value is removed;
+//  - a value is read up to 2047 characters;
+//  - a missing key gives the default (its trailing blanks dropped), a key
+//    present with an empty value reads as empty;
+//  - a line without "=" is no key; of duplicate sections or keys the first counts;
+//  - CRLF, LF and CR line ends all read.
+// Nothing is cached: every read goes to the file and every write reaches it at
+// once, so several IniFile objects on one file see each other's writes.
+// A write locks the folder against other writers, reads the file afresh,
+// changes one line and replaces the file atomically (temporary file, rename),
+// keeping every other line and the file's line ends byte for byte.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Raised by every failed write; the message is "Unable to write to <full path>".
+class IniWriteError : public std::runtime_error {
+public:
+    explicit IniWriteError(const std::string& path);
+};
+
+inline constexpr std::size_t kIniMaxValueLength = 2047;
+
+// The reading rules over bytes already in memory; IniFile reads the file and
+// hands it here. Exposed for the fuzzer and for readers of whole sections.
+class IniText {
+public:
+    explicit IniText(std::string_view bytes) : m_bytes(bytes) {}
+
+    // nullptr-free lookup: returns false when the key is absent.
+    bool FindValue(std::string_view section, std::string_view key, std::string& value) const;
+    bool HasSection(std::string_view section) const;
+    // Key names of a section in file order, first occurrence of each.
+    std::vector<std::string> SectionKeys(std::string_view section) const;
+    std::vector<std::string> SectionNames() const;
+
+private:
+    std::string_view m_bytes;
+};
+
+class IniFile {
+public:
+    explicit IniFile(std::string path);
+
+    const std::string& FileName() const { return m_path; }
+
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
+    // Decimal, or hexadecimal after "0x"/"0X"; anything else gives the default.
+    int ReadInteger(std::string_view section, std::string_view key, int def) const;
+    // An integer; any value other than 0 is true.
+    bool ReadBool(std::string_view section, std::string_view key, bool def) const;
+    bool SectionExists(std::string_view section) const;
+    bool ValueExists(std::string_view section, std::string_view key) const;
+    std::vector<std::string> ReadSection(std::string_view section) const;
+    std::vector<std::string> ReadSections() const;
+
+    // Each raises IniWriteError when the file cannot be written, or when a
+    // name or value holds a line break (it would inject keys or sections).
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view key, int value);
+    void WriteBool(std::string_view section, std::string_view key, bool value);
+    void DeleteKey(std::string_view section, std::string_view key);
+    void EraseSection(std::string_view section);
+
+    // Writes already reach the file; kept so callers can say where the
+    // Windows build flushes.
+    void UpdateFile() {}
+
+private:
+    std::string ReadAll() const;
+    std::string m_path;
+};
+
+// Strict integer forms shared by the INI class and the settings store.
+// Accepts an optional sign and decimal digits, or "0x"/"0X" and hex digits.
+bool ParseIniInteger(std::string_view text, int& out);
+
+} // namespace platform

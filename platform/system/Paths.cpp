@@ -1,0 +1,101 @@
+#include "platform/system/Paths.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::string Home()
+{
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
+        return home;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr)
+        return pw->pw_dir;
+    return "/tmp";
+}
+
+std::string XdgFolder(const char* variable, const char* fallbackUnderHome)
+{
+    // The base-directory rules ignore relative values.
+    if (const char* value = std::getenv(variable); value != nullptr && value[0] == '/')
+        return value;
+    return Home() + fallbackUnderHome;
+}
+
+} // namespace
+
+std::string ExecutablePath()
+{
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0)
+        return {};
+    return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+std::string ExecutableFolder()
+{
+    const std::string exe = ExecutablePath();
+    return exe.substr(0, exe.rfind('/') + 1);
+}
+
+std::string SystemFolderFor(const std::string& executableFolder)
+{
+    return executableFolder + "System/";
+}
+
+std::string ConfigHome() { return XdgFolder("XDG_CONFIG_HOME", "/.config"); }
+std::string DataHome() { return XdgFolder("XDG_DATA_HOME", "/.local/share"); }
+std::string CacheHome() { return XdgFolder("XDG_CACHE_HOME", "/.cache"); }
+
+std::string RuntimeFolder()
+{
+    if (const char* value = std::getenv("XDG_RUNTIME_DIR"); value != nullptr && value[0] == '/')
+        return value;
+    // Our own private folder; refuse one that another user made first.
+    const std::string folder = "/tmp/vistrello-" + std::to_string(::getuid());
+    ::mkdir(folder.c_str(), 0700);
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()) {
+        if ((st.st_mode & 077) != 0)
+            ::chmod(folder.c_str(), 0700);
+        return folder;
+    }
+    return {};
+}
+
+bool MakeFolders(const std::string& path, unsigned mode)
+{
+    if (path.empty())
+        return false;
+    std::size_t pos = 0;
+    while ((pos = path.find('/', pos + 1)) != std::string::npos) {
+        const std::string part = path.substr(0, pos);
+        if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST)
+            return false;
+    }
+    if (::mkdir(path.c_str(), mode) != 0 && errno != EEXIST)
+        return false;
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace platform

@@ -1,0 +1,29 @@
+#pragma once
+// Where the programs keep their files.
+
+#include <string>
+
+namespace platform {
+
+// Full path of the running executable.
+std::string ExecutablePath();
+// The folder holding it, with a trailing '/'.
+std::string ExecutableFolder();
+// "System/" beside the executable, with a trailing '/': every data file of
+// the main program lives there.
+std::string SystemFolderFor(const std::string& executableFolder);
+
+// XDG base folders, each from its variable or its default under $HOME, no
+// trailing '/'.
+std::string ConfigHome();
+std::string DataHome();
+std::string CacheHome();
+// $XDG_RUNTIME_DIR, else a 0700 folder of the user's own under /tmp.
+std::string RuntimeFolder();
+
+// Creates the folder and its parents; false when that failed.
+bool MakeFolders(const std::string& path, unsigned mode = 0755);
+bool FileExists(const std::string& path);
+bool IsRegularFile(const std::string& path);
+
+} // namespace platform

@@ -1,0 +1,9 @@
+// Driftglow: the screensaver's program entry.
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    return 0;
+}

@@ -1,0 +1,256 @@
+#include "platform/ini/IniFile.h"
+
+#include "tests/support/Privileges.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using platform::IniFile;
+using platform::IniWriteError;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+namespace {
+
+std::string IniPath()
+{
+    return testsupport::MakeFolder("ini") + "Settings.ini";
+}
+
+struct ReadCase {
+    const char* name;
+    const char* file;
+    const char* section;
+    const char* key;
+    const char* def;
+    const char* expected;
+};
+
+std::ostream& operator<<(std::ostream& os, const ReadCase& c) { return os << c.name; }
+
+class IniRead : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(IniRead, FollowsTheWindowsRules)
+{
+    const auto& c = GetParam();
+    const std::string path = IniPath();
+    if (c.file != nullptr)
+        WriteFile(path, c.file);
+    EXPECT_EQ(IniFile(path).ReadString(c.section, c.key, c.def), c.expected);
+}
+
+const std::string kLongValue(3000, 'v');
+const std::string kLongFile = "[S]\r\nk=" + kLongValue + "\r\n";
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniRead, testing::Values(
+    ReadCase{"plain", "[Options]\r\nInterval=600\r\n", "Options", "Interval", "x", "600"},
+    ReadCase{"section case and blanks", "[ options ]\r\nInterval=5\r\n", "OPTIONS", "Interval", "", "5"},
+    ReadCase{"key case", "[Options]\r\nGreyscale=1\r\n", "Options", "GreyScale", "", "1"},
+    ReadCase{"blanks and tabs around", "[O]\r\n \t key \t=  a b \t\r\n", "O", "key", "", "a b"},
+    ReadCase{"double quotes removed", "[O]\r\nk=\" a b \"\r\n", "O", "k", "", " a b "},
+    ReadCase{"single quotes removed", "[O]\r\nk='x'\r\n", "O", "k", "", "x"},
+    ReadCase{"unmatched quotes kept", "[O]\r\nk=\"x'\r\n", "O", "k", "", "\"x'"},
+    ReadCase{"missing key gives default less trailing blanks", "[O]\r\n", "O", "k", "C&lose   ", "C&lose"},
+    ReadCase{"default keeps leading blanks", "", "O", "k", "  a", "  a"},
+    ReadCase{"default loses quotes", "", "O", "k", "\"q\"", "q"},
+    ReadCase{"empty value is empty", "[O]\r\nk=\r\n", "O", "k", "default", ""},
+    ReadCase{"line without = is no key", "[O]\r\nk\r\n", "O", "k", "d", "d"},
+    ReadCase{"first key wins", "[O]\r\nk=1\r\nk=2\r\n", "O", "k", "", "1"},
+    ReadCase{"first section wins", "[O]\r\n[P]\r\nk=2\r\n[O]\r\nk=1\r\n", "O", "k", "d", "d"},
+    ReadCase{"LF file", "[O]\nk=lf\n", "O", "k", "", "lf"},
+    ReadCase{"CR file", "[O]\rk=cr\r", "O", "k", "", "cr"},
+    ReadCase{"no final line end", "[O]\r\nk=last", "O", "k", "", "last"},
+    ReadCase{"key before any section", "k=1\r\n[O]\r\n", "O", "k", "d", "d"},
+    ReadCase{"value holds =", "[O]\r\nk=a=b\r\n", "O", "k", "", "a=b"},
+    ReadCase{"missing file", nullptr, "O", "k", "d", "d"}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        for (auto& ch : n)
+            if (!isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return n;
+    });
+
+TEST(IniFile, ValuesAreCutAt2047Characters)
+{
+    const std::string path = IniPath();
+    WriteFile(path, kLongFile);
+    EXPECT_EQ(IniFile(path).ReadString("S", "k", ""), kLongValue.substr(0, 2047));
+}
+
+struct IntCase {
+    const char* stored;
+    int def;
+    int expected;
+};
+
+TEST(IniFile, ReadIntegerAndBool)
+{
+    const IntCase cases[] = {{"42", 7, 42}, {"-3", 7, -3}, {"0x1F", 7, 31}, {"0XfF", 7, 255}, {"0xFFFFFFFF", 7, -1},
+        {"yes", 7, 7}, {"12abc", 7, 7}, {"", 7, 7}, {"99999999999", 7, 7}, {"0x", 7, 7}, {"2147483647", 0, 2147483647}};
+    const std::string path = IniPath();
+    for (const auto& c : cases) {
+        WriteFile(path, std::string("[O]\r\nk=") + c.stored + "\r\n");
+        EXPECT_EQ(IniFile(path).ReadInteger("O", "k", c.def), c.expected) << c.stored;
+    }
+    WriteFile(path, "[O]\r\ntwo=2\r\nzero=0\r\nword=yes\r\n");
+    IniFile ini(path);
+    EXPECT_TRUE(ini.ReadBool("O", "two", false));
+    EXPECT_FALSE(ini.ReadBool("O", "zero", true));
+    EXPECT_TRUE(ini.ReadBool("O", "word", true));
+    EXPECT_FALSE(ini.ReadBool("O", "word", false));
+    EXPECT_TRUE(ini.ReadBool("O", "absent", true));
+}
+
+struct WriteCase {
+    const char* name;
+    const char* before; // nullptr: no file
+    const char* section;
+    const char* key;
+    const char* value;
+    const char* after;
+};
+
+std::ostream& operator<<(std::ostream& os, const WriteCase& c) { return os << c.name; }
+
+class IniWrite : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(IniWrite, ChangesOnlyWhatItMust)
+{
+    const auto& c = GetParam();
+    const std::string path = IniPath();
+    if (c.before != nullptr)
+        WriteFile(path, c.before);
+    IniFile(path).WriteString(c.section, c.key, c.value);
+    EXPECT_EQ(ReadFile(path), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniWrite, testing::Values(
+    WriteCase{"new file", nullptr, "StartUp", "Value", "1", "[StartUp]\r\nValue=1\r\n"},
+    WriteCase{"replace in place", "; c\r\n[O]\r\na=1\r\nb=2\r\n", "o", "A", "9", "; c\r\n[O]\r\na=9\r\nb=2\r\n"},
+    WriteCase{"append to section before blank line", "[O]\r\na=1\r\n\r\n[P]\r\nx=1\r\n", "O", "b", "2",
+        "[O]\r\na=1\r\nb=2\r\n\r\n[P]\r\nx=1\r\n"},
+    WriteCase{"new section at end", "[O]\r\na=1\r\n", "P", "b", "2", "[O]\r\na=1\r\n[P]\r\nb=2\r\n"},
+    WriteCase{"keeps LF line ends", "[O]\na=1\n", "O", "b", "2", "[O]\na=1\nb=2\n"},
+    WriteCase{"keeps unknown lines", "junk\r\n[O]\r\nnot a key\r\n# note\r\n", "O", "k", "v",
+        "junk\r\n[O]\r\nnot a key\r\n# note\r\nk=v\r\n"},
+    WriteCase{"file without final line end", "[O]\r\na=1", "O", "b", "2", "[O]\r\na=1\r\nb=2\r\n"},
+    WriteCase{"only the first duplicate changes", "[O]\r\nk=1\r\nk=2\r\n", "O", "k", "3", "[O]\r\nk=3\r\nk=2\r\n"}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        for (auto& ch : n)
+            if (!isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return n;
+    });
+
+TEST(IniFile, TwoHandlesSeeEachOthersWrites)
+{
+    const std::string path = IniPath();
+    IniFile first(path);
+    IniFile second(path);
+    first.WriteInteger("StartUp", "Value", 1);
+    EXPECT_EQ(second.ReadInteger("Startup", "value", 0), 1);
+    second.WriteBool("StartUp", "ClosedCorrectly", true);
+    first.WriteInteger("StartUp", "Value", 0);
+    EXPECT_EQ(ReadFile(path), "[StartUp]\r\nValue=0\r\nClosedCorrectly=1\r\n");
+}
+
+TEST(IniFile, WriteIntoReadOnlyFolderRaisesTheWriteError)
+{
+    const std::string folder = testsupport::MakeFolder("readonly");
+    const std::string path = folder + "Startup.ini";
+    WriteFile(path, "[StartUp]\r\nValue=0\r\n");
+    ::chmod(folder.c_str(), 0555);
+    testsupport::ScopedFilePermissionsEnforced enforced;
+    try {
+        IniFile(path).WriteInteger("StartUp", "Value", 1);
+        FAIL() << "write succeeded";
+    } catch (const IniWriteError& e) {
+        EXPECT_STREQ(e.what(), ("Unable to write to " + path).c_str());
+    }
+    EXPECT_EQ(ReadFile(path), "[StartUp]\r\nValue=0\r\n");
+}
+
+TEST(IniFile, WriteIntoMissingFolderRaisesTheWriteError)
+{
+    const std::string path = testsupport::TestRoot() + "/nowhere/Settings.ini";
+    EXPECT_THROW(IniFile(path).WriteBool("Options", "ShowTray", true), IniWriteError);
+    EXPECT_EQ(IniFile(path).ReadString("Options", "ShowTray", "d"), "d");
+}
+
+TEST(IniFile, LineBreaksAndHeadersCannotBeInjected)
+{
+    const std::string path = IniPath();
+    WriteFile(path, "[O]\r\na=1\r\n");
+    IniFile ini(path);
+    EXPECT_THROW(ini.WriteString("O", "k", "x\r\n[Evil]\r\nb=2"), IniWriteError);
+    EXPECT_THROW(ini.WriteString("O", "k", "x\nb=2"), IniWriteError);
+    EXPECT_THROW(ini.WriteString("O", "k=v", "x"), IniWriteError);
+    EXPECT_THROW(ini.WriteString("O]x", "k", "x"), IniWriteError);
+    EXPECT_THROW(ini.WriteString("O", "[P]", "x"), IniWriteError);
+    EXPECT_EQ(ReadFile(path), "[O]\r\na=1\r\n");
+}
+
+TEST(IniFile, InterruptedWriteLeavesTheFileWhole)
+{
+    // A writer killed half-way leaves only its temporary file; the real file
+    // still holds the complete old text, and the next write replaces it.
+    const std::string path = IniPath();
+    const std::string original = "[O]\r\na=1\r\n";
+    WriteFile(path, original);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        IniFile ini(path);
+        for (int i = 0;; ++i)
+            ini.WriteInteger("O", "k" + std::to_string(i % 50), i);
+    }
+    ::usleep(50000);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    const std::string after = ReadFile(path);
+    EXPECT_EQ(after.compare(0, original.size(), original), 0);
+    EXPECT_EQ(after.back(), '\n');
+    EXPECT_EQ(IniFile(path).ReadInteger("O", "a", 0), 1);
+}
+
+TEST(IniFile, ConcurrentWritersLoseNoKeys)
+{
+    const std::string path = IniPath();
+    constexpr int kWriters = 4;
+    constexpr int kKeys = 25;
+    pid_t children[kWriters];
+    for (int w = 0; w < kWriters; ++w) {
+        children[w] = ::fork();
+        if (children[w] == 0) {
+            IniFile ini(path);
+            for (int k = 0; k < kKeys; ++k)
+                ini.WriteInteger("W" + std::to_string(w), "k" + std::to_string(k), k);
+            ::_exit(0);
+        }
+    }
+    for (pid_t c : children)
+        ::waitpid(c, nullptr, 0);
+    IniFile ini(path);
+    for (int w = 0; w < kWriters; ++w)
+        EXPECT_EQ(ini.ReadSection("W" + std::to_string(w)).size(), static_cast<std::size_t>(kKeys));
+}
+
+TEST(IniFile, DeleteKeyAndEraseSection)
+{
+    const std::string path = IniPath();
+    WriteFile(path, "[A]\r\nx=1\r\ny=2\r\n[B]\r\nz=3\r\n");
+    IniFile ini(path);
+    ini.DeleteKey("a", "X");
+    EXPECT_EQ(ReadFile(path), "[A]\r\ny=2\r\n[B]\r\nz=3\r\n");
+    ini.EraseSection("A");
+    EXPECT_EQ(ReadFile(path), "[B]\r\nz=3\r\n");
+    EXPECT_FALSE(ini.SectionExists("A"));
+    EXPECT_TRUE(ini.ValueExists("b", "Z"));
+    EXPECT_EQ(ini.ReadSections(), std::vector<std::string>{"B"});
+}
+
+} // namespace

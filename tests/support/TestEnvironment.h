@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace testsupport {
+
+// A new temporary root for the running test, with HOME, XDG_CONFIG_HOME,
+// XDG_DATA_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR (0700) pointed inside it.
+void ResetTestFolders();
+void RemoveTestFolders();
+// The running test's temporary root, without a trailing '/'.
+const std::string& TestRoot();
+
+// A fresh folder under the test root, created, with a trailing '/'.
+std::string MakeFolder(std::string_view name);
+
+void WriteFile(const std::string& path, std::string_view bytes);
+std::string ReadFile(const std::string& path);
+
+// build/bin and tests/data.
+std::string BinDir();
+std::string TestDataDir();
+
+} // namespace testsupport

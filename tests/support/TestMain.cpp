@@ -1,0 +1,23 @@
+// Every test runs with HOME and the XDG folders in a temporary folder of its
+// own, so no test touches the user's files or another test's.
+
+#include "tests/support/TestEnvironment.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FreshFoldersPerTest : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { testsupport::ResetTestFolders(); }
+    void OnTestEnd(const testing::TestInfo&) override { testsupport::RemoveTestFolders(); }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleMock(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new FreshFoldersPerTest);
+    return RUN_ALL_TESTS();
+}
