@@ -8,6 +8,11 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+class Desktop;
+struct Bitmap;
+}
+
 namespace VslTools {
 
 // --- Stream strings (list file) ---------------------------------------------
@@ -19,5 +24,15 @@ namespace VslTools {
 // --- Wallpaper preparation: ChangeWallpaper and its helpers ----------------
 
 // --- Applying the wallpaper: ApplyWallpaper ---------------------------------
+
+// ON-DISK: "WallpaperStyle" under "Control Panel\Desktop": "2" stretch, "0" centre.
+inline constexpr std::string_view kWallpaperStyleValue = "WallpaperStyle";
+
+// Records the style in the registry store, then hands the picture to the
+// desktop, which redraws it. `picture`, when given, is the same picture
+// already decoded. Throws platform::DesktopError when the desktop did not
+// take it (ChangeWallpaper swallows that).
+void ApplyWallpaper(const std::string& path, bool stretch, platform::Desktop& desktop,
+    const platform::Bitmap* picture = nullptr);
 
 } // namespace VslTools
