@@ -12,8 +12,10 @@ inline QApplication& EnsureQApplication()
     static int argc = 1;
     static char name[] = "widget_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
-    return application;
+    // Never destroyed: at static destruction time Qt's own globals may be
+    // gone already.
+    static QApplication* application = new QApplication(argc, argv);
+    return *application;
 }
 
 } // namespace testsupport
