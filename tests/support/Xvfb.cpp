@@ -68,8 +68,8 @@ XvfbServer::XvfbServer()
         throw std::runtime_error("pipe failed");
     ::fcntl(displayPipe[0], F_SETFD, FD_CLOEXEC);
     try {
-        m_pid = StartProcess({"Xvfb", "-displayfd", std::to_string(displayPipe[1]), "-auth", m_authority, "-nolisten",
-            "tcp", "-screen", "0", "1024x768x24"});
+        m_pid = StartProcess({"Xvfb", "-displayfd", std::to_string(displayPipe[1]), "-auth", m_authority, "-noreset",
+            "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
     } catch (...) {
         ::close(displayPipe[0]);
         ::close(displayPipe[1]);
