@@ -286,11 +286,14 @@ std::string SwayDesktop::Command(const std::string& path, WallpaperStyle style)
     // sway splits the command at blanks, ';' and ',' outside double quotes,
     // then runs the path through shell-style word expansion: inside single
     // quotes nothing expands. A quote, a backslash or a control character
-    // could escape one of the two, so such a path is refused.
+    // could escape one of the two, and sway rewrites two blanks in a row
+    // before expanding, so such a path is refused.
     for (const unsigned char c : path) {
         if (c == '"' || c == '\'' || c == '\\' || c < 0x20 || c == 0x7f)
             throw DesktopError("the file name cannot be passed to sway safely: " + path);
     }
+    if (path.find("  ") != std::string::npos)
+        throw DesktopError("the file name cannot be passed to sway safely: " + path);
     return std::string("output * bg \"'") + path + "'\" " + ModeWord(style) + " #000000";
 }
 
