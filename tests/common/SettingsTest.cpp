@@ -32,12 +32,15 @@ TEST(Settings, DefaultsPerReaderOnAnEmptyFile)
         EXPECT_EQ(r.key.mainDefault, r.main) << r.key.name;
         EXPECT_EQ(r.key.preferencesDefault, r.prefs) << r.key.name;
         EXPECT_EQ(r.key.screensaverDefault, r.saver) << r.key.name;
-        if (r.main)
+        if (r.main) {
             EXPECT_EQ(Settings::Read(ini, r.key, Reader::Main), *r.main) << r.key.name;
-        if (r.prefs)
+        }
+        if (r.prefs) {
             EXPECT_EQ(Settings::Read(ini, r.key, Reader::Preferences), *r.prefs) << r.key.name;
-        if (r.saver)
+        }
+        if (r.saver) {
             EXPECT_EQ(Settings::Read(ini, r.key, Reader::Screensaver), *r.saver) << r.key.name;
+        }
     }
     EXPECT_EQ(Settings::Read(ini, Settings::Interval, Reader::Main), "600");
     EXPECT_EQ(Settings::Read(ini, Settings::ScreenSaverInterval, Reader::Screensaver), "20");

@@ -1,5 +1,5 @@
 #pragma once
-// Starting and watching real programs from a test.
+// Starting and watching real programs from a test. No shell is involved.
 
 #include <chrono>
 #include <optional>
@@ -11,15 +11,27 @@ namespace testsupport {
 
 // Starts argv[0] (searched on PATH when it has no '/') with the current
 // environment, where each "NAME=value" of `environment` replaces or adds a
-// variable. Throws std::runtime_error when it cannot be started.
-pid_t StartProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
+// variable. Standard input is /dev/null; standard output goes to a pipe whose
+// read end is returned in `outputFd` when asked for. Throws std::runtime_error
+// when it cannot be started.
+pid_t StartProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {},
+    int* outputFd = nullptr);
 
 // Waits for the process to end: its exit code, 128 + the signal number when
 // a signal ended it, nullopt when `timeout` passed first.
 std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds timeout);
 
-// Runs a program to its end (at most 30 s) and returns its exit code.
-int RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
+// Runs a program to its end (at most 30 s) and returns its exit code; its
+// standard output goes to `output` when given.
+int RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {},
+    std::string* output = nullptr);
+
+// Reads one line from a pipe, waiting at most `timeoutMs`; empty on timeout.
+std::string ReadLine(int fd, int timeoutMs);
+
+// SIGTERM, then SIGKILL after 5 s; reaps the process.
+void StopProcess(pid_t pid);
+bool IsRunning(pid_t pid);
 
 // Polls `condition` every 20 ms until it holds or `timeout` passes.
 template <class Condition>

@@ -1,8 +1,10 @@
 #pragma once
 // A private X server for one test: Xvfb on a display number it picks itself
 // (-displayfd), reachable only with a cookie of its own and over the local
-// socket, and killed when the object goes.
+// socket, never reset when its last client leaves, and killed when the
+// object goes.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -12,19 +14,34 @@ namespace testsupport {
 
 class XvfbServer {
 public:
-    // Throws std::runtime_error when the server does not come up.
-    XvfbServer();
+    // One 24-bit screen of the given size. Throws std::runtime_error when the
+    // server does not come up.
+    explicit XvfbServer(int width = 1024, int height = 768);
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
 
     // ":N"
     const std::string& Display() const { return m_display; }
+    const std::string& Authority() const { return m_authority; }
     // DISPLAY, XAUTHORITY and QT_QPA_PLATFORM=xcb, for StartProcess.
     std::vector<std::string> Environment() const;
+    // Points DISPLAY and XAUTHORITY of this process at the server.
+    void UseInThisProcess() const;
+    void Stop();
 
     // Top-level windows titled `title` that are mapped (visible).
     int CountMappedWindows(std::string_view title) const;
+    // Replaces the server's monitors by two side by side, left and right half
+    // of the screen (as `xrandr --setmonitor` would).
+    void SplitIntoTwoMonitors() const;
+    // The root window's pixel as 0xRRGGBB.
+    std::uint32_t RootPixel(int x, int y) const;
+    // Clients the server keeps, live or retained (X-Resource extension).
+    int ClientCount() const;
+    bool DrawableExists(std::uint32_t drawable) const;
+    // What a root-window pixmap atom names, 0 when unset.
+    std::uint32_t RootPixmapAtom(const char* name) const;
 
 private:
     pid_t m_pid = -1;

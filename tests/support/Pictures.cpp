@@ -1,0 +1,48 @@
+#include "tests/support/Pictures.h"
+
+namespace testsupport {
+
+namespace {
+
+platform::PaletteEntry Entry(std::uint32_t rgb)
+{
+    return {static_cast<std::uint8_t>(rgb), static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb >> 16), 0};
+}
+
+} // namespace
+
+platform::Bitmap TwoColourPicture(int width, int height, std::uint32_t left, std::uint32_t right)
+{
+    platform::Bitmap picture;
+    picture.Width = width;
+    picture.Height = height;
+    picture.BitsPerPixel = 24;
+    picture.Pixels.assign(picture.Stride() * static_cast<std::size_t>(height), 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const auto e = Entry(x < width / 2 ? left : right);
+            std::uint8_t* p = picture.Row(y) + 3 * x;
+            p[0] = e.Blue;
+            p[1] = e.Green;
+            p[2] = e.Red;
+        }
+    }
+    return picture;
+}
+
+platform::Bitmap TwoColourPalettePicture(int width, int height, std::uint32_t left, std::uint32_t right)
+{
+    platform::Bitmap picture;
+    picture.Width = width;
+    picture.Height = height;
+    picture.BitsPerPixel = 8;
+    picture.Palette = {Entry(left), Entry(right)};
+    picture.Pixels.assign(picture.Stride() * static_cast<std::size_t>(height), 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = width / 2; x < width; ++x)
+            picture.Row(y)[x] = 1;
+    }
+    return picture;
+}
+
+} // namespace testsupport
