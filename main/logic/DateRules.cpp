@@ -9,6 +9,7 @@
 #include <ctime>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <strings.h>
 
@@ -93,15 +94,17 @@ public:
         return it != m_values.end() && platform::ParseIniInteger(it->second, value) ? value : def;
     }
 
-    // How many rules to read: "Count", but no further than the highest index
-    // that has a rule key. Lines past it could only be empty rules.
-    long long RuleCount() const
+    // The indices below "Count" that have any rule key, in order. An index
+    // without one could only be an empty rule, so a damaged count (or one key
+    // with a huge index) costs nothing.
+    std::vector<long long> RuleIndices() const
     {
-        long long highest = -1;
+        const int count = Integer(kCount, 0);
+        std::set<long long> indices;
         for (const auto& entry : m_values)
-            if (const auto index = RuleKeyIndex(entry.first))
-                highest = std::max(highest, *index);
-        return std::min<long long>(Integer(kCount, 0), highest + 1);
+            if (const auto index = RuleKeyIndex(entry.first); index && *index < count)
+                indices.insert(*index);
+        return {indices.begin(), indices.end()};
     }
 
 private:
@@ -188,8 +191,7 @@ std::vector<DateRule> LoadDateRules(const platform::IniFile& settings)
 {
     const SectionSnapshot snapshot(settings);
     std::vector<DateRule> rules;
-    const long long count = snapshot.RuleCount();
-    for (long long i = 0; i < count; ++i) {
+    for (const long long i : snapshot.RuleIndices()) {
         DateRule rule;
         rule.Text = snapshot.Text(Indexed(kCmd, i), "");
         rule.Info.Day = snapshot.Integer(Indexed(kDay, i), kUnusedNumber);
@@ -238,8 +240,7 @@ void DateRuleTimer::Tick()
 {
     tzset(); // a changed time zone counts from this tick
     SectionSnapshot snapshot(m_settings);
-    const long long count = snapshot.RuleCount();
-    for (long long i = 0; i < count; ++i) {
+    for (const long long i : snapshot.RuleIndices()) {
         const DateRuleKind kind = RecogniseKind(snapshot.Text(Indexed(kCmd, i), ""));
         if (kind == DateRuleKind::None)
             continue;

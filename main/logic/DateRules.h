@@ -71,11 +71,11 @@ std::string Ordinal(std::string_view numberText);
 // std::out_of_range when the index names no entry.
 DateRule BuildDateRule(std::string_view numberText, int kindIndex, std::string_view kindEntry, const TextLookup& text);
 
-// The rule editor's load and save. Loading reads "Count" rules, empty texts
-// included, but no further than the highest index that has a rule key (a
-// damaged count cannot mean billions of empty lines). Saving writes "Count"
-// and the four keys of each rule and removes nothing. Throws
-// platform::IniWriteError.
+// The rule editor's load and save. Loading reads the rules below "Count",
+// empty texts included, skipping indices that have no rule key at all (only
+// a damaged section has them; a damaged count cannot mean billions of empty
+// lines). Saving writes "Count" and the four keys of each rule and removes
+// nothing. Throws platform::IniWriteError.
 std::vector<DateRule> LoadDateRules(const platform::IniFile& settings);
 void SaveDateRules(platform::IniFile& settings, const std::vector<DateRule>& rules);
 

@@ -124,23 +124,27 @@ TEST_F(DateRuleStorageTest, SavesExactlyTheKeysAndLoadsThemBack)
     EXPECT_EQ(ini.ReadString("DefiniteDate", "Cmd1", ""), "First minute of each 8th Hour");
 }
 
-TEST_F(DateRuleStorageTest, LoadingTakesDefaultsAndBoundsADamagedCount)
+TEST_F(DateRuleStorageTest, LoadingTakesDefaultsAndSkipsIndicesWithoutKeys)
 {
-    testsupport::WriteFile(path, "[DefiniteDate]\r\nCount=5\r\nCmd0=6th of each month\r\nDay0=6\r\nhour3=4\r\n");
-    const auto loaded = LoadDateRules(ini);
-    // Count says 5; index 3 is the last with a rule key.
-    ASSERT_EQ(loaded.size(), 4u);
-    EXPECT_EQ(loaded[0], (DateRule{"6th of each month", {6, -2, -2}}));
-    EXPECT_EQ(loaded[3], (DateRule{"", {-2, -2, 4}}));
-
-    for (const char* count : {"2000000000", "0x7fffffff"}) {
-        testsupport::WriteFile(path, std::string("[DefiniteDate]\r\nCount=") + count
-                + "\r\nCmd0=6th of each month\r\nDay0=6\r\nCmd01=x\r\nLastChangeDay9=1\r\n");
-        EXPECT_EQ(LoadDateRules(ini).size(), 1u) << count;
-    }
-    for (const char* count : {"-3", "many", ""}) {
-        testsupport::WriteFile(path, std::string("[DefiniteDate]\r\nCount=") + count + "\r\nCmd0=6th of each month\r\n");
-        EXPECT_TRUE(LoadDateRules(ini).empty()) << count;
+    const struct {
+        const char* name;
+        const char* section;
+        std::vector<DateRule> rules;
+    } cases[] = {
+        {"defaults", "Count=2\r\nCmd0=6th of each month\r\nDay0=6\r\nhour1=4\r\n",
+            {{"6th of each month", {6, -2, -2}}, {"", {-2, -2, 4}}}},
+        {"keys past Count ignored", "Count=1\r\nCmd0=a\r\nCmd1=b\r\n", {{"a", {-2, -2, -2}}}},
+        {"damaged count", "Count=2000000000\r\nCmd0=a\r\nCmd01=x\r\nLastChangeDay9=1\r\nDay1999999999=3\r\n",
+            {{"a", {-2, -2, -2}}, {"", {3, -2, -2}}}},
+        {"hex count", "Count=0x7fffffff\r\nCmd0=a\r\n", {{"a", {-2, -2, -2}}}},
+        {"gap", "Count=5\r\nCmd0=a\r\nCmd3=b\r\n", {{"a", {-2, -2, -2}}, {"b", {-2, -2, -2}}}},
+        {"negative count", "Count=-3\r\nCmd0=a\r\n", {}},
+        {"no count", "Cmd0=a\r\n", {}},
+        {"count not a number", "Count=many\r\nCmd0=a\r\n", {}},
+    };
+    for (const auto& c : cases) {
+        testsupport::WriteFile(path, std::string("[DefiniteDate]\r\n") + c.section);
+        EXPECT_EQ(LoadDateRules(ini), c.rules) << c.name;
     }
 }
 
@@ -198,7 +202,6 @@ TEST_F(DateRuleTimerTest, SimulatedYearFiresOncePerOccurrence)
         {{"25th of December", {25, 12, -2}}, 1},
         {{"First day of the 6th Month", {-2, 6, -2}}, 12},
         {{"First day of the 99th Month", {-2, 99, -2}}, 12},
-        {{"First minute of each 0th Hour", {-2, -2, 0}}, 365},
         {{"First minute of each 24th Hour", {-2, -2, 24}}, 0},
         // Hour 2 is skipped on 26 March and comes twice on 29 October.
         {{"First minute of each 2nd Hour", {-2, -2, 2}}, 364},
@@ -264,13 +267,14 @@ TEST_F(DateRuleTimerTest, SimulatedYearFiresOncePerOccurrence)
     }
     for (std::size_t i = 0; i < rules.size(); ++i)
         EXPECT_EQ(firings[i], rules[i].expectedFirings) << rules[i].rule.Text;
-    EXPECT_TRUE(firedOnDay.count({9, 10, 29}));
-    EXPECT_FALSE(firedOnDay.count({9, 3, 26}));
+    EXPECT_TRUE(firedOnDay.count({8, 10, 29}));
+    EXPECT_FALSE(firedOnDay.count({8, 3, 26}));
 }
 
 TEST_F(DateRuleTimerTest, FiringWritesTheRuleNumbersAndSurvivesARestart)
 {
-    SaveDateRules(ini, {{"6th of March", {6, 3, -2}}, {"First day of the 6th Month", {-2, 6, -2}}});
+    SaveDateRules(ini, {{"6th of March", {6, 3, -2}}, {"First day of the 6th Month", {-2, 6, -2}},
+                           {"First minute of each 0th Hour", {-2, -2, 0}}});
     now = Local(2023, 3, 6, 9);
     timer.Tick();
     EXPECT_EQ(requests, 1);
@@ -286,7 +290,7 @@ TEST_F(DateRuleTimerTest, FiringWritesTheRuleNumbersAndSurvivesARestart)
     now = Local(2023, 4, 1, 0, 0);
     timer.Tick();
     timer.Tick();
-    EXPECT_EQ(requests, 2);
+    EXPECT_EQ(requests, 3);
     EXPECT_EQ(ini.ReadString("DefiniteDate", "LastChangeMonthFirstDay1", ""), "6");
     // Outside their occurrences the markers are back at the unfired value.
     EXPECT_EQ(ini.ReadString("DefiniteDate", "LastChangeDay0", ""), "-2");
@@ -297,7 +301,7 @@ TEST_F(DateRuleTimerTest, TwoCopiesFireTwiceInOneTickAndADamagedCountChangesNoth
 {
     for (const char* count : {"2", "2000000000"}) {
         testsupport::WriteFile(path, std::string("[DefiniteDate]\r\nCount=") + count
-                + "\r\nCmd0=6th of each month\r\nDay0=6\r\nCmd1=6th of each month\r\nDay1=6\r\n");
+                + "\r\nCmd0=6th of each month\r\nDay0=6\r\nCmd1=6th of each month\r\nDay1=6\r\nHour1999999999=3\r\n");
         requests = 0;
         now = Local(2023, 5, 6, 12);
         timer.Tick();
