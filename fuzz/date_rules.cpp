@@ -35,17 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::size_t touched = 0;
     for (const auto& rule : LoadDateRules(ini))
-        touched += rule.Text.size() + static_cast<std::size_t>(rule.Info.Day ^ rule.Info.Month ^ rule.Info.Hour)
+        touched += rule.Text.size() + static_cast<std::size_t>((rule.Info.Day ^ rule.Info.Month ^ rule.Info.Hour) & 1)
             + static_cast<std::size_t>(RecogniseKind(rule.Text));
 
     // 6 May 2023, 12:00 UTC: a monthly rule on the 6th or an hourly rule at noon comes due.
     int cycles = 0;
     DateRuleTimer timer(ini, [&] { ++cycles; }, [] { return std::chrono::system_clock::from_time_t(1683374400); });
-    try {
-        timer.Tick();
-    } catch (const platform::IniWriteError&) {
-        // A value with a line break cannot be written back; the tick stops.
-    }
+    timer.Tick();
     if (touched + static_cast<std::size_t>(cycles) == SIZE_MAX)
         __builtin_trap();
     return 0;

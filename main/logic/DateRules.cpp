@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <ctime>
-#include <map>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <strings.h>
+#include <unordered_map>
 
 namespace DateRuleKeys {
 std::string Indexed(std::string_view prefix, long long index)
@@ -78,18 +78,18 @@ public:
         platform::ReadWholeFile(m_file.FileName(), bytes);
         m_values.clear();
         for (auto& [key, value] : platform::IniText(bytes).SectionValues(kSection))
-            m_values.emplace(std::move(key), std::move(value));
+            m_values.emplace(Lowered(key), std::move(value));
     }
 
     std::string Text(std::string_view key, std::string_view def) const
     {
-        const auto it = m_values.find(key);
+        const auto it = m_values.find(Lowered(key));
         return it != m_values.end() ? it->second : std::string(def);
     }
 
     int Integer(std::string_view key, int def) const
     {
-        const auto it = m_values.find(key);
+        const auto it = m_values.find(Lowered(key));
         int value;
         return it != m_values.end() && platform::ParseIniInteger(it->second, value) ? value : def;
     }
@@ -108,18 +108,18 @@ public:
     }
 
 private:
-    struct LessIgnoringCase {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const
-        {
-            return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                [](char x, char y) { return ToLower(x) < ToLower(y); });
-        }
-    };
+    static std::string Lowered(std::string_view key)
+    {
+        std::string lower(key);
+        for (char& c : lower)
+            c = ToLower(c);
+        return lower;
+    }
 
     const platform::IniFile& m_file;
-    // Key names match without regard to letter case, as every INI reader's do.
-    std::map<std::string, std::string, LessIgnoringCase> m_values;
+    // Key names match without regard to letter case, as every INI reader's
+    // do: they are held in lower case.
+    std::unordered_map<std::string, std::string> m_values;
 };
 
 struct LocalNow {

@@ -71,8 +71,11 @@ std::vector<Line> SplitLines(std::string_view bytes)
     std::vector<Line> lines;
     std::size_t pos = 0;
     while (pos < bytes.size()) {
-        const auto brk = bytes.find_first_of("\r\n", pos);
-        if (brk == std::string_view::npos) {
+        // A plain scan: find_first_of calls memchr once per byte here.
+        std::size_t brk = pos;
+        while (brk < bytes.size() && bytes[brk] != '\r' && bytes[brk] != '\n')
+            ++brk;
+        if (brk == bytes.size()) {
             lines.push_back({bytes.substr(pos), {}});
             break;
         }

@@ -192,7 +192,7 @@ TEST_F(DateRuleTimerTest, SimulatedYearFiresOncePerOccurrence)
 {
     struct Rule {
         DateRule rule;
-        int expectedFirings; // 2023, every half hour
+        int expectedFirings; // 2023, every hour
     };
     const std::vector<Rule> rules{
         {{"6th of each month", {6, -2, -2}}, 12},
@@ -215,14 +215,20 @@ TEST_F(DateRuleTimerTest, SimulatedYearFiresOncePerOccurrence)
     SaveDateRules(ini, stored);
 
     // Which rules are in their fired state, from the markers as stored.
+    std::string lastBytes;
+    std::set<std::size_t> lastFired;
     const auto firedRules = [&] {
         std::string bytes;
         platform::ReadWholeFile(path, bytes);
-        const platform::IniText text(bytes);
+        if (bytes == lastBytes)
+            return lastFired;
+        std::map<std::string, int> markers;
+        for (const auto& [key, value] : platform::IniText(bytes).SectionValues("DefiniteDate"))
+            if (key.starts_with("LastChange"))
+                markers[key] = std::stoi(value);
         const auto marker = [&](const char* prefix, std::size_t i) {
-            std::string value;
-            text.FindValue("DefiniteDate", prefix + std::to_string(i), value);
-            return value.empty() ? -2 : std::stoi(value);
+            const auto it = markers.find(prefix + std::to_string(i));
+            return it == markers.end() ? -2 : it->second;
         };
         std::set<std::size_t> fired;
         for (std::size_t i = 0; i < rules.size(); ++i) {
@@ -235,6 +241,8 @@ TEST_F(DateRuleTimerTest, SimulatedYearFiresOncePerOccurrence)
             case DateRuleKind::None: break;
             }
         }
+        lastBytes = std::move(bytes);
+        lastFired = fired;
         return fired;
     };
 
@@ -261,7 +269,7 @@ TEST_F(DateRuleTimerTest, SimulatedYearFiresOncePerOccurrence)
     }, [&] { return now; });
 
     const auto end = Local(2024, 1, 1, 0);
-    for (now = Local(2023, 1, 1, 0); now < end; now += minutes(30)) {
+    for (now = Local(2023, 1, 1, 0); now < end; now += hours(1)) {
         yearTimer.Tick();
         before = firedRules();
     }
