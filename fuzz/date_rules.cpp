@@ -8,19 +8,24 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
 
-const std::string& SettingsPath()
+// A scratch folder of its own, removed when the fuzzer ends.
+char g_folder[] = "/tmp/fuzz_date_rules.XXXXXX";
+
+std::string SettingsPath()
 {
-    static const std::string path = [] {
-        char folder[] = "/tmp/fuzz_date_rules.XXXXXX";
-        if (!mkdtemp(folder))
+    static const bool made = [] {
+        if (!mkdtemp(g_folder))
             std::abort();
-        return std::string(folder) + "/Settings.ini";
+        std::atexit([] { std::filesystem::remove_all(g_folder); });
+        return true;
     }();
-    return path;
+    (void)made;
+    return std::string(g_folder) + "/Settings.ini";
 }
 
 } // namespace
@@ -29,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size > 1 << 16)
         return 0;
-    const std::string& path = SettingsPath();
+    const std::string path = SettingsPath();
     platform::WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(data), size));
     platform::IniFile ini(path);
 
