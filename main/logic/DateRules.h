@@ -44,16 +44,14 @@ struct TDateInfo {
     std::int32_t Day = kUnusedNumber;
     std::int32_t Month = kUnusedNumber; // 1-12 for a yearly rule; the chosen number for a first-day rule
     std::int32_t Hour = kUnusedNumber;
+    friend bool operator==(const TDateInfo&, const TDateInfo&) = default;
 };
 
 // One line of the rule list.
 struct DateRule {
     std::string Text;
     TDateInfo Info;
-    friend bool operator==(const DateRule& a, const DateRule& b)
-    {
-        return a.Text == b.Text && a.Info.Day == b.Info.Day && a.Info.Month == b.Info.Month && a.Info.Hour == b.Info.Hour;
-    }
+    friend bool operator==(const DateRule&, const DateRule&) = default;
 };
 
 // The kind box's entries in English, by index: 0 "of each month", 1 and 14
