@@ -6,9 +6,9 @@
 //
 // Cycles never nest. One busy flag is set before any work by every path that
 // applies a picture (Cycle, Previous, an entry's double-click, Set as
-// wallpaper), and a request arriving while it is set is dropped: a timer tick,
-// a date rule or a command that runs inside "let pending messages run" or
-// inside the desktop call does nothing.
+// wallpaper), and a request arriving while it is set is dropped: what a timer
+// tick, a date rule or a command asks for inside "let pending messages run" or
+// inside the desktop call is not applied.
 
 #include "common/WallpaperList.h"
 
