@@ -14,6 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const platform::IniText text(bytes);
     std::size_t touched = 0;
     for (const auto& section : text.SectionNames()) {
+        // The one-pass reader must agree with the single lookups.
+        for (const auto& [key, value] : text.SectionValues(section)) {
+            std::string single;
+            if (!text.FindValue(section, key, single) || single != value)
+                __builtin_trap();
+        }
         for (const auto& key : text.SectionKeys(section)) {
             std::string value;
             if (text.FindValue(section, key, value))

@@ -2,10 +2,12 @@
 
 #include "platform/fs/AtomicFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <deque>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <strings.h>
 
 namespace platform {
@@ -27,6 +29,13 @@ std::string_view TrimRight(std::string_view s)
 {
     const auto last = s.find_last_not_of(kBlanks);
     return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
+}
+
+bool LessIgnoringCase(std::string_view a, std::string_view b)
+{
+    const std::size_t common = std::min(a.size(), b.size());
+    const int order = common == 0 ? 0 : strncasecmp(a.data(), b.data(), common);
+    return order < 0 || (order == 0 && a.size() < b.size());
 }
 
 bool SameName(std::string_view a, std::string_view b)
@@ -62,8 +71,11 @@ std::vector<Line> SplitLines(std::string_view bytes)
     std::vector<Line> lines;
     std::size_t pos = 0;
     while (pos < bytes.size()) {
-        const auto brk = bytes.find_first_of("\r\n", pos);
-        if (brk == std::string_view::npos) {
+        // A plain scan: find_first_of calls memchr once per byte here.
+        std::size_t brk = pos;
+        while (brk < bytes.size() && bytes[brk] != '\r' && bytes[brk] != '\n')
+            ++brk;
+        if (brk == bytes.size()) {
             lines.push_back({bytes.substr(pos), {}});
             break;
         }
@@ -193,6 +205,21 @@ std::vector<std::string> IniText::SectionKeys(std::string_view section) const
             keys.emplace_back(k);
     }
     return keys;
+}
+
+std::vector<std::pair<std::string, std::string>> IniText::SectionValues(std::string_view section) const
+{
+    const auto lines = SplitLines(m_bytes);
+    std::vector<std::pair<std::string, std::string>> values;
+    std::size_t header, end;
+    if (!FindSection(lines, section, header, end))
+        return values;
+    std::set<std::string_view, decltype(&LessIgnoringCase)> seen(&LessIgnoringCase);
+    std::string_view k, v;
+    for (std::size_t i = header + 1; i < end; ++i)
+        if (KeyLine(lines[i].text, k, v) && seen.insert(k).second)
+            values.emplace_back(std::string(k), Limit(StripQuotes(v)));
+    return values;
 }
 
 std::vector<std::string> IniText::SectionNames() const

@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -42,6 +43,9 @@ public:
     bool HasSection(std::string_view section) const;
     // Key names of a section in file order, first occurrence of each.
     std::vector<std::string> SectionKeys(std::string_view section) const;
+    // Names and values of a section in one pass, first occurrence of each
+    // name, values as FindValue gives them: for readers of many keys.
+    std::vector<std::pair<std::string, std::string>> SectionValues(std::string_view section) const;
     std::vector<std::string> SectionNames() const;
 
 private:

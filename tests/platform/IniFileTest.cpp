@@ -42,6 +42,21 @@ TEST_P(IniRead, FollowsTheWindowsRules)
     EXPECT_EQ(IniFile(path).ReadString(c.section, c.key, c.def), c.expected);
 }
 
+TEST_P(IniRead, SectionValuesAgreeWithSingleReads)
+{
+    const auto& c = GetParam();
+    const platform::IniText text(c.file != nullptr ? c.file : "");
+    const auto values = text.SectionValues(c.section);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : values) {
+        keys.push_back(key);
+        std::string single;
+        EXPECT_TRUE(text.FindValue(c.section, key, single));
+        EXPECT_EQ(value, single) << key;
+    }
+    EXPECT_EQ(keys, text.SectionKeys(c.section));
+}
+
 const std::string kLongValue(3000, 'v');
 const std::string kLongFile = "[S]\r\nk=" + kLongValue + "\r\n";
 
@@ -59,6 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, IniRead, testing::Values(
     ReadCase{"empty value is empty", "[O]\r\nk=\r\n", "O", "k", "default", ""},
     ReadCase{"line without = is no key", "[O]\r\nk\r\n", "O", "k", "d", "d"},
     ReadCase{"first key wins", "[O]\r\nk=1\r\nk=2\r\n", "O", "k", "", "1"},
+    ReadCase{"first key wins whatever its case", "[O]\r\nKey=1\r\nkEY=2\r\n", "O", "KEY", "", "1"},
     ReadCase{"first section wins", "[O]\r\n[P]\r\nk=2\r\n[O]\r\nk=1\r\n", "O", "k", "d", "d"},
     ReadCase{"LF file", "[O]\nk=lf\n", "O", "k", "", "lf"},
     ReadCase{"CR file", "[O]\rk=cr\r", "O", "k", "", "cr"},

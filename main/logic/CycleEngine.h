@@ -1,0 +1,121 @@
+#pragma once
+// The cycle engine: which picture of the list becomes the wallpaper next, the
+// one-step Previous history, and the interval countdown shown in the title.
+// The window owns the timers, the commands and the desktop; it hands them in
+// through CycleHost, so tests drive the engine tick by tick.
+//
+// Cycles never nest. One busy flag is set before any work by every path that
+// applies a picture (Cycle, Previous, an entry's double-click, Set as
+// wallpaper), and a request arriving while it is set is dropped: what a timer
+// tick, a date rule or a command asks for inside "let pending messages run" or
+// inside the desktop call is not applied.
+
+#include "common/WallpaperList.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+struct MainSettings;
+class TextLookup;
+
+class CycleHost {
+public:
+    virtual ~CycleHost() = default;
+    // ChangeWallpaper with the window's current settings. Reports nothing; a
+    // missing picture leaves the desktop as it is.
+    virtual void ChangeWallpaper(const std::string& fullPath) = 0;
+    // Lets queued window messages run (so the title repaints before the
+    // desktop call blocks). Cycle requests among them are dropped.
+    virtual void LetPendingMessagesRun() = 0;
+    virtual void SetTitle(const std::string& title) = 0;
+    // actCycle1 and miPrevious1 take these enabled states.
+    virtual void CommandStatesApplied(bool cycleEnabled, bool previousEnabled) = 0;
+    // tmrCycle1, the one-second countdown tick.
+    virtual void SetCycleTimerRunning(bool running) = 0;
+    // tmrStart1, the one-shot start delay.
+    virtual void StopStartDelay() = 0;
+    // The open preferences dialog shows it in its timer label; otherwise nothing.
+    virtual void ShowCountdown(int seconds) = 0;
+};
+
+// A position drawn uniformly from [0, count); count is never 0.
+using PositionDraw = std::function<std::size_t(std::size_t count)>;
+
+// The process's generator, seeded once from the system's entropy source.
+// Draws are unbiased (rejection sampling, not a modulo).
+std::size_t DrawUniformPosition(std::size_t count);
+
+class CycleEngine {
+public:
+    // The engine reads Interval, Random and DisableCycling from `settings` and
+    // keeps CurrIndex there; `list` and `text` outlive the engine.
+    CycleEngine(WallpaperList& list, MainSettings& settings, const TextLookup& text, CycleHost& host,
+        PositionDraw drawPosition = DrawUniformPosition);
+
+    // Window creation: no wallpaper file, no previous entry, the current entry
+    // located from CurrIndex, and the first countdown tick due at once.
+    void WindowCreated();
+
+    // One cycle: the next entry in list order after CurrIndex, or a random one.
+    void Cycle();
+    // Back to the previous entry; pressed again, forward to where it was.
+    void Previous();
+    // tmrCycle1's tick.
+    void CountdownTick();
+    // tmrStart1's tick: the countdown starts over from the full interval.
+    void StartDelayElapsed();
+
+    // A double-click on an entry: it becomes the wallpaper and the current
+    // entry; CurrIndex stays.
+    void ApplyEntry(EntryId id);
+    // Set as wallpaper (main window, preview window): any picture file; the
+    // current and previous entries stay.
+    void SetAsWallpaper(const std::string& fullPath);
+    // Adding files: the first added file becomes the wallpaper file while
+    // there is none yet (nothing is applied).
+    void FileAdded(const std::string& fullPath);
+
+    // Entries were removed: a current or previous entry that left the list
+    // becomes none (Previous then does nothing; a sequential cycle locates
+    // the current entry afresh from CurrIndex anyway).
+    void EntriesRemoved();
+    // Another list was loaded: ids of the old list mean nothing any more.
+    void ListReplaced();
+
+    // Stores the Previous target; the command is enabled exactly when there is one.
+    void SetPrevious(EntryId id);
+    // Interval set from outside (loading the settings, confirmed preferences).
+    void SetCountdown(int seconds) { m_countdown = seconds; }
+
+    int Countdown() const { return m_countdown; }
+    const std::string& CurrentWallpaperFile() const { return m_currentWallpaperFile; }
+    EntryId CurrentEntry() const { return m_current; }
+    EntryId PreviousEntry() const { return m_previous; }
+    bool Busy() const { return m_busy; }
+    bool CycleEnabled() const { return !m_busy; }
+    bool PreviousEnabled() const { return m_previousEnabled && !m_busy; }
+
+private:
+    class BusyScope;
+
+    EntryId LocateFromCurrIndex() const;
+    void CycleUnguarded();
+    void PreviousUnguarded();
+    void PublishCommandStates();
+
+    WallpaperList& m_list;
+    MainSettings& m_settings;
+    const TextLookup& m_text;
+    CycleHost& m_host;
+    PositionDraw m_drawPosition;
+
+    std::string m_currentWallpaperFile;
+    EntryId m_current = kNoEntry;
+    EntryId m_previous = kNoEntry;
+    int m_countdown = 0;
+    bool m_busy = false;
+    bool m_previousEnabled = false;
+    bool m_publishedCycleEnabled = true;
+    bool m_publishedPreviousEnabled = false;
+};

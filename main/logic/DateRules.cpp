@@ -1,0 +1,300 @@
+#include "main/logic/DateRules.h"
+
+#include "common/Settings.h"
+#include "main/logic/TextLookup.h"
+#include "platform/fs/AtomicFile.h"
+#include "platform/ini/IniFile.h"
+
+#include <algorithm>
+#include <ctime>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <strings.h>
+#include <unordered_map>
+
+namespace DateRuleKeys {
+std::string Indexed(std::string_view prefix, long long index)
+{
+    return std::string(prefix) + std::to_string(index);
+}
+} // namespace DateRuleKeys
+
+using namespace DateRuleKeys;
+
+namespace {
+
+char ToLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool Contains(std::string_view text, std::string_view part)
+{
+    return text.find(part) != std::string_view::npos;
+}
+
+bool ContainsIgnoringCase(std::string_view text, std::string_view lowerPart)
+{
+    const auto it = std::search(text.begin(), text.end(), lowerPart.begin(), lowerPart.end(),
+        [](char a, char b) { return ToLower(a) == b; });
+    return it != text.end();
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
+}
+
+// The index a rule key names ("Cmd12" -> 12), as the readers spell keys:
+// decimal without leading zeros.
+std::optional<long long> RuleKeyIndex(std::string_view key)
+{
+    for (const auto prefix : {kCmd, kDay, kMonth, kHour}) {
+        if (!StartsWithIgnoringCase(key, prefix))
+            continue;
+        const auto digits = key.substr(prefix.size());
+        if (digits.empty() || digits.size() > 10 || (digits.size() > 1 && digits.front() == '0')
+            || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        return std::stoll(std::string(digits));
+    }
+    return std::nullopt;
+}
+
+// The section read once per tick and looked up by name: a tick reads many
+// keys, and each read through IniFile would read and parse the whole file.
+class SectionSnapshot {
+public:
+    explicit SectionSnapshot(const platform::IniFile& file)
+        : m_file(file)
+    {
+        Reread();
+    }
+
+    void Reread()
+    {
+        std::string bytes;
+        platform::ReadWholeFile(m_file.FileName(), bytes);
+        m_values.clear();
+        for (auto& [key, value] : platform::IniText(bytes).SectionValues(kSection))
+            m_values.emplace(Lowered(key), std::move(value));
+    }
+
+    std::string Text(std::string_view key, std::string_view def) const
+    {
+        const auto it = m_values.find(Lowered(key));
+        return it != m_values.end() ? it->second : std::string(def);
+    }
+
+    int Integer(std::string_view key, int def) const
+    {
+        const auto it = m_values.find(Lowered(key));
+        int value;
+        return it != m_values.end() && platform::ParseIniInteger(it->second, value) ? value : def;
+    }
+
+    // The indices below "Count" that have any rule key, in order. An index
+    // without one could only be an empty rule, so a damaged count (or one key
+    // with a huge index) costs nothing.
+    std::vector<long long> RuleIndices() const
+    {
+        const int count = Integer(kCount, 0);
+        std::set<long long> indices;
+        for (const auto& entry : m_values)
+            if (const auto index = RuleKeyIndex(entry.first); index && *index < count)
+                indices.insert(*index);
+        return {indices.begin(), indices.end()};
+    }
+
+private:
+    static std::string Lowered(std::string_view key)
+    {
+        std::string lower(key);
+        for (char& c : lower)
+            c = ToLower(c);
+        return lower;
+    }
+
+    const platform::IniFile& m_file;
+    // Key names match without regard to letter case, as every INI reader's
+    // do: they are held in lower case.
+    std::unordered_map<std::string, std::string> m_values;
+};
+
+struct LocalNow {
+    int Day;   // 1-31
+    int Month; // 1-12
+    int Hour;  // 0-23
+};
+
+std::optional<LocalNow> ToLocal(std::chrono::system_clock::time_point when)
+{
+    const std::time_t t = std::chrono::system_clock::to_time_t(when);
+    std::tm local{};
+    if (!localtime_r(&t, &local))
+        return std::nullopt;
+    return LocalNow{local.tm_mday, local.tm_mon + 1, local.tm_hour};
+}
+
+struct Marker {
+    std::string Key;
+    int RuleValue; // what a firing writes
+};
+
+} // namespace
+
+std::string Ordinal(std::string_view numberText)
+{
+    const std::string number(numberText);
+    if (number == "1")
+        return number + "st";
+    if (number == "2")
+        return number + "nd";
+    if (number == "3")
+        return number + "rd";
+    return number + "th";
+}
+
+DateRule BuildDateRule(std::string_view numberText, int kindIndex, std::string_view kindEntry, const TextLookup& text)
+{
+    const std::string ordinal = Ordinal(numberText);
+    const auto number = Settings::StrictToInt(numberText);
+    if (!number)
+        throw std::invalid_argument("'" + std::string(numberText) + "' is not a valid integer value");
+    if (kindIndex < 0 || kindIndex >= static_cast<int>(kKindBoxEntries.size()))
+        throw std::out_of_range("no rule kind at index " + std::to_string(kindIndex));
+
+    const auto phrase = [&](std::string_view english) { return text.TranslateText(english, kPrefForm); };
+    const std::string entry(kindEntry);
+    DateRule rule;
+    if (kindIndex == 0) {
+        rule.Text = ordinal + " " + phrase("of each month");
+        rule.Info.Day = *number;
+    } else if (kindIndex >= 2 && kindIndex <= 13) {
+        rule.Text = ordinal + " " + phrase("of") + " " + entry;
+        rule.Info.Day = *number;
+        rule.Info.Month = kindIndex - 1;
+    } else if (kindIndex == 15) {
+        rule.Text = phrase("First minute of each") + " " + ordinal + " " + entry;
+        rule.Info.Hour = *number;
+    } else if (kindIndex == 16) {
+        rule.Text = phrase("First day of the") + " " + ordinal + " " + entry;
+        rule.Info.Month = *number;
+    } else {
+        rule.Text = ordinal; // a separator: listed and stored, never fires
+    }
+    return rule;
+}
+
+std::vector<DateRule> LoadDateRules(const platform::IniFile& settings)
+{
+    const SectionSnapshot snapshot(settings);
+    std::vector<DateRule> rules;
+    for (const long long i : snapshot.RuleIndices()) {
+        DateRule rule;
+        rule.Text = snapshot.Text(Indexed(kCmd, i), "");
+        rule.Info.Day = snapshot.Integer(Indexed(kDay, i), kUnusedNumber);
+        rule.Info.Month = snapshot.Integer(Indexed(kMonth, i), kUnusedNumber);
+        rule.Info.Hour = snapshot.Integer(Indexed(kHour, i), kUnusedNumber);
+        rules.push_back(std::move(rule));
+    }
+    return rules;
+}
+
+void SaveDateRules(platform::IniFile& settings, const std::vector<DateRule>& rules)
+{
+    settings.WriteInteger(kSection, kCount, static_cast<int>(rules.size()));
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        const auto index = static_cast<long long>(i);
+        settings.WriteString(kSection, Indexed(kCmd, index), rules[i].Text);
+        settings.WriteInteger(kSection, Indexed(kDay, index), rules[i].Info.Day);
+        settings.WriteInteger(kSection, Indexed(kMonth, index), rules[i].Info.Month);
+        settings.WriteInteger(kSection, Indexed(kHour, index), rules[i].Info.Hour);
+    }
+}
+
+DateRuleKind RecogniseKind(std::string_view ruleText)
+{
+    // The untranslated phrases, in this order: a rule built under a language
+    // that translates them is not recognised.
+    if (Contains(ruleText, " of each month"))
+        return DateRuleKind::Monthly;
+    if (Contains(ruleText, "First day of the ") && ContainsIgnoringCase(ruleText, "month"))
+        return DateRuleKind::FirstDay;
+    if (Contains(ruleText, "First minute of each ") && ContainsIgnoringCase(ruleText, "hour"))
+        return DateRuleKind::Hourly;
+    if (Contains(ruleText, " of "))
+        return DateRuleKind::Yearly;
+    return DateRuleKind::None;
+}
+
+DateRuleTimer::DateRuleTimer(platform::IniFile& settings, std::function<void()> requestCycle, Clock clock)
+    : m_settings(settings)
+    , m_requestCycle(std::move(requestCycle))
+    , m_clock(std::move(clock))
+{
+}
+
+void DateRuleTimer::Tick()
+{
+    tzset(); // a changed time zone counts from this tick
+    SectionSnapshot snapshot(m_settings);
+    for (const long long i : snapshot.RuleIndices()) {
+        const DateRuleKind kind = RecogniseKind(snapshot.Text(Indexed(kCmd, i), ""));
+        if (kind == DateRuleKind::None)
+            continue;
+        const int day = snapshot.Integer(Indexed(kDay, i), -1);
+        const int month = snapshot.Integer(Indexed(kMonth, i), -1);
+        const int hour = snapshot.Integer(Indexed(kHour, i), -1);
+        const auto now = ToLocal(m_clock());
+        if (!now)
+            continue;
+
+        bool occurring = false;
+        std::vector<Marker> markers;
+        switch (kind) {
+        case DateRuleKind::Monthly:
+            occurring = now->Day == day;
+            markers = {{Indexed(kLastChangeDayOfMonth, i), day}};
+            break;
+        case DateRuleKind::Yearly:
+            occurring = now->Day == day && now->Month == month;
+            markers = {{Indexed(kLastChangeDay, i), day}, {Indexed(kLastChangeMonth, i), month}};
+            break;
+        case DateRuleKind::FirstDay:
+            // Any month's first day: the rule's number is only what its marker holds.
+            occurring = now->Day == 1;
+            markers = {{Indexed(kLastChangeMonthFirstDay, i), month}};
+            break;
+        case DateRuleKind::Hourly:
+            occurring = now->Hour == hour;
+            markers = {{Indexed(kLastChangeHourFirstMin, i), hour}};
+            break;
+        case DateRuleKind::None:
+            break;
+        }
+
+        const bool armed = std::all_of(markers.begin(), markers.end(),
+            [&](const Marker& m) { return snapshot.Integer(m.Key, kUnusedNumber) != m.RuleValue; });
+        if (occurring && armed) {
+            // Markers first: a firing that meets a running cycle is spent.
+            for (const auto& m : markers)
+                m_settings.WriteInteger(kSection, m.Key, m.RuleValue);
+            m_requestCycle();
+            // The cycle let messages run: a closing rule editor may have saved.
+            snapshot.Reread();
+        } else if (!occurring) {
+            for (const auto& m : markers) {
+                if (m.RuleValue == kUnusedNumber || snapshot.Integer(m.Key, kUnusedNumber) != m.RuleValue)
+                    continue;
+                try {
+                    m_settings.WriteInteger(kSection, m.Key, kUnusedNumber);
+                } catch (const platform::IniWriteError&) {
+                    // Re-arming is tried again on the next tick; no message
+                    // every five seconds for it.
+                }
+            }
+        }
+    }
+}
