@@ -122,8 +122,8 @@ TEST(ShortenPath, DropsLeadingFoldersUntilItFits)
         {"/home/ann/pics/a.jpg", 14, "/.../a.jpg"},
         {"/home/ann/pics/a.jpg", 9, ".../a.jpg"},
         {"/home/ann/pics/a.jpg", 3, "a.jpg"}, // the name itself is never shortened
-        {"C:/x/y/a.jpg", 12, "C:/.../a.jpg"},
-        {"C:/x/y/a.jpg", 9, ".../a.jpg"},
+        {"C:/xx/y/a.jpg", 12, "C:/.../a.jpg"},
+        {"C:/xx/y/a.jpg", 9, ".../a.jpg"},
         {"C:/a.jpg", 6, "a.jpg"},
         {"/a.jpg", 2, "a.jpg"}, // a root folder alone is dropped, not cut forever
         {"relative/dir/a.jpg", 13, ".../dir/a.jpg"},
