@@ -10,7 +10,6 @@
 #include "platform/ini/IniFile.h"
 #include "platform/system/Paths.h"
 
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <unordered_map>
@@ -90,15 +89,25 @@ void ListOperations::AddFiles(std::vector<std::string>& paths, std::string& curr
 
     // Each listed entry drops the first given path equal to it (letter case
     // ignored), so a path given twice and not listed yet is added twice.
-    std::unordered_map<std::string, std::deque<std::size_t>> given;
-    for (std::size_t i = 0; i < paths.size(); ++i)
-        given[FoldCase(paths[i])].push_back(i);
+    // For each folded path the first given index not yet dropped; `next`
+    // chains the later indexes of the same path in order.
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::unordered_map<std::string, std::size_t> first;
+    first.reserve(paths.size());
+    std::vector<std::size_t> next(paths.size(), kNone);
+    for (std::size_t i = paths.size(); i-- > 0;) {
+        auto [it, added] = first.try_emplace(FoldCase(paths[i]), i);
+        if (!added) {
+            next[i] = it->second;
+            it->second = i;
+        }
+    }
     std::vector<bool> dropped(paths.size(), false);
     for (const auto& entry : m_list.Entries()) {
-        const auto it = given.find(FoldCase(entry.Info.FullPath));
-        if (it != given.end() && !it->second.empty()) {
-            dropped[it->second.front()] = true;
-            it->second.pop_front();
+        const auto it = first.find(FoldCase(entry.Info.FullPath));
+        if (it != first.end() && it->second != kNone) {
+            dropped[it->second] = true;
+            it->second = next[it->second];
         }
     }
     std::size_t kept = 0;
