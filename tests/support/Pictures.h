@@ -3,6 +3,7 @@
 #include "platform/graphics/Bitmap.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace testsupport {
 
@@ -10,5 +11,8 @@ namespace testsupport {
 platform::Bitmap TwoColourPicture(int width, int height, std::uint32_t left, std::uint32_t right);
 // The same as 8-bit palette indexes.
 platform::Bitmap TwoColourPalettePicture(int width, int height, std::uint32_t left, std::uint32_t right);
+
+// A complete baseline JPEG file of a colour gradient, quality 90.
+std::vector<std::uint8_t> MakeJpeg(int width, int height);
 
 } // namespace testsupport
