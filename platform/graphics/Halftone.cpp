@@ -55,12 +55,14 @@ Bitmap StretchHalftone(const Bitmap& source, int width, int height)
     const std::size_t targetValues = static_cast<std::size_t>(width) * 3;
 
     // Horizontally scaled source rows, kept while target rows still need them.
+    // Rows are asked for in rising order, so the cache holds consecutive rows
+    // and a row's place in it follows from its index.
     std::deque<std::pair<int, std::vector<float>>> scaledRows;
     std::vector<std::uint8_t> bgr(static_cast<std::size_t>(source.Width) * 3);
     auto scaledRow = [&](int y) -> const std::vector<float>& {
-        for (const auto& [index, values] : scaledRows)
-            if (index == y)
-                return values;
+        if (!scaledRows.empty() && y >= scaledRows.front().first
+            && y - scaledRows.front().first < static_cast<int>(scaledRows.size()))
+            return scaledRows[static_cast<std::size_t>(y - scaledRows.front().first)].second;
         ExpandRowToBgr(source, y, bgr.data());
         std::vector<float> values(targetValues);
         for (int x = 0; x < width; ++x) {
