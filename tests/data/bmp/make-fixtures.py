@@ -71,12 +71,14 @@ def indexed(name, bits, colours_used=0, core=False):
 
 
 def rle8():
-    # Row 0: a run and an absolute run; row 1: a delta, then a run; a delta
-    # skips rows 2-3 into row 4, whose run passes the right edge; end of bitmap.
+    # Every pixel drawn and none past the edge (another reader leaves skipped
+    # pixels undefined): runs and absolute runs, padded and not. Deltas and
+    # clipped runs are checked against our own expectations instead.
     data = bytes([3, 2, 0, 4, 5, 6, 7, 8, 0, 0])
-    data += bytes([0, 2, 2, 0, 2, 9, 0, 0])
-    data += bytes([0, 2, 1, 2, 7, 3])
-    data += bytes([0, 1])
+    data += bytes([7, 9, 0, 0])
+    data += bytes([0, 3, 1, 2, 3, 0, 4, 11, 0, 0])
+    data += bytes([2, 12, 5, 13, 0, 0])
+    data += bytes([7, 14, 0, 1])
     write("rle8.bmp", info_header(W, H, 8, 1, len(data), 16), palette_bytes(PALETTE16), data)
 
 
