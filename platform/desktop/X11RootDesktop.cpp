@@ -1,6 +1,7 @@
 #include "platform/desktop/X11RootDesktop.h"
 
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Codecs.h"
 
 #include <algorithm>
 #include <array>
@@ -419,9 +420,20 @@ void UploadImage(Connection& connection, xcb_pixmap_t pixmap, const std::vector<
 
 void X11RootDesktop::SetWallpaper(const WallpaperRequest& request)
 {
+    // Callers that already decoded the picture hand it over; otherwise the
+    // file is decoded here.
+    Bitmap decoded;
     const Bitmap* picture = request.Picture;
-    if (picture == nullptr || picture->Empty())
-        throw DesktopError("the X11 root window needs the decoded picture");
+    if (picture == nullptr) {
+        try {
+            decoded = DecodePicture(request.Path);
+        } catch (const PictureError& error) {
+            throw DesktopError(std::string("cannot read the picture: ") + error.what());
+        }
+        picture = &decoded;
+    }
+    if (picture->Empty())
+        throw DesktopError("the picture is empty");
 
     Connection connection(m_display);
     xcb_connection_t* c = connection.Get();

@@ -21,9 +21,10 @@ class X11RootDesktop : public Desktop {
 public:
     // `display` as in $DISPLAY; empty means the default.
     explicit X11RootDesktop(std::string display) : m_display(std::move(display)) {}
-    // Draws request.Picture on every monitor, stretched to fill it or centred
-    // on black. Throws DesktopError without a decoded picture, without a
-    // usable X server, or when the server refused the pixmap.
+    // Draws the picture (request.Picture, else the file decoded) on every
+    // monitor, stretched to fill it or centred on black. Throws DesktopError
+    // for a picture that does not decode, without a usable X server, or when
+    // the server refused the pixmap.
     void SetWallpaper(const WallpaperRequest& request) override;
 
 private:

@@ -3,6 +3,7 @@
 
 #include "platform/desktop/DesktopSession.h"
 #include "platform/desktop/X11RootDesktop.h"
+#include "platform/graphics/Codecs.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/Process.h"
 #include "tests/support/TestEnvironment.h"
@@ -131,7 +132,16 @@ TEST_F(X11RootDesktopTest, PixmapNamedOnlyByOneAtomIsLeftAlone)
     EXPECT_TRUE(m_server.DrawableExists(first));
 }
 
-TEST_F(X11RootDesktopTest, FailsWithoutAPictureOrAServer)
+TEST_F(X11RootDesktopTest, DecodesTheFileWhenNoPictureIsHandedOver)
+{
+    const std::string path = testsupport::MakeFolder("pictures") + "two.bmp";
+    platform::WriteBmpFile(path, testsupport::TwoColourPicture(8, 8, kRed, kBlue));
+    m_desktop.SetWallpaper({path, WallpaperStyle::Stretch, nullptr});
+    EXPECT_EQ(m_server.RootPixel(100, 300), kRed);
+    EXPECT_EQ(m_server.RootPixel(1500, 300), kBlue);
+}
+
+TEST_F(X11RootDesktopTest, FailsWithoutAReadablePictureOrAServer)
 {
     EXPECT_THROW(m_desktop.SetWallpaper({"/some.bmp", WallpaperStyle::Stretch, nullptr}), platform::DesktopError);
     const platform::Bitmap picture = testsupport::TwoColourPicture(8, 8, kRed, kBlue);
