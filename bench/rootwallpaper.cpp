@@ -1,16 +1,18 @@
-// Setting a 4K picture as the root wallpaper of the X screen in $DISPLAY:
-// decoding the JPEG, then the apply step from the decoded picture. The
-// whole-process comparison with other setters is bench/compare-wallpaper.
-// `bench_wallpaper --write-jpeg FILE` writes the picture it measures.
+// Setting a 4K picture as the root wallpaper of the X screen in $DISPLAY
+// through our whole path. The comparison with other setters is
+// bench/compare-wallpaper. `bench_rootwallpaper --write-jpeg FILE` writes the
+// picture it measures.
 
+#include "common/VslTools.h"
 #include "platform/desktop/X11RootDesktop.h"
-#include "platform/graphics/Bitmap.h"
 
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
 #include <string>
 #include <turbojpeg.h>
 #include <vector>
@@ -44,65 +46,51 @@ std::vector<unsigned char> MakeJpeg()
     return result;
 }
 
-const std::vector<unsigned char>& Jpeg()
+bool WriteJpeg(const std::string& path)
 {
     static const std::vector<unsigned char> jpeg = MakeJpeg();
-    return jpeg;
+    FILE* out = std::fopen(path.c_str(), "wb");
+    const bool written = out != nullptr && std::fwrite(jpeg.data(), 1, jpeg.size(), out) == jpeg.size();
+    return (out == nullptr || std::fclose(out) == 0) && written;
 }
 
-platform::Bitmap Decode(tjhandle handle, const std::vector<unsigned char>& jpeg)
-{
-    int width = 0, height = 0, subsampling = 0, colourspace = 0;
-    tjDecompressHeader3(handle, jpeg.data(), jpeg.size(), &width, &height, &subsampling, &colourspace);
-    platform::Bitmap picture;
-    picture.Width = width;
-    picture.Height = height;
-    picture.Pixels.resize(picture.Stride() * static_cast<std::size_t>(height));
-    tjDecompress2(handle, jpeg.data(), jpeg.size(), picture.Pixels.data(), width, static_cast<int>(picture.Stride()),
-        height, TJPF_BGR, 0);
-    return picture;
-}
-
-void BM_Decode4kJpeg(benchmark::State& state)
-{
-    tjhandle handle = tjInitDecompress();
-    for (auto _ : state) {
-        platform::Bitmap picture = Decode(handle, Jpeg());
-        benchmark::DoNotOptimize(picture.Pixels.data());
-    }
-    tjDestroy(handle);
-    state.SetLabel("the image pipeline's share, measured here for the comparison");
-}
-
-void BM_ApplyRootStretch4k(benchmark::State& state)
+// Our whole path, as a cycle runs it: decode, WallPaper.bmp written, the
+// decoded picture scaled straight to the screen. The registry value it writes
+// and the System folder live in a scratch folder, never the user's.
+void BM_ChangeWallpaper4kToRoot(benchmark::State& state)
 {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') {
         state.SkipWithError("needs an X server in DISPLAY (bench/compare-wallpaper starts one)");
         return;
     }
-    tjhandle handle = tjInitDecompress();
-    const platform::Bitmap picture = Decode(handle, Jpeg());
-    tjDestroy(handle);
+    char scratch[] = "/tmp/vistrello-bench-XXXXXX";
+    if (::mkdtemp(scratch) == nullptr) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    const std::string root = scratch;
+    ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    const std::string systemFolder = root + "/System/";
+    ::mkdir(systemFolder.c_str(), 0755);
+    const std::string picture = root + "/4k.jpg";
+    WriteJpeg(picture);
+
     platform::X11RootDesktop desktop(display);
+    const VslTools::WallpaperSettings settings;
     for (auto _ : state)
-        desktop.SetWallpaper({"/unused.bmp", platform::WallpaperStyle::Stretch, &picture});
+        VslTools::ChangeWallpaper(picture, systemFolder, settings, {1920, 1080}, desktop);
+    std::filesystem::remove_all(root);
 }
 
-BENCHMARK(BM_Decode4kJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ApplyRootStretch4k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChangeWallpaper4kToRoot)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "--write-jpeg") {
-        const auto& jpeg = Jpeg();
-        FILE* out = std::fopen(argv[2], "wb");
-        if (out == nullptr || std::fwrite(jpeg.data(), 1, jpeg.size(), out) != jpeg.size() || std::fclose(out) != 0)
-            return 1;
-        return 0;
-    }
+    if (argc == 3 && std::string(argv[1]) == "--write-jpeg")
+        return WriteJpeg(argv[2]) ? 0 : 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
