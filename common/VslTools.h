@@ -21,6 +21,14 @@ namespace VslTools {
 
 // --- Shell: ShellOpen -------------------------------------------------------
 
+// The shell's default action on `target`: a program starts with `parameters`
+// (split at blanks, never interpreted by a shell) in `folder`; anything else
+// (a picture, a web or mailto address) opens with the desktop's default
+// application. Empty parameters or folder mean none. `showCommand` (SW_ value)
+// has no counterpart on Linux desktops and is not used. The result is ignored:
+// nothing is reported when the target cannot be opened.
+void ShellOpen(std::string_view target, std::string_view parameters, std::string_view folder, int showCommand);
+
 // --- Wallpaper preparation: ChangeWallpaper and its helpers ----------------
 
 // --- Applying the wallpaper: ApplyWallpaper ---------------------------------

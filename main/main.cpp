@@ -1,10 +1,54 @@
 // Vistrello: the wallpaper changer's program entry.
 
-#include <QApplication>
+#include "main/StartupController.h"
+#include "main/VistrelloApplication.h"
+#include "main/logic/Startup.h"
+#include "platform/instance/InstanceChannel.h"
+#include "platform/system/Paths.h"
+#include "platform/system/TickCount.h"
+
+#include <QWidget>
+
+#include <exception>
+#include <string_view>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vistrello"));
-    return 0;
+    // Only the first parameter counts, and only as exactly "/c".
+    const bool configureRequest = argc > 1 && std::string_view(argv[1]) == "/c";
+
+    StartupSession session(PrepareSystemFolder(platform::ExecutableFolder()), platform::TickCount);
+    // Listening before the claim: the moment "Handle" names this channel, a
+    // later start's request reaches it.
+    auto channel = platform::InstanceChannel::Listen();
+    try {
+        // A second start ends here, before it touches the display.
+        if (session.Handshake(configureRequest, channel ? channel->Number() : 0) == HandshakeOutcome::Forwarded)
+            return 0;
+    } catch (const std::exception& error) {
+        VistrelloApplication app(argc, argv);
+        ShowErrorBox(QString::fromLocal8Bit(error.what()));
+        return 1;
+    }
+
+    VistrelloApplication app(argc, argv);
+    // The program lives in the notification area: a hidden window is no reason to end.
+    QApplication::setQuitOnLastWindowClosed(false);
+    try {
+        // Stands in for the main window until it exists: hidden, shown by
+        // the requests of later starts.
+        QWidget mainWindow;
+        mainWindow.setWindowTitle(QApplication::applicationName());
+        StartupController controller(session, channel ? &*channel : nullptr, mainWindow);
+        controller.MainWindowCreated(platform::ExecutablePath());
+        if (configureRequest)
+            mainWindow.show();
+        controller.StartHeartbeat();
+        const int exitCode = QApplication::exec();
+        controller.ShutDown();
+        return exitCode;
+    } catch (const std::exception& error) {
+        ShowErrorBox(QString::fromLocal8Bit(error.what()));
+        return 1;
+    }
 }

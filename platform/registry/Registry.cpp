@@ -1,6 +1,7 @@
 #include "platform/registry/Registry.h"
 
 #include "platform/ini/IniFile.h"
+#include "platform/registry/AutostartEntry.h"
 #include "platform/system/Paths.h"
 
 namespace platform {
@@ -11,6 +12,26 @@ namespace {
 // without keys would vanish from a reader's view of "does the key exist".
 constexpr std::string_view kKeyMarker = "@";
 
+bool EqualIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// The Run key's values live in the autostart folder, not in Registry.ini.
+// The key itself always exists, as it does on every Windows account: a fresh
+// account merely has no autostart folder yet.
+bool IsRunKey(std::string_view path)
+{
+    return EqualIgnoringCase(path, kRunKey);
+}
+
 } // namespace
 
 std::string RegistryFile()
@@ -20,6 +41,8 @@ std::string RegistryFile()
 
 std::optional<RegistryKey> RegistryKey::Open(std::string_view path, bool create)
 {
+    if (IsRunKey(path))
+        return RegistryKey(std::string(path));
     IniFile store(RegistryFile());
     if (store.SectionExists(path))
         return RegistryKey(std::string(path));
@@ -37,6 +60,8 @@ std::optional<RegistryKey> RegistryKey::Open(std::string_view path, bool create)
 
 std::optional<std::string> RegistryKey::ReadString(std::string_view name) const
 {
+    if (IsRunKey(m_path))
+        return ReadAutostartEntry(name);
     IniFile store(RegistryFile());
     if (name == kKeyMarker || !store.ValueExists(m_path, name))
         return std::nullopt;
@@ -45,11 +70,15 @@ std::optional<std::string> RegistryKey::ReadString(std::string_view name) const
 
 bool RegistryKey::ValueExists(std::string_view name) const
 {
+    if (IsRunKey(m_path))
+        return FileExists(AutostartEntryPath(name));
     return name != kKeyMarker && IniFile(RegistryFile()).ValueExists(m_path, name);
 }
 
 bool RegistryKey::WriteString(std::string_view name, std::string_view value)
 {
+    if (IsRunKey(m_path))
+        return WriteAutostartEntry(name, value);
     if (name == kKeyMarker)
         return false;
     try {
@@ -62,6 +91,8 @@ bool RegistryKey::WriteString(std::string_view name, std::string_view value)
 
 bool RegistryKey::DeleteValue(std::string_view name)
 {
+    if (IsRunKey(m_path))
+        return RemoveAutostartEntry(name);
     if (name == kKeyMarker)
         return false;
     try {

@@ -11,7 +11,8 @@
 
 namespace platform {
 
-// Key paths the system uses. ON-DISK: section names of Registry.ini.
+// Key paths the system uses. ON-DISK: section names of Registry.ini, except
+// the Run key, whose values are XDG autostart entries (AutostartEntry.h).
 inline constexpr std::string_view kVistrelloKey = "Software\\Vistrello";
 inline constexpr std::string_view kDesktopKey = "Control Panel\\Desktop";
 inline constexpr std::string_view kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";

@@ -70,6 +70,21 @@ std::string RuntimeFolder()
     return {};
 }
 
+std::string PrivateRuntimeFolder()
+{
+    const std::string base = RuntimeFolder();
+    if (base.empty())
+        return {};
+    const std::string folder = base + "/Vistrello";
+    ::mkdir(folder.c_str(), 0700);
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return {};
+    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
+        return {};
+    return folder;
+}
+
 bool MakeFolders(const std::string& path, unsigned mode)
 {
     if (path.empty())

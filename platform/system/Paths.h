@@ -20,6 +20,10 @@ std::string DataHome();
 std::string CacheHome();
 // $XDG_RUNTIME_DIR, else a 0700 folder of the user's own under /tmp.
 std::string RuntimeFolder();
+// "Vistrello" inside it: 0700, owned by this user and no link, so only this
+// user reaches the sockets and locks kept there. Created on first use; empty
+// when no such folder can be had.
+std::string PrivateRuntimeFolder();
 
 // Creates the folder and its parents; false when that failed.
 bool MakeFolders(const std::string& path, unsigned mode = 0755);

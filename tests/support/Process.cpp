@@ -2,76 +2,70 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
+#include <cstring>
+#include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
 
 namespace testsupport {
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
-    const std::vector<std::string>& environment)
+pid_t StartProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment)
 {
-    std::vector<std::string> argStrings{program};
-    argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argStrings)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    std::vector<std::string> envStrings = environment;
+    std::vector<std::string> variables;
     for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('=') + 1);
-        bool overridden = false;
-        for (const auto& mine : environment)
-            overridden = overridden || mine.starts_with(name);
-        if (!overridden)
-            envStrings.push_back(entry);
+        const std::string_view entry(*e);
+        const std::string_view name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const auto& v : environment)
+            replaced = replaced || v.starts_with(name);
+        if (!replaced)
+            variables.emplace_back(entry);
     }
-    std::vector<char*> envp;
-    for (auto& e : envStrings)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    variables.insert(variables.end(), environment.begin(), environment.end());
 
-    m_pid = ::fork();
-    if (m_pid < 0)
-        throw std::runtime_error("fork failed");
-    if (m_pid == 0) {
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
-    }
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> env;
+    for (auto& v : variables)
+        env.push_back(v.data());
+    env.push_back(nullptr);
+
+    pid_t pid = 0;
+    const int error = ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), env.data());
+    if (error != 0)
+        throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(error));
+    return pid;
 }
 
-ChildProcess::~ChildProcess()
+std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds timeout)
 {
-    if (Running()) {
-        ::kill(m_pid, SIGKILL);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
         int status = 0;
-        ::waitpid(m_pid, &status, 0);
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (done < 0 && errno != EINTR)
+            return std::nullopt;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return std::nullopt;
+        ::usleep(10000);
     }
 }
 
-bool ChildProcess::Running()
+int RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment)
 {
-    if (m_status)
-        return false;
-    int status = 0;
-    const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
-    if (done == m_pid) {
-        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return false;
-    }
-    return done == 0;
-}
-
-std::optional<int> ChildProcess::WaitFor(std::chrono::milliseconds timeout)
-{
-    WaitUntil([this] { return !Running(); }, timeout);
-    return m_status;
+    const pid_t pid = StartProcess(argv, environment);
+    if (const auto code = WaitForExit(pid, std::chrono::seconds(30)))
+        return *code;
+    ::kill(pid, SIGKILL);
+    WaitForExit(pid, std::chrono::seconds(5));
+    throw std::runtime_error(argv[0] + " did not end");
 }
 
 } // namespace testsupport

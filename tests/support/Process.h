@@ -1,47 +1,42 @@
 #pragma once
-// Starting a real program from a test and waiting for it, with a timeout.
+// Starting and watching real programs from a test.
 
 #include <chrono>
-#include <ctime>
 #include <optional>
 #include <string>
-#include <utility>
+#include <sys/types.h>
 #include <vector>
 
 namespace testsupport {
 
-class ChildProcess {
-public:
-    // Starts `program` with `args`; `environment` entries ("NAME=value") are
-    // set on top of the test's own environment. Throws when it cannot start.
-    ChildProcess(const std::string& program, const std::vector<std::string>& args,
-        const std::vector<std::string>& environment = {});
-    ~ChildProcess(); // kills it if it still runs
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
+// Starts argv[0] (searched on PATH when it has no '/') with the current
+// environment, where each "NAME=value" of `environment` replaces or adds a
+// variable. Throws std::runtime_error when it cannot be started.
+pid_t StartProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
 
-    // The exit status once it ended within `timeout`, else nothing.
-    std::optional<int> WaitFor(std::chrono::milliseconds timeout);
-    bool Running();
+// Waits for the process to end: its exit code, 128 + the signal number when
+// a signal ended it, nullopt when `timeout` passed first.
+std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds timeout);
 
-private:
-    int m_pid = -1;
-    std::optional<int> m_status;
-};
+// Runs a program to its end (at most 30 s) and returns its exit code.
+int RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
 
 // Polls `condition` every 20 ms until it holds or `timeout` passes.
 template <class Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds timeout)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (condition())
-            return true;
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        struct timespec pause {0, 20'000'000};
-        ::nanosleep(&pause, nullptr);
-    }
-}
+bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 } // namespace testsupport
+
+#include <thread>
+
+template <class Condition>
+bool testsupport::WaitUntil(Condition condition, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}

@@ -1,59 +1,36 @@
 #pragma once
-// A private X server for end-to-end tests: Xvfb on a free display, with
-// helpers to read the screen back and to drive the pointer and keyboard
-// through XTest.
+// A private X server for one test: Xvfb on a display number it picks itself
+// (-displayfd), reachable only with a cookie of its own and over the local
+// socket, and killed when the object goes.
 
-#include <cstdint>
 #include <string>
+#include <string_view>
+#include <sys/types.h>
 #include <vector>
-
-struct xcb_connection_t;
 
 namespace testsupport {
 
-struct Screenshot {
-    int Width = 0;
-    int Height = 0;
-    std::vector<std::uint32_t> Pixels; // 0xRRGGBB, rows top down
-
-    std::uint32_t At(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * Width + x]; }
-};
-
-struct MappedWindow {
-    std::uint32_t Id = 0;
-    int X = 0, Y = 0, Width = 0, Height = 0;
-    std::string Title;
-};
-
-class Xvfb {
+class XvfbServer {
 public:
-    // Starts the server with one screen of the given size at depth 24; throws
-    // std::runtime_error when it does not come up.
-    explicit Xvfb(int width = 1024, int height = 768);
-    ~Xvfb();
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
+    // Throws std::runtime_error when the server does not come up.
+    XvfbServer();
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
 
-    // ":N", for DISPLAY.
+    // ":N"
     const std::string& Display() const { return m_display; }
+    // DISPLAY, XAUTHORITY and QT_QPA_PLATFORM=xcb, for StartProcess.
+    std::vector<std::string> Environment() const;
 
-    Screenshot Capture() const;
-    // Mapped windows stacked directly on the root, bottom first.
-    std::vector<MappedWindow> TopLevelWindows() const;
-    // A plain mapped window of our own with a solid background colour.
-    std::uint32_t CreateWindow(int x, int y, int width, int height, std::uint32_t rgb);
-
-    void MovePointer(int x, int y);
-    void ClickButton(int button);
-    void PressKey(std::uint8_t keycode);
-    // Keycode of a keysym in the server's keyboard map, 0 if none.
-    std::uint8_t Keycode(std::uint32_t keysym) const;
+    // Top-level windows titled `title` that are mapped (visible).
+    int CountMappedWindows(std::string_view title) const;
 
 private:
-    int m_pid = -1;
+    pid_t m_pid = -1;
     std::string m_display;
-    xcb_connection_t* m_connection = nullptr;
-    std::uint32_t m_root = 0;
+    std::string m_authority;
+    std::string m_cookie; // hex
 };
 
 } // namespace testsupport

@@ -1,0 +1,86 @@
+#include "main/StartupController.h"
+
+#include "main/VistrelloApplication.h"
+#include "main/logic/Startup.h"
+#include "platform/instance/InstanceChannel.h"
+#include "platform/system/TerminationSignals.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
+
+StartupController::StartupController(StartupSession& session, platform::InstanceChannel* channel, QWidget& mainWindow,
+    QObject* parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_channel(channel)
+    , m_mainWindow(mainWindow)
+    , tmrMain1(new QTimer(this))
+{
+    tmrMain1->setObjectName(QStringLiteral("tmrMain1"));
+    tmrMain1->setInterval(Startup::kHeartbeatIntervalMs);
+    connect(tmrMain1, &QTimer::timeout, this, &StartupController::tmrMain1Timer);
+
+    if (m_channel != nullptr) {
+        m_channelNotifier = new QSocketNotifier(m_channel->FileDescriptor(), QSocketNotifier::Read, this);
+        connect(m_channelNotifier, &QSocketNotifier::activated, this, &StartupController::TakeInstanceMessages);
+    }
+    if (const int fd = platform::TerminationSignalDescriptor(); fd >= 0) {
+        m_signalNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(m_signalNotifier, &QSocketNotifier::activated, this, &StartupController::TerminationRequested);
+    }
+    // Logging out ends the session's programs through a quit (or a signal):
+    // either way the shutdown runs before the event loop's return.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &StartupController::ShutDown);
+}
+
+void StartupController::MainWindowCreated(const std::string& executablePath)
+{
+    RecordRegistryValues(m_session.SystemFolder(), executablePath);
+    m_session.WriteTickCount();
+}
+
+void StartupController::StartHeartbeat()
+{
+    tmrMain1->start();
+}
+
+void StartupController::ShutDown()
+{
+    tmrMain1->stop();
+    try {
+        m_session.ShutDown();
+    } catch (const std::exception& error) {
+        ShowErrorBox(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+bool StartupController::HandleInstanceMessage(const platform::InstanceMessage& message)
+{
+    if (message.Message != Startup::kShowRequest && message.Message != Startup::kConfigureRequest)
+        return false;
+    m_mainWindow.show();
+    m_mainWindow.raise();
+    m_mainWindow.activateWindow();
+    if (message.Message == Startup::kConfigureRequest)
+        emit ConfigureRequested();
+    return true;
+}
+
+void StartupController::TakeInstanceMessages()
+{
+    for (const auto& message : m_channel->TakeMessages())
+        HandleInstanceMessage(message);
+}
+
+void StartupController::tmrMain1Timer()
+{
+    m_session.HeartbeatTick();
+}
+
+void StartupController::TerminationRequested()
+{
+    platform::DrainTerminationSignals();
+    QCoreApplication::quit();
+}

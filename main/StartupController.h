@@ -1,0 +1,61 @@
+#pragma once
+// The running instance's side of start-up and shutdown in the event loop:
+// requests from later starts, the heartbeat timer tmrMain1, and the orderly
+// end on quit, on a termination signal and at the end of the desktop
+// session. The decisions live in StartupSession; this class only wires them
+// to Qt.
+
+#include <QObject>
+
+#include <string>
+
+class QSocketNotifier;
+class QTimer;
+class QWidget;
+class StartupSession;
+
+namespace platform {
+class InstanceChannel;
+struct InstanceMessage;
+}
+
+class StartupController : public QObject {
+    Q_OBJECT
+
+public:
+    // `session` has claimed the instance; `channel` (may be null: no requests
+    // then) is the one whose number it stored. The requests make
+    // `mainWindow` visible. All three must outlive the controller.
+    StartupController(StartupSession& session, platform::InstanceChannel* channel, QWidget& mainWindow,
+        QObject* parent = nullptr);
+
+    // The start-up steps of main window creation: the registry values and
+    // the first tick count.
+    void MainWindowCreated(const std::string& executablePath);
+    // Starts tmrMain1; the message loop is about to run.
+    void StartHeartbeat();
+    // The orderly end: stops the heartbeat and makes the shutdown writes.
+    // Runs once; also when the application is about to quit.
+    void ShutDown();
+
+    // The message hook: the show and configure requests; others are ignored.
+    // Returns whether the message was handled.
+    bool HandleInstanceMessage(const platform::InstanceMessage& message);
+
+signals:
+    // A configure request arrived and the window is visible: the
+    // preferences are to open on their Screensaver page.
+    void ConfigureRequested();
+
+private:
+    void TakeInstanceMessages();
+    void tmrMain1Timer();
+    void TerminationRequested();
+
+    StartupSession& m_session;
+    platform::InstanceChannel* m_channel;
+    QWidget& m_mainWindow;
+    QTimer* tmrMain1;
+    QSocketNotifier* m_channelNotifier = nullptr;
+    QSocketNotifier* m_signalNotifier = nullptr;
+};

@@ -1,0 +1,119 @@
+#include "main/logic/Startup.h"
+
+#include "common/Settings.h"
+#include "platform/instance/InstanceChannel.h"
+#include "platform/instance/RuntimeLock.h"
+#include "platform/registry/Registry.h"
+#include "platform/system/Paths.h"
+#include "platform/system/TickCount.h"
+
+#include <unistd.h>
+
+using Settings::Reader;
+
+namespace {
+
+constexpr std::string_view kStartupLockName = "startup.lock";
+constexpr std::string_view kSystemPathValue = "SystemPath";
+constexpr std::string_view kProgramPathValue = "Vistrello";
+
+} // namespace
+
+std::string PrepareSystemFolder(const std::string& executableFolder)
+{
+    const std::string folder = platform::SystemFolderFor(executableFolder);
+    platform::MakeFolders(folder.substr(0, folder.size() - 1));
+    return folder;
+}
+
+StartupSession::StartupSession(std::string systemFolder, TickClock clock)
+    : m_systemFolder(std::move(systemFolder))
+    , m_clock(std::move(clock))
+    , m_startup(m_systemFolder + std::string(Startup::kFileName))
+    , m_settings(m_systemFolder + std::string(Settings::kFileName))
+{
+}
+
+HandshakeOutcome StartupSession::Handshake(bool configureRequest, int ownHandle)
+{
+    using namespace Startup;
+    // Without a private runtime folder there is no lock to take; the start
+    // goes on as the design has it, unguarded.
+    const auto lock = platform::RuntimeLock::Acquire(kStartupLockName, platform::RuntimeLock::Wait::UntilFree);
+
+    if (m_startup.ReadInteger(kSection, kValue, 0) == 1) {
+        const auto lastBeat = static_cast<std::uint32_t>(m_startup.ReadInteger(kSection, kTickCount, 0));
+        if (platform::IsHeartbeatAlive(lastBeat, m_clock())) {
+            const int handle = m_startup.ReadInteger(kSection, kHandle, 0);
+            // wParam would be the sender's window handle; the receiver uses
+            // neither parameter.
+            const platform::InstanceMessage request {configureRequest ? kConfigureRequest : kShowRequest,
+                static_cast<std::uint64_t>(ownHandle), 0};
+            if (platform::PostInstanceMessage(handle, request))
+                return HandshakeOutcome::Forwarded;
+        }
+    }
+
+    m_claimed = true;
+    m_ownHandle = ownHandle;
+    m_startup.WriteInteger(kSection, kValue, 1);
+    m_startup.WriteInteger(kSection, kHandle, ownHandle);
+    m_startup.WriteBool(kSection, kClosedCorrectly, false);
+    WriteTickCount();
+    return HandshakeOutcome::Claimed;
+}
+
+void StartupSession::WriteTickCount()
+{
+    // ON-DISK: stored as a signed 32-bit decimal, as the Windows build does.
+    m_startup.WriteInteger(Startup::kSection, Startup::kTickCount, static_cast<std::int32_t>(m_clock()));
+    m_startup.UpdateFile();
+}
+
+void StartupSession::HeartbeatTick()
+{
+    if (m_shutDown)
+        return;
+    if (m_heartbeatCounter >= Startup::kTicksPerHeartbeat) {
+        if (!Settings::Read(m_settings, Settings::DisableStartupCheck, Reader::Main))
+            WriteTickCount();
+        m_heartbeatCounter = 0;
+    }
+    ++m_heartbeatCounter;
+}
+
+void StartupSession::ShutDown()
+{
+    using namespace Startup;
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    if (!m_claimed || m_startup.ReadInteger(kSection, kHandle, 0) != m_ownHandle)
+        return;
+    m_startup.WriteInteger(kSection, kValue, 0);
+    m_startup.WriteBool(kSection, kClosedCorrectly, true);
+}
+
+void RecordRegistryValues(const std::string& systemFolder, const std::string& executablePath)
+{
+    auto key = platform::RegistryKey::Open(platform::kVistrelloKey, true);
+    if (!key)
+        return;
+    key->WriteString(kSystemPathValue, systemFolder);
+    key->WriteString(kProgramPathValue, executablePath);
+}
+
+bool IsCloseImmediatelyRun(const std::string& systemFolder, const platform::IniFile& settings)
+{
+    return platform::FileExists(systemFolder + std::string(Startup::kDontStartupFileName))
+        && Settings::Read(settings, Settings::CloseImmediately, Reader::Main);
+}
+
+void SettleCloseImmediatelyMarker(const std::string& systemFolder, platform::IniFile& settings)
+{
+    const std::string marker = systemFolder + std::string(Startup::kDontStartupFileName);
+    if (!Settings::Read(settings, Settings::CloseImmediately, Reader::Main))
+        ::unlink(marker.c_str());
+    if (!platform::FileExists(marker))
+        Settings::Write(settings, Settings::CloseImmediately, false);
+}

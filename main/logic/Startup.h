@@ -1,0 +1,111 @@
+#pragma once
+// The main program's life cycle on disk: the single-instance handshake and
+// heartbeat in Startup.ini, the registry values recorded at window creation,
+// the close-immediately marker and the shutdown writes. The window and the
+// program entry call these; the clock is passed in so tests drive it.
+
+#include "platform/ini/IniFile.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace Startup {
+
+// ON-DISK: Startup.ini in the System folder, one section, written as
+// "StartUp" (names match without case, so "Startup" is the same section).
+inline constexpr std::string_view kFileName = "Startup.ini";
+inline constexpr std::string_view kSection = "StartUp";
+// 1 while an instance claims to run.
+inline constexpr std::string_view kValue = "Value";
+// The running instance's tick count at its last heartbeat, signed 32-bit.
+inline constexpr std::string_view kTickCount = "TickCount";
+// The running instance's channel number: where requests are posted.
+inline constexpr std::string_view kHandle = "Handle";
+// "0" while running, "1" after an orderly end; read by nobody.
+inline constexpr std::string_view kClosedCorrectly = "ClosedCorrectly";
+
+// ON-DISK: with CloseImmediately = true, the marker's presence makes a start
+// cycle once and end. Its content is never read.
+inline constexpr std::string_view kDontStartupFileName = "DontStartup.qsf";
+
+// Requests a second start posts to the running instance (window messages
+// WM_USER + 2000 and + 2001 in the Windows build).
+inline constexpr std::uint32_t kShowRequest = 3024;
+inline constexpr std::uint32_t kConfigureRequest = 3025;
+
+// The heartbeat timer ticks every second and writes on every fifth tick.
+inline constexpr int kHeartbeatIntervalMs = 1000;
+inline constexpr int kTicksPerHeartbeat = 5;
+
+} // namespace Startup
+
+using TickClock = std::function<std::uint32_t()>;
+
+enum class HandshakeOutcome {
+    Forwarded, // a live instance took the request: end the program
+    Claimed, // this instance is now the running one
+};
+
+// The System folder beside the executable (trailing '/'), created when
+// missing; a failure to create it is ignored (the first write reports it).
+std::string PrepareSystemFolder(const std::string& executableFolder);
+
+class StartupSession {
+public:
+    StartupSession(std::string systemFolder, TickClock clock);
+
+    const std::string& SystemFolder() const { return m_systemFolder; }
+    platform::IniFile& StartupFile() { return m_startup; }
+    platform::IniFile& SettingsFile() { return m_settings; }
+
+    // Start-up steps 3 and 4, under a lock that every start of this user
+    // takes, so two starts at the same moment cannot both claim. An instance
+    // whose "TickCount" is at most 10 s from now is alive: it is posted the
+    // configure request when `configureRequest` (first parameter "/c"), else
+    // the show request. A request that reaches nobody (that instance died
+    // moments ago) does not end this start: it claims instead. Claiming
+    // writes "Value" = 1, "Handle" = `ownHandle`, "ClosedCorrectly" = 0 and
+    // "TickCount" = now; the tick count is written before the lock is let go
+    // so the next start already sees a live instance.
+    // Throws platform::IniWriteError when the claim cannot be written.
+    HandshakeOutcome Handshake(bool configureRequest, int ownHandle);
+
+    // "TickCount" = now (window creation, step 5).
+    void WriteTickCount();
+    // One tick of the heartbeat timer: on every fifth tick, the first one
+    // included, writes the tick count unless Settings.ini holds
+    // DisableStartupCheck = true. Nothing after ShutDown.
+    void HeartbeatTick();
+    // The shutdown writes, "Value" = 0 and "ClosedCorrectly" = 1, made only
+    // while "Handle" is still this instance's own: a newer instance that has
+    // claimed meanwhile (a restart) keeps its claim. Only the first call
+    // writes, so an early call (before a restart) and the final one meet.
+    void ShutDown();
+    bool IsShutDown() const { return m_shutDown; }
+
+private:
+    std::string m_systemFolder;
+    TickClock m_clock;
+    platform::IniFile m_startup;
+    platform::IniFile m_settings;
+    bool m_claimed = false;
+    int m_ownHandle = 0;
+    int m_heartbeatCounter = Startup::kTicksPerHeartbeat;
+    bool m_shutDown = false;
+};
+
+// Window creation step 4: "SystemPath" and "Vistrello" under
+// Software\Vistrello, the key created when missing. A key that cannot be
+// opened or a failed write is skipped silently.
+void RecordRegistryValues(const std::string& systemFolder, const std::string& executablePath);
+
+// Start-up step 6: the marker exists and Settings.ini holds
+// CloseImmediately = true.
+bool IsCloseImmediatelyRun(const std::string& systemFolder, const platform::IniFile& settings);
+
+// Window creation step 11: CloseImmediately now false deletes the marker;
+// no marker writes CloseImmediately = false. Afterwards the marker exists
+// only together with CloseImmediately = true.
+void SettleCloseImmediatelyMarker(const std::string& systemFolder, platform::IniFile& settings);

@@ -1,0 +1,157 @@
+#include "platform/instance/InstanceChannel.h"
+
+#include "platform/system/Paths.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// Wire form: message, wParam, lParam, each 64-bit in host order; both ends
+// are this program on this machine.
+constexpr std::size_t kWireSize = 24;
+
+std::optional<sockaddr_un> ChannelAddress(int number, std::string* pathOut = nullptr)
+{
+    if (number <= 0)
+        return std::nullopt;
+    const std::string folder = PrivateRuntimeFolder();
+    if (folder.empty())
+        return std::nullopt;
+    const std::string path = folder + "/instance-" + std::to_string(number);
+    sockaddr_un address {};
+    if (path.size() >= sizeof address.sun_path)
+        return std::nullopt;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    if (pathOut != nullptr)
+        *pathOut = path;
+    return address;
+}
+
+std::array<unsigned char, kWireSize> Encode(const InstanceMessage& message)
+{
+    std::array<unsigned char, kWireSize> wire {};
+    const std::uint64_t fields[3] = {message.Message, message.WParam, static_cast<std::uint64_t>(message.LParam)};
+    std::memcpy(wire.data(), fields, kWireSize);
+    return wire;
+}
+
+InstanceMessage Decode(const unsigned char* wire)
+{
+    std::uint64_t fields[3];
+    std::memcpy(fields, wire, kWireSize);
+    return {static_cast<std::uint32_t>(fields[0]), fields[1], static_cast<std::int64_t>(fields[2])};
+}
+
+int RandomChannelNumber()
+{
+    static std::mt19937 generator {std::random_device {}()};
+    return std::uniform_int_distribution<int>(1, 0x7fffffff)(generator);
+}
+
+} // namespace
+
+std::optional<InstanceChannel> InstanceChannel::Listen()
+{
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return std::nullopt;
+    const int on = 1;
+    // The kernel then attaches the sender's real credentials to each datagram.
+    if (::setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    for (int attempt = 0; attempt < 32; ++attempt) {
+        const int number = RandomChannelNumber();
+        std::string path;
+        const auto address = ChannelAddress(number, &path);
+        if (!address)
+            break;
+        // A socket file left by a crashed instance makes bind fail with
+        // EADDRINUSE; another number is as good, so it is never removed.
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0) {
+            ::chmod(path.c_str(), 0600);
+            return InstanceChannel(fd, number, path);
+        }
+        if (errno != EADDRINUSE)
+            break;
+    }
+    ::close(fd);
+    return std::nullopt;
+}
+
+InstanceChannel::InstanceChannel(InstanceChannel&& other) noexcept
+    : m_fd(other.m_fd), m_number(other.m_number), m_path(std::move(other.m_path))
+{
+    other.m_fd = -1;
+    other.m_path.clear();
+}
+
+InstanceChannel::~InstanceChannel()
+{
+    if (m_fd < 0)
+        return;
+    ::unlink(m_path.c_str());
+    ::close(m_fd);
+}
+
+std::vector<InstanceMessage> InstanceChannel::TakeMessages()
+{
+    std::vector<InstanceMessage> messages;
+    for (;;) {
+        unsigned char wire[kWireSize + 1];
+        iovec io {wire, sizeof wire};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+        msghdr header {};
+        header.msg_iov = &io;
+        header.msg_iovlen = 1;
+        header.msg_control = control;
+        header.msg_controllen = sizeof control;
+        const ssize_t n = ::recvmsg(m_fd, &header, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return messages;
+        }
+        bool fromThisUser = false;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&header); c != nullptr; c = CMSG_NXTHDR(&header, c)) {
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS) {
+                ucred credentials {};
+                std::memcpy(&credentials, CMSG_DATA(c), sizeof credentials);
+                fromThisUser = credentials.uid == ::getuid();
+            }
+        }
+        if (fromThisUser && static_cast<std::size_t>(n) == kWireSize && (header.msg_flags & MSG_TRUNC) == 0)
+            messages.push_back(Decode(wire));
+    }
+}
+
+bool PostInstanceMessage(int number, const InstanceMessage& message)
+{
+    const auto address = ChannelAddress(number);
+    if (!address)
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const auto wire = Encode(message);
+    ssize_t sent;
+    do {
+        sent = ::sendto(fd, wire.data(), wire.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+            reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
+    } while (sent < 0 && errno == EINTR);
+    ::close(fd);
+    return sent == static_cast<ssize_t>(wire.size());
+}
+
+} // namespace platform

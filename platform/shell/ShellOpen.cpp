@@ -1,0 +1,134 @@
+#include "platform/shell/ShellOpen.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// Only a native executable starts directly. The execute bit alone says
+// little: removable and Windows volumes set it on every file, and a picture
+// taken for a program would then run instead of opening.
+bool IsNativeProgram(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0)
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    char magic[4] = {};
+    const bool elf = ::read(fd, magic, sizeof magic) == sizeof magic && magic[0] == 0x7f && magic[1] == 'E'
+        && magic[2] == 'L' && magic[3] == 'F';
+    ::close(fd);
+    return elf;
+}
+
+std::string FindOnPath(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        std::size_t end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        const std::string folder = folders.substr(start, end - start);
+        // An empty or relative PATH entry would make the current folder decide.
+        if (!folder.empty() && folder[0] == '/') {
+            const std::string candidate = folder + "/" + name;
+            struct stat st {};
+            if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+                return candidate;
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+std::vector<std::string> SplitAtBlanks(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t begin = text.find_first_not_of(" \t", pos);
+        if (begin == std::string::npos)
+            break;
+        const std::size_t end = text.find_first_of(" \t", begin);
+        words.push_back(text.substr(begin, end - begin));
+        pos = end;
+    }
+    return words;
+}
+
+// Runs in the forked child: only async-signal-safe calls from here on.
+[[noreturn]] void ExecDetached(const char* program, char* const* argv, const char* folder)
+{
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig)
+        sigaction(sig, &defaults, nullptr);
+    setsid();
+    if (folder != nullptr && chdir(folder) != 0)
+        _exit(127);
+    close_range(3, ~0U, 0);
+    execv(program, argv);
+    _exit(127);
+}
+
+} // namespace
+
+std::vector<std::string> ShellOpenCommand(const std::string& target, const std::string& parameters,
+    const std::string& folder)
+{
+    if (target.empty())
+        return {};
+    const std::string located = target[0] != '/' && !folder.empty() ? folder + "/" + target : target;
+    if (IsNativeProgram(located)) {
+        std::vector<std::string> command {located};
+        for (auto& word : SplitAtBlanks(parameters))
+            command.push_back(std::move(word));
+        return command;
+    }
+    const std::string opener = FindOnPath("xdg-open");
+    if (opener.empty())
+        return {};
+    return {opener, target[0] == '-' ? "./" + target : target};
+}
+
+void ShellOpen(const std::string& target, const std::string& parameters, const std::string& folder)
+{
+    std::vector<std::string> command = ShellOpenCommand(target, parameters, folder);
+    if (command.empty())
+        return;
+    std::vector<char*> argv;
+    for (auto& word : command)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const char* workingFolder = folder.empty() ? nullptr : folder.c_str();
+
+    // Fork twice: the middle child ends at once and is reaped here, so the
+    // program becomes the init process's child and never our zombie.
+    const pid_t middle = ::fork();
+    if (middle < 0)
+        return;
+    if (middle == 0) {
+        const pid_t program = fork();
+        if (program == 0)
+            ExecDetached(argv[0], argv.data(), workingFolder);
+        _exit(0);
+    }
+    while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+} // namespace platform

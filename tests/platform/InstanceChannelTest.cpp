@@ -1,0 +1,122 @@
+#include "platform/instance/InstanceChannel.h"
+#include "platform/instance/RuntimeLock.h"
+#include "platform/system/Paths.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using platform::InstanceChannel;
+using platform::InstanceMessage;
+using platform::PostInstanceMessage;
+
+TEST(InstanceChannel, DeliversPostedMessagesInOrder)
+{
+    auto channel = InstanceChannel::Listen();
+    ASSERT_TRUE(channel);
+    EXPECT_GT(channel->Number(), 0);
+    const InstanceMessage first {3024, 123456789012345ull, 0};
+    const InstanceMessage second {3025, 0, -7};
+    EXPECT_TRUE(PostInstanceMessage(channel->Number(), first));
+    EXPECT_TRUE(PostInstanceMessage(channel->Number(), second));
+    EXPECT_EQ(channel->TakeMessages(), (std::vector<InstanceMessage> {first, second}));
+    EXPECT_TRUE(channel->TakeMessages().empty());
+
+    // The socket sits in the private runtime folder, closed to everyone else.
+    struct stat st {};
+    ASSERT_EQ(::stat(platform::PrivateRuntimeFolder().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+TEST(InstanceChannel, PostingToNobodyFailsQuietly)
+{
+    int closedNumber = 0;
+    {
+        auto channel = InstanceChannel::Listen();
+        ASSERT_TRUE(channel);
+        closedNumber = channel->Number();
+    }
+    for (const int number : {closedNumber, 0, -1, 123})
+        EXPECT_FALSE(PostInstanceMessage(number, {3024, 0, 0})) << number;
+}
+
+TEST(InstanceChannel, AFullQueueRefusesInsteadOfBlocking)
+{
+    auto channel = InstanceChannel::Listen();
+    ASSERT_TRUE(channel);
+    std::size_t accepted = 0;
+    while (accepted < 100000 && PostInstanceMessage(channel->Number(), {3024, accepted, 0}))
+        ++accepted;
+    ASSERT_LT(accepted, 100000u) << "the queue never filled";
+    EXPECT_EQ(channel->TakeMessages().size(), accepted);
+    EXPECT_TRUE(PostInstanceMessage(channel->Number(), {3024, 0, 0}));
+}
+
+// Sends raw bytes to the channel's socket, as another user or a foreign
+// program could if the folder were opened to them.
+std::string SocketPath(const InstanceChannel& channel)
+{
+    return platform::PrivateRuntimeFolder() + "/instance-" + std::to_string(channel.Number());
+}
+
+bool SendRaw(const std::string& path, const void* bytes, std::size_t size)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+    const bool sent = ::sendto(fd, bytes, size, 0, reinterpret_cast<sockaddr*>(&address), sizeof address)
+        == static_cast<ssize_t>(size);
+    ::close(fd);
+    return sent;
+}
+
+TEST(InstanceChannel, DropsDatagramsOfTheWrongSizeAndFromOtherUsers)
+{
+    auto channel = InstanceChannel::Listen();
+    ASSERT_TRUE(channel);
+    const char shortDatagram[5] = {1, 2, 3, 4, 5};
+    const char longDatagram[40] = {};
+    const std::string socketPath = SocketPath(*channel);
+    ASSERT_TRUE(SendRaw(socketPath, shortDatagram, sizeof shortDatagram));
+    ASSERT_TRUE(SendRaw(socketPath, longDatagram, sizeof longDatagram));
+    EXPECT_TRUE(channel->TakeMessages().empty());
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "posting as another user needs root";
+    // Open the folder and socket so another user can reach them at all; the
+    // credentials the kernel attaches must still keep the message out.
+    const std::string folder = platform::PrivateRuntimeFolder();
+    for (const auto& path : {testsupport::TestRoot(), platform::RuntimeFolder(), folder, socketPath})
+        ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const uint64_t fields[3] = {3024, 0, 0};
+        const bool sent = ::setgid(65534) == 0 && ::setuid(65534) == 0 && SendRaw(socketPath, fields, sizeof fields);
+        ::_exit(sent ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other user's datagram was not sent";
+    EXPECT_TRUE(channel->TakeMessages().empty());
+}
+
+TEST(RuntimeLock, ExcludesASecondHolderUntilReleased)
+{
+    using platform::RuntimeLock;
+    auto held = RuntimeLock::Acquire("test.lock", RuntimeLock::Wait::UntilFree);
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(RuntimeLock::Acquire("test.lock", RuntimeLock::Wait::No));
+    EXPECT_TRUE(RuntimeLock::Acquire("other.lock", RuntimeLock::Wait::No));
+    held.reset();
+    EXPECT_TRUE(RuntimeLock::Acquire("test.lock", RuntimeLock::Wait::No));
+}
+
+} // namespace

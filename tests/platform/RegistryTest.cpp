@@ -1,0 +1,146 @@
+#include "platform/registry/AutostartEntry.h"
+#include "platform/registry/Registry.h"
+#include "platform/system/Paths.h"
+#include "tests/support/Process.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gio/gdesktopappinfo.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using platform::RegistryKey;
+
+TEST(Registry, ValuesSurviveARestartOfTheProcess)
+{
+    // A key that was never created does not open without creating it.
+    EXPECT_FALSE(RegistryKey::Open(platform::kVistrelloKey, false));
+
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        auto key = RegistryKey::Open(platform::kVistrelloKey, true);
+        auto desktop = RegistryKey::Open(platform::kDesktopKey, true);
+        const bool written = key && desktop && key->WriteString("SystemPath", "/opt/V/System/")
+            && key->WriteString("Vistrello", "/opt/V/vistrello") && key->WriteString("Gone", "x")
+            && key->DeleteValue("Gone") && desktop->WriteString("WallpaperStyle", "2");
+        ::_exit(written ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    // Key paths and value names match without regard to letter case.
+    auto key = RegistryKey::Open("software\\VISTRELLO", false);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->ReadString("systempath"), "/opt/V/System/");
+    EXPECT_EQ(key->ReadString("Vistrello"), "/opt/V/vistrello");
+    EXPECT_FALSE(key->ValueExists("Gone"));
+    EXPECT_EQ(key->ReadString("Gone"), std::nullopt);
+    EXPECT_EQ(RegistryKey::Open(platform::kDesktopKey, false)->ReadString("WallpaperStyle"), "2");
+}
+
+TEST(Registry, RunKeyOpensOnAFreshAccountAndItsValueIsTheAutostartEntry)
+{
+    const std::string autostart = platform::ConfigHome() + "/autostart";
+    ASSERT_FALSE(platform::FileExists(autostart));
+    auto run = RegistryKey::Open(platform::kRunKey, false);
+    ASSERT_TRUE(run);
+    EXPECT_FALSE(run->ValueExists("Vistrello"));
+    EXPECT_EQ(run->ReadString("Vistrello"), std::nullopt);
+
+    ASSERT_TRUE(run->WriteString("Vistrello", "\"/opt/Vistrello/vistrello\""));
+    const std::string entry = autostart + "/Vistrello.desktop";
+    EXPECT_EQ(testsupport::ReadFile(entry),
+        "[Desktop Entry]\nType=Application\nName=Vistrello\nExec=\"/opt/Vistrello/vistrello\"\nTerminal=false\n");
+    EXPECT_TRUE(RegistryKey::Open(platform::kRunKey, false)->ValueExists("Vistrello"));
+
+    // An entry another copy wrote elsewhere counts the same; deleting the
+    // value removes the entry.
+    testsupport::WriteFile(entry, "[Desktop Entry]\nType=Application\nExec=/elsewhere/vistrello\n");
+    EXPECT_EQ(run->ReadString("Vistrello"), "\"/elsewhere/vistrello\"");
+    EXPECT_TRUE(run->DeleteValue("Vistrello"));
+    EXPECT_FALSE(platform::FileExists(entry));
+    EXPECT_FALSE(run->ValueExists("Vistrello"));
+
+    // A value name is a file name in the autostart folder, never a path.
+    EXPECT_FALSE(run->WriteString("../Vistrello", "\"/x\""));
+    EXPECT_FALSE(platform::FileExists(platform::ConfigHome() + "/Vistrello.desktop"));
+}
+
+// The Exec line read the way desktop-entry readers do: the key file's string
+// escapes first, then "%%" as "%", then the shell-like quoting.
+std::vector<std::string> ExecArguments(const std::string& entry)
+{
+    GKeyFile* file = g_key_file_new();
+    std::vector<std::string> arguments;
+    if (g_key_file_load_from_file(file, entry.c_str(), G_KEY_FILE_NONE, nullptr)) {
+        gchar* exec = g_key_file_get_string(file, "Desktop Entry", "Exec", nullptr);
+        std::string command = exec != nullptr ? exec : "";
+        g_free(exec);
+        for (std::size_t pos = 0; (pos = command.find("%%", pos)) != std::string::npos; ++pos)
+            command.erase(pos, 1);
+        gchar** argv = nullptr;
+        if (g_shell_parse_argv(command.c_str(), nullptr, &argv, nullptr)) {
+            for (gchar** a = argv; *a != nullptr; ++a)
+                arguments.emplace_back(*a);
+            g_strfreev(argv);
+        }
+    }
+    g_key_file_free(file);
+    return arguments;
+}
+
+// The desktop launches the entry: whatever the program path holds, the
+// program that starts is exactly that path, started with nothing else.
+TEST(Registry, RunValueRoundTripsThroughTheAutostartEntryAsTheDesktopLaunchesIt)
+{
+    const std::string hostileFolders[] = {
+        "plain",
+        "with blanks  and\ttab",
+        "quote\"s and 'single'",
+        "$HOME and $(touch pwned)",
+        "`touch pwned`",
+        "100% %u %f %%",
+        "back\\slash \\n \\s",
+        "line\nbreak",
+        "semi;colon&amp|pipe>out",
+    };
+    const std::string record = testsupport::TestRoot() + "/started-as";
+    auto run = RegistryKey::Open(platform::kRunKey, false);
+    ASSERT_TRUE(run);
+    for (const std::string& folder : hostileFolders) {
+        SCOPED_TRACE(folder);
+        const std::string program = testsupport::MakeFolder(folder) + "vistrello";
+        testsupport::WriteFile(program, "#!/bin/sh\nprintf '%s' \"$0\" > '" + record + "'\n");
+        ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+        ::unlink(record.c_str());
+
+        ASSERT_TRUE(run->WriteString("Vistrello", "\"" + program + "\""));
+        EXPECT_EQ(run->ReadString("Vistrello"), "\"" + program + "\"");
+
+        const std::string entry = platform::AutostartEntryPath("Vistrello");
+        EXPECT_EQ(ExecArguments(entry), std::vector<std::string> {program});
+        // GLib checks the program exists before expanding "%%", so it
+        // refuses such an entry: nothing starts, which is safe.
+        if (folder.find('%') != std::string::npos)
+            continue;
+        GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(entry.c_str());
+        ASSERT_NE(info, nullptr) << testsupport::ReadFile(entry);
+        GError* error = nullptr;
+        const bool launched = g_app_info_launch(G_APP_INFO(info), nullptr, nullptr, &error);
+        EXPECT_TRUE(launched) << (error != nullptr ? error->message : "");
+        if (error != nullptr)
+            g_error_free(error);
+        g_object_unref(info);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::ReadFile(record) == program; }))
+            << "started as: " << testsupport::ReadFile(record);
+    }
+    EXPECT_FALSE(platform::FileExists("pwned"));
+}
+
+} // namespace
