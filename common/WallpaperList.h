@@ -25,10 +25,17 @@ struct ListEntry {
     static constexpr std::uint16_t kVisible = 0x0080;
     static constexpr std::uint16_t kSelected = 0x0100;
 
+    static constexpr std::uint16_t kDefaultRowHeight = 17;
+    static constexpr std::uint8_t kDefaultAlignment = 50;
+
     EntryId Id = kNoEntry;
     TListItemInfo Info;
-    std::uint16_t RowHeight = 17;
+    std::uint16_t RowHeight = kDefaultRowHeight;
     std::uint16_t RowState = kVisible;
+    // Kept only so a list file read in is written back byte for byte.
+    std::uint8_t Alignment = kDefaultAlignment;
+    std::uint8_t CheckState = 0;
+    std::uint8_t CheckType = 0;
 
     bool Selected() const { return (RowState & kSelected) != 0; }
     void SetSelected(bool on) { RowState = on ? (RowState | kSelected) : (RowState & ~kSelected); }

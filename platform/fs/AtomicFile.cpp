@@ -24,12 +24,6 @@ public:
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return m_fd; }
-    int release()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
 
 private:
     int m_fd;
@@ -69,36 +63,12 @@ void WriteAll(int fd, std::string_view bytes, const std::string& path)
 
 void ReplaceResolved(const std::string& target, std::string_view bytes)
 {
-    static std::atomic<unsigned> counter{0};
-    const auto slash = target.rfind('/');
-    const std::string folder = FolderOf(target);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder + "/." + base + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0)
-        throw FileWriteError("cannot create a file beside " + target);
-    Fd file(fd);
-    try {
-        struct stat st {};
-        if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            ::fchmod(file.get(), st.st_mode & 07777);
-        WriteAll(file.get(), bytes, target);
-        if (::fdatasync(file.get()) != 0 || ::close(file.release()) != 0)
-            throw FileWriteError("write failed: " + target);
-        if (::rename(temp.c_str(), target.c_str()) != 0)
-            throw FileWriteError("rename failed: " + target);
-    } catch (...) {
-        ::unlink(temp.c_str());
-        throw;
-    }
+    AtomicFileWriter writer(target);
+    writer.Write(bytes);
+    writer.Commit();
 }
+
+constexpr std::size_t kWriteBufferSize = 1 << 16;
 
 } // namespace
 
@@ -125,6 +95,69 @@ bool ReadWholeFile(const std::string& path, std::string& out)
             return false;
         }
         out.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path)
+    : m_target(ResolveLink(path))
+{
+    static std::atomic<unsigned> counter{0};
+    const auto slash = m_target.rfind('/');
+    const std::string folder = FolderOf(m_target);
+    const std::string base = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
+    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+        m_temp = folder + "/." + base + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (m_fd < 0)
+        throw FileWriteError("cannot create a file beside " + m_target);
+    struct stat st {};
+    if (::stat(m_target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        ::fchmod(m_fd, st.st_mode & 07777);
+    m_buffer.reserve(kWriteBufferSize);
+}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        ::unlink(m_temp.c_str());
+    }
+}
+
+void AtomicFileWriter::Write(std::string_view bytes)
+{
+    if (m_fd < 0)
+        throw FileWriteError("write after commit: " + m_target);
+    if (m_buffer.size() + bytes.size() > kWriteBufferSize)
+        Flush();
+    if (bytes.size() >= kWriteBufferSize)
+        WriteAll(m_fd, bytes, m_target);
+    else
+        m_buffer.append(bytes);
+}
+
+void AtomicFileWriter::Flush()
+{
+    WriteAll(m_fd, m_buffer, m_target);
+    m_buffer.clear();
+}
+
+void AtomicFileWriter::Commit()
+{
+    if (m_fd < 0)
+        throw FileWriteError("write after commit: " + m_target);
+    Flush();
+    const int fd = m_fd;
+    m_fd = -1;
+    // The data must be on disk before the rename makes it the file, or a
+    // crash could leave an empty file where the old one was.
+    const bool written = ::fdatasync(fd) == 0;
+    if (::close(fd) != 0 || !written || ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+        ::unlink(m_temp.c_str());
+        throw FileWriteError("write failed: " + m_target);
     }
 }
 

@@ -24,6 +24,29 @@ bool ReadWholeFile(const std::string& path, std::string& out);
 // FileWriteError and leaves the old file untouched on any failure.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
 
+// The same replacement, streamed: bytes go (buffered) to a temporary file
+// beside the target, and Commit() renames it over the target once complete.
+// Destroyed without a successful Commit(), the temporary file is removed and
+// the target stays untouched. Every failure throws FileWriteError.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(const std::string& path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    void Write(std::string_view bytes);
+    void Commit();
+
+private:
+    void Flush();
+
+    std::string m_target;
+    std::string m_temp;
+    int m_fd = -1;
+    std::string m_buffer;
+};
+
 // Read-change-replace under an exclusive lock held against every other writer
 // that goes through here (in this or another process). `change` gets the
 // current bytes (empty for a missing file) and returns the new ones.

@@ -1,0 +1,216 @@
+#include "main/logic/ListOperations.h"
+
+#include "common/ListFile.h"
+#include "common/Settings.h"
+#include "common/TextCase.h"
+#include "common/VslTools.h"
+#include "main/logic/MainSettings.h"
+#include "main/logic/TextLookup.h"
+#include "platform/fs/AtomicFile.h"
+#include "platform/ini/IniFile.h"
+#include "platform/system/Paths.h"
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <unordered_map>
+
+namespace {
+
+// Applies the states and resumes redrawing on the way out, also when the
+// operation fails halfway.
+class ListUpdate {
+public:
+    template <class StatesFunction>
+    ListUpdate(ListWindow& window, StatesFunction states)
+        : m_window(window)
+        , m_states(std::move(states))
+    {
+        m_window.BeginListUpdate();
+    }
+    ~ListUpdate()
+    {
+        m_window.ApplyListCommandStates(m_states());
+        m_window.EndListUpdate();
+    }
+    ListUpdate(const ListUpdate&) = delete;
+    ListUpdate& operator=(const ListUpdate&) = delete;
+
+private:
+    ListWindow& m_window;
+    std::function<ListCommandStates()> m_states;
+};
+
+std::string FileNamePart(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+        if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+bool FolderPartExists(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return false;
+    std::error_code ignored;
+    return std::filesystem::is_directory(path.substr(0, slash + 1), ignored);
+}
+
+} // namespace
+
+ListOperations::ListOperations(WallpaperList& list, ListWindow& window, platform::IniFile& settingsFile,
+    const TextLookup& text, std::string systemFolder)
+    : m_list(list)
+    , m_window(window)
+    , m_settings(settingsFile)
+    , m_text(text)
+    , m_systemFolder(std::move(systemFolder))
+{
+}
+
+void ListOperations::AddFiles(std::vector<std::string>& paths, std::string& currentWallpaperFile)
+{
+    const ListUpdate update(m_window, [this] {
+        const std::size_t count = m_list.Count();
+        // Clear non existing follows the list too: an added entry may be one to prune.
+        return ListCommandStates{count, m_list.SelectedCount() == 1 && count > 0, count > 0, count > 0};
+    });
+
+    // Each listed entry drops the first given path equal to it (letter case
+    // ignored), so a path given twice and not listed yet is added twice.
+    std::unordered_map<std::string, std::deque<std::size_t>> given;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        given[FoldCase(paths[i])].push_back(i);
+    std::vector<bool> dropped(paths.size(), false);
+    for (const auto& entry : m_list.Entries()) {
+        const auto it = given.find(FoldCase(entry.Info.FullPath));
+        if (it != given.end() && !it->second.empty()) {
+            dropped[it->second.front()] = true;
+            it->second.pop_front();
+        }
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        if (!dropped[i])
+            paths[kept++] = std::move(paths[i]);
+    paths.resize(kept);
+
+    for (const auto& path : paths) {
+        m_list.Append(TListItemInfo{FileNamePart(path), path, {}});
+        if (currentWallpaperFile.empty())
+            currentWallpaperFile = path;
+    }
+}
+
+void ListOperations::AddFolder(const std::string& folder, std::string& currentWallpaperFile)
+{
+    const std::vector<std::string> masks(kAddMasks.begin(), kAddMasks.end());
+    std::vector<std::string> collected;
+    for (auto& found : VslTools::FindFiles(folder, masks, true))
+        collected.insert(collected.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    AddFiles(collected, currentWallpaperFile);
+}
+
+ListCommandStates ListOperations::RemovalStates() const
+{
+    const std::size_t count = m_list.Count();
+    return ListCommandStates{count, m_list.SelectedCount() == 1, count > 0, std::nullopt};
+}
+
+void ListOperations::DeleteSelected()
+{
+    const ListUpdate update(m_window, [this] { return RemovalStates(); });
+    if (m_list.SelectedCount() == 0)
+        return;
+    m_list.RemoveSelected();
+    if (!m_list.Empty())
+        m_window.FocusList();
+}
+
+void ListOperations::ClearAll()
+{
+    const ListUpdate update(m_window, [this] { return RemovalStates(); });
+    m_list.Clear();
+}
+
+void ListOperations::ClearNonExisting()
+{
+    const ListUpdate update(m_window, [this] { return RemovalStates(); });
+    std::vector<EntryId> missing;
+    for (const auto& entry : m_list.Entries())
+        if (!platform::IsRegularFile(entry.Info.FullPath))
+            missing.push_back(entry.Id);
+    for (const EntryId id : missing)
+        m_list.Remove(id);
+}
+
+void ListOperations::DeleteCurrentWallpaper(const std::string& currentWallpaperFile)
+{
+    for (const auto& entry : m_list.Entries()) {
+        if (EqualsIgnoringAsciiCase(entry.Info.FullPath, currentWallpaperFile)) {
+            m_list.Remove(entry.Id);
+            break;
+        }
+    }
+    m_window.ApplyListCommandStates(RemovalStates());
+}
+
+void ListOperations::LoadList(const std::string& path, MainSettings& settings)
+{
+    const ListUpdate update(m_window, [this] { return ListCommandStates{m_list.Count(), {}, {}, {}}; });
+    m_list.Clear();
+    m_lastLoadIncomplete = true;
+    if (!platform::FileExists(path))
+        return;
+    LoadListFile(path, m_list, settings.SaveImage);
+    Settings::Write(m_settings, Settings::List, path);
+    m_lastLoadIncomplete = false;
+}
+
+void ListOperations::SaveList(const std::string& path, const MainSettings& settings)
+{
+    struct CaptionRestore {
+        ListWindow& window;
+        std::string caption;
+        ~CaptionRestore() { window.SetCaption(caption); }
+    } restore{m_window, m_window.Caption()};
+    m_window.SetCaption(m_text.TranslateText("Saving FileList...", kMainForm));
+
+    Settings::Write(m_settings, Settings::CurrIndex, settings.CurrIndex);
+    if (!FolderPartExists(path))
+        return;
+    try {
+        const std::uint16_t newRowHeight = settings.ShowImages ? 85 : 17;
+        WriteListFile(path, m_list, ListFileWriteOptions{settings.SaveImage, newRowHeight});
+    } catch (const platform::FileWriteError&) {
+        Settings::Write(m_settings, Settings::List, "");
+        return;
+    }
+    Settings::Write(m_settings, Settings::List, path);
+    m_lastLoadIncomplete = false;
+}
+
+void ListOperations::SaveListOnClose(const MainSettings& settings)
+{
+    const std::string path = m_settings.ReadString(Settings::List.section, Settings::List.name,
+        Settings::ListPathDefault(m_systemFolder));
+    if (m_lastLoadIncomplete && platform::FileExists(path)) {
+        // The stored list was never read in full: keep it rather than write
+        // what is in memory over it.
+        Settings::Write(m_settings, Settings::CurrIndex, settings.CurrIndex);
+        return;
+    }
+    SaveList(path, settings);
+}

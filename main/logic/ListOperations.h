@@ -1,0 +1,98 @@
+#pragma once
+// What the main window does to its wallpaper list: adding files and folders,
+// the removal commands, and loading and saving the list file with the "List"
+// and "CurrIndex" bookkeeping in Settings.ini. The window plugs in through
+// ListWindow; everything here runs on the UI thread.
+
+#include "common/WallpaperList.h"
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+class IniFile;
+}
+class TextLookup;
+struct MainSettings;
+
+// The command states an operation leaves behind; nullopt: left as it was.
+struct ListCommandStates {
+    std::size_t Count = 0; // lblFiles1
+    // actDelete1; actSetAsWallPaper1, miSetaswallpaper1 and actEditImage1 follow it.
+    std::optional<bool> DeleteEnabled;
+    std::optional<bool> ClearNonExistingEnabled; // actClearNonExisting1
+    std::optional<bool> CycleEnabled;            // btnCycle1
+    friend bool operator==(const ListCommandStates&, const ListCommandStates&) = default;
+};
+
+class ListWindow {
+public:
+    virtual ~ListWindow() = default;
+    // Redrawing of the list view is suspended between the two; they pair up
+    // even when the operation fails.
+    virtual void BeginListUpdate() = 0;
+    virtual void EndListUpdate() = 0;
+    virtual void ApplyListCommandStates(const ListCommandStates& states) = 0;
+    // Keyboard focus to the list; a failure is ignored.
+    virtual void FocusList() = 0;
+    virtual std::string Caption() const = 0;
+    // Shown at once (the window repaints before a long save).
+    virtual void SetCaption(const std::string& caption) = 0;
+};
+
+// The masks Add Folder searches with, in this order.
+inline constexpr std::array<std::string_view, 4> kAddMasks{"*.jpg", "*.jpeg", "*.png", "*.bmp"};
+
+class ListOperations {
+public:
+    ListOperations(WallpaperList& list, ListWindow& window, platform::IniFile& settingsFile, const TextLookup& text,
+        std::string systemFolder);
+
+    // Appends `paths` in order, after dropping from them one match (letter
+    // case ignored) per entry already listed; `paths` is left holding what
+    // was appended. An empty current wallpaper file takes the first path added.
+    void AddFiles(std::vector<std::string>& paths, std::string& currentWallpaperFile);
+    // The pictures below `folder`, grouped by kAddMasks, then AddFiles.
+    void AddFolder(const std::string& folder, std::string& currentWallpaperFile);
+
+    void DeleteSelected();
+    void ClearAll();
+    void ClearNonExisting();
+    // Removes the first entry whose FullPath is the current wallpaper file
+    // (ASCII letter case ignored); the file itself stays.
+    void DeleteCurrentWallpaper(const std::string& currentWallpaperFile);
+
+    // The list half of LoadSettingsAndList: clears the list and reads the
+    // file when it exists ("List" = path on success). Sets SaveImage to the
+    // file's thumbnail flag. Rethrows ListFileError after showing the count.
+    void LoadList(const std::string& path, MainSettings& settings);
+
+    // Writes "CurrIndex", then the list file when the path's folder exists
+    // ("List" = path; "" when the write failed). The caption shows
+    // "Saving FileList..." meanwhile.
+    void SaveList(const std::string& path, const MainSettings& settings);
+    // The close request's save: to "List", or to Files.vrl in the System
+    // folder when there is no "List" key. When the last load did not read the
+    // file in full (it failed, or named a missing file), an existing list file
+    // is not written over; CurrIndex is still saved.
+    void SaveListOnClose(const MainSettings& settings);
+
+    // True after a load that failed or found no file, until a load or a save
+    // of the list succeeds: the list in memory does not stand for a stored list.
+    bool LastLoadIncomplete() const { return m_lastLoadIncomplete; }
+
+private:
+    ListCommandStates RemovalStates() const;
+    void FinishRemoval();
+
+    WallpaperList& m_list;
+    ListWindow& m_window;
+    platform::IniFile& m_settings;
+    const TextLookup& m_text;
+    std::string m_systemFolder;
+    bool m_lastLoadIncomplete = false;
+};
