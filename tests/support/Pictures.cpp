@@ -1,9 +1,117 @@
 #include "tests/support/Pictures.h"
 
-#include <stdexcept>
+#include "platform/graphics/Codecs.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <png.h>
 #include <turbojpeg.h>
 
+#include <stdexcept>
+
 namespace testsupport {
+
+platform::Bitmap MakePicture(int width, int height, const std::function<Bgr(int x, int y)>& colour)
+{
+    platform::Bitmap picture = platform::Bitmap::Create(width, height, 24);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = picture.Row(y);
+        for (int x = 0; x < width; ++x) {
+            const Bgr c = colour(x, y);
+            row[3 * x] = c.Blue;
+            row[3 * x + 1] = c.Green;
+            row[3 * x + 2] = c.Red;
+        }
+    }
+    return picture;
+}
+
+platform::Bitmap MakeIndexedPicture(int width, int height, std::vector<platform::PaletteEntry> palette,
+    const std::function<std::uint8_t(int x, int y)>& index)
+{
+    platform::Bitmap picture = platform::Bitmap::Create(width, height, 8);
+    picture.Palette = std::move(palette);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.Row(y)[x] = index(x, y);
+    return picture;
+}
+
+Bgr PixelAt(const platform::Bitmap& picture, int x, int y)
+{
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(picture.Width) * 3);
+    platform::ExpandRowToBgr(picture, y, row.data());
+    return {row[3 * x], row[3 * x + 1], row[3 * x + 2]};
+}
+
+void WriteJpegFile(const std::string& path, const platform::Bitmap& picture, int quality)
+{
+    WriteFile(path, platform::EncodeJpeg(picture, quality));
+}
+
+namespace {
+void AppendToString(png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+void NoFlush(png_structp) {}
+} // namespace
+
+std::string EncodePng(const PngSpec& spec)
+{
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        throw std::runtime_error("libpng could not write the test picture");
+    }
+    png_set_write_fn(png, &out, AppendToString, NoFlush);
+    png_set_IHDR(png, info, spec.Width, spec.Height, spec.BitDepth, spec.ColourType,
+        spec.Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+        PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> palette;
+    for (const Bgr& c : spec.Palette)
+        palette.push_back({c.Red, c.Green, c.Blue});
+    if (!palette.empty())
+        png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    std::vector<png_byte> alpha(spec.Transparency.begin(), spec.Transparency.end());
+    png_color_16 transparentColour{};
+    if (!alpha.empty()) {
+        if (spec.ColourType == PNG_COLOR_TYPE_PALETTE) {
+            png_set_tRNS(png, info, alpha.data(), static_cast<int>(alpha.size()), nullptr);
+        } else {
+            // Grey: gray; RGB: red, green, blue, each 16 bits big-endian.
+            auto at = [&](std::size_t i) {
+                return static_cast<png_uint_16>(alpha.size() > 2 * i + 1 ? alpha[2 * i] << 8 | alpha[2 * i + 1] : 0);
+            };
+            transparentColour.gray = at(0);
+            transparentColour.red = at(0);
+            transparentColour.green = at(1);
+            transparentColour.blue = at(2);
+            png_set_tRNS(png, info, nullptr, 0, &transparentColour);
+        }
+    }
+    png_write_info(png, info);
+    std::vector<png_bytep> rows;
+    for (const auto& row : spec.Rows)
+        rows.push_back(const_cast<png_bytep>(row.data()));
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+void RecordingDesktop::SetWallpaper(const platform::WallpaperRequest& request)
+{
+    if (Fail)
+        throw platform::DesktopError("the desktop refused");
+    Call call{request.Path, request.Style, request.Picture != nullptr};
+    if (request.Picture != nullptr) {
+        call.Width = request.Picture->Width;
+        call.Height = request.Picture->Height;
+    }
+    Calls.push_back(call);
+}
 
 std::vector<std::uint8_t> MakeJpeg(int width, int height)
 {

@@ -1,11 +1,63 @@
 #pragma once
+// Pictures made by the tests themselves, and a desktop that records what it
+// was handed.
+
+#include "platform/desktop/Desktop.h"
+#include "platform/graphics/Bitmap.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace testsupport {
 
+struct Bgr {
+    std::uint8_t Blue = 0;
+    std::uint8_t Green = 0;
+    std::uint8_t Red = 0;
+    friend bool operator==(const Bgr&, const Bgr&) = default;
+};
+
+// A 24-bit picture whose pixel (x, y) is colour(x, y).
+platform::Bitmap MakePicture(int width, int height, const std::function<Bgr(int x, int y)>& colour);
+// An 8-bit picture with the given palette and index(x, y) at each pixel.
+platform::Bitmap MakeIndexedPicture(int width, int height, std::vector<platform::PaletteEntry> palette,
+    const std::function<std::uint8_t(int x, int y)>& index);
+// The colour at (x, y), whatever the depth.
+Bgr PixelAt(const platform::Bitmap& picture, int x, int y);
+
+// A JPEG file of the picture (quality 95) and a PNG file written by libpng
+// with the given colour type, bit depth and raw rows (top row first), plus an
+// optional tRNS chunk and palette.
+void WriteJpegFile(const std::string& path, const platform::Bitmap& picture, int quality = 95);
+struct PngSpec {
+    int Width = 0;
+    int Height = 0;
+    int ColourType = 2; // PNG_COLOR_TYPE_RGB
+    int BitDepth = 8;
+    bool Interlaced = false;
+    std::vector<std::vector<std::uint8_t>> Rows;
+    std::vector<Bgr> Palette;
+    std::vector<std::uint8_t> Transparency; // tRNS bytes, as the chunk stores them
+};
+std::string EncodePng(const PngSpec& spec);
+
 // A complete baseline JPEG file of a colour gradient, quality 90.
 std::vector<std::uint8_t> MakeJpeg(int width, int height);
+
+class RecordingDesktop : public platform::Desktop {
+public:
+    struct Call {
+        std::string Path;
+        platform::WallpaperStyle Style;
+        bool HadPicture = false;
+        int Width = 0;
+        int Height = 0;
+    };
+    void SetWallpaper(const platform::WallpaperRequest& request) override;
+    std::vector<Call> Calls;
+    bool Fail = false; // throw DesktopError instead of recording
+};
 
 } // namespace testsupport

@@ -1,0 +1,146 @@
+#include "common/VslTools.h"
+
+#include "platform/fs/AtomicFile.h"
+#include "platform/graphics/Codecs.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace VslTools {
+
+namespace {
+
+constexpr int kMaskedWidth = 1024;
+constexpr int kMaskedHeight = 768;
+
+std::string ReadPictureBytes(const std::string& path)
+{
+    std::string bytes;
+    if (!platform::ReadWholeFile(path, bytes))
+        throw platform::PictureError("no picture file: " + path);
+    return bytes;
+}
+
+platform::Bitmap LoadBmp(const std::string& path)
+{
+    return platform::DecodeBmp(ReadPictureBytes(path));
+}
+
+// `mask` with its bottom-right corner on the picture's, clipped at the
+// picture's top and left edges.
+void DrawMask(platform::Bitmap& picture, const platform::Bitmap& mask, bool magentaTransparent)
+{
+    const int left = picture.Width - mask.Width;
+    const int top = picture.Height - mask.Height;
+    const int firstColumn = std::max(0, -left);
+    const int firstRow = std::max(0, -top);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(mask.Width) * 3);
+    for (int maskY = firstRow; maskY < mask.Height; ++maskY) {
+        platform::ExpandRowToBgr(mask, maskY, row.data());
+        std::uint8_t* out = picture.Row(top + maskY);
+        if (!magentaTransparent) {
+            std::memcpy(out + 3 * static_cast<std::size_t>(left + firstColumn), row.data() + 3 * firstColumn,
+                3 * static_cast<std::size_t>(mask.Width - firstColumn));
+            continue;
+        }
+        for (int maskX = firstColumn; maskX < mask.Width; ++maskX) {
+            const std::uint8_t* colour = row.data() + 3 * maskX;
+            if (colour[0] == 255 && colour[1] == 0 && colour[2] == 255)
+                continue;
+            std::memcpy(out + 3 * static_cast<std::size_t>(left + maskX), colour, 3);
+        }
+    }
+}
+
+PreparedWallpaper WriteWallpaper(const std::string& systemFolder, platform::Bitmap picture)
+{
+    PreparedWallpaper prepared{systemFolder + std::string(kWallPaperFileName), std::move(picture)};
+    platform::WriteBmpFile(prepared.Path, prepared.Picture);
+    return prepared;
+}
+
+} // namespace
+
+bool ShouldStretch(int width, int height, Settings::ScreenSize screen, const WallpaperSettings& settings)
+{
+    const bool largerThanScreen = width > screen.Width || height > screen.Height;
+    const bool largerThanSize = width > settings.LargerThan.Width || height > settings.LargerThan.Height;
+    if (settings.StretchLarger && largerThanScreen && largerThanSize)
+        return true;
+    const bool smallerThanSize = width < settings.SmallerThan.Width || height < settings.SmallerThan.Height;
+    return settings.StretchSmaller || !smallerThanSize;
+}
+
+void GreyscaleBitmap(platform::Bitmap& picture)
+{
+    if (picture.BitsPerPixel != 24)
+        return;
+    for (int y = 0; y < picture.Height; ++y) {
+        std::uint8_t* pixel = picture.Row(y);
+        for (int x = 0; x < picture.Width; ++x, pixel += 3) {
+            const auto grey = static_cast<std::uint8_t>((77 * pixel[2] + 151 * pixel[1] + 28 * pixel[0]) >> 8);
+            pixel[0] = pixel[1] = pixel[2] = grey;
+        }
+    }
+}
+
+void DrawMaskFrame(platform::Bitmap& picture, const platform::Bitmap& bottom, const platform::Bitmap& right)
+{
+    if (picture.BitsPerPixel != 24)
+        throw platform::PictureError("the mask frame needs a 24-bit picture");
+    DrawMask(picture, bottom, false);
+    DrawMask(picture, right, true);
+}
+
+PreparedWallpaper ConvertJpegToWallpaper(const std::string& fileName, const std::string& systemFolder, bool useMask)
+{
+    // The compressed bytes are gone before the BMP is written.
+    platform::Bitmap picture = platform::DecodeJpeg(ReadPictureBytes(fileName));
+    if (useMask && picture.Width == kMaskedWidth && picture.Height == kMaskedHeight) {
+        // Both masks load before drawing, so a missing one leaves WallPaper.bmp as it was.
+        const platform::Bitmap bottom = LoadBmp(systemFolder + std::string(kBottomMaskFileName));
+        const platform::Bitmap right = LoadBmp(systemFolder + std::string(kRightMaskFileName));
+        if (picture.BitsPerPixel != 24)
+            picture = platform::ToBgr24(picture);
+        DrawMaskFrame(picture, bottom, right);
+    }
+    return WriteWallpaper(systemFolder, std::move(picture));
+}
+
+PreparedWallpaper ConvertPngToWallpaper(const std::string& fileName, const std::string& systemFolder)
+{
+    return WriteWallpaper(systemFolder, platform::DecodePng(ReadPictureBytes(fileName)));
+}
+
+void ChangeWallpaper(const std::string& fileName, const std::string& systemFolder, const WallpaperSettings& settings,
+    Settings::ScreenSize screen, platform::Desktop& desktop)
+{
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    try {
+        PreparedWallpaper prepared;
+        switch (platform::PictureFormatOf(fileName)) {
+        case platform::PictureFormat::Jpeg:
+            prepared = ConvertJpegToWallpaper(fileName, systemFolder, settings.UseMask);
+            break;
+        case platform::PictureFormat::Png: prepared = ConvertPngToWallpaper(fileName, systemFolder); break;
+        case platform::PictureFormat::Bmp:
+            prepared.Picture = LoadBmp(fileName);
+            if (settings.GreyScale) {
+                GreyscaleBitmap(prepared.Picture);
+                prepared = WriteWallpaper(systemFolder, std::move(prepared.Picture));
+            } else {
+                prepared.Path = fileName; // the picture's own file; WallPaper.bmp stays as it is
+            }
+            break;
+        }
+        const bool stretch = ShouldStretch(prepared.Picture.Width, prepared.Picture.Height, screen, settings);
+        ApplyWallpaper(prepared.Path, stretch, desktop, &prepared.Picture);
+    } catch (const std::exception&) {
+        // Silent by design: the desktop keeps what it showed.
+    }
+}
+
+} // namespace VslTools

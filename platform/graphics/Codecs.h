@@ -1,0 +1,55 @@
+#pragma once
+// Readers and writers of picture files. Every decoder takes untrusted bytes:
+// it fails with PictureError (never crashes, never leaks) on anything it
+// cannot read, and refuses pictures of more than maxPixels pixels before
+// allocating them.
+
+#include "platform/graphics/Bitmap.h"
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class PictureFormat { Jpeg, Png, Bmp };
+
+// By extension, letter case ignored: ".jpg"/".jpeg", ".png", anything else BMP.
+PictureFormat PictureFormatOf(std::string_view path);
+
+// Reads the regular file at `path` (a FIFO, device or folder fails) and
+// decodes it by its extension: JPEG and PNG full size, BMP as stored.
+Bitmap DecodePicture(const std::string& path, std::uint64_t maxPixels = kMaxPicturePixels);
+
+// BMP as Windows reads it: core, info and V4/V5 headers; 1/4/8 bits with
+// palette (kept indexed), 16/32 bits with or without bit fields and 24 bits
+// (turned into 24-bit BGR, alpha dropped), RLE4/RLE8, top-down or bottom-up.
+Bitmap DecodeBmp(std::string_view bytes, std::uint64_t maxPixels = kMaxPicturePixels);
+
+// ON-DISK (WallPaper.bmp): "BM", 40-byte info header, palette only for 8
+// bits or fewer, rows bottom-up padded to 4 bytes, uncompressed.
+std::string EncodeBmp(const Bitmap& picture);
+// The same bytes written to a temporary file beside `path` and renamed over
+// it, so nobody ever sees half a picture. Streams the rows: no second copy of
+// the picture in memory. Throws PictureError; the old file is then untouched.
+void WriteBmpFile(const std::string& path, const Bitmap& picture);
+
+// JPEG full size, or, with minWidth/minHeight, at the smallest DCT scale whose
+// result is at least that large (each scaled pixel averages the block it
+// stands for). Colour pictures give 24-bit BGR, greyscale ones 8-bit grey.
+Bitmap DecodeJpeg(std::string_view bytes, std::uint64_t maxPixels = kMaxPicturePixels, int minWidth = 0,
+    int minHeight = 0);
+struct PictureSize {
+    int Width = 0;
+    int Height = 0;
+};
+// The picture's size from its header, without decoding it.
+PictureSize ReadJpegSize(std::string_view bytes);
+// Baseline JPEG (4:2:0) of the picture at the given quality.
+std::string EncodeJpeg(const Bitmap& picture, int quality);
+
+// PNG with the colour values as stored: alpha and the transparent colour are
+// dropped, 16-bit samples keep their high byte, no gamma is applied. Palette
+// and grey pictures give 8-bit indexed bitmaps, the rest 24-bit BGR.
+Bitmap DecodePng(std::string_view bytes, std::uint64_t maxPixels = kMaxPicturePixels);
+
+} // namespace platform

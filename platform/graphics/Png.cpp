@@ -1,0 +1,136 @@
+// PNG through libpng. libpng reports errors by longjmp, so each step that can
+// fail runs in a function of its own that holds no C++ object across the
+// jump; the structures are freed by their owner whichever way it ends.
+
+#include "platform/graphics/Codecs.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+struct Source {
+    std::string_view bytes;
+    std::size_t at = 0;
+};
+
+void ReadFromSource(png_structp png, png_bytep out, png_size_t length)
+{
+    auto* source = static_cast<Source*>(png_get_io_ptr(png));
+    if (length > source->bytes.size() - source->at)
+        png_error(png, "truncated PNG");
+    std::memcpy(out, source->bytes.data() + source->at, length);
+    source->at += length;
+}
+
+void IgnoreWarning(png_structp, png_const_charp) {}
+
+class Reader {
+public:
+    Reader()
+    {
+        m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnoreWarning);
+        if (m_png != nullptr)
+            m_info = png_create_info_struct(m_png);
+        if (m_info == nullptr) {
+            png_destroy_read_struct(&m_png, nullptr, nullptr);
+            throw PictureError("cannot start the PNG decoder");
+        }
+    }
+    ~Reader() { png_destroy_read_struct(&m_png, &m_info, nullptr); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    png_structp Png() const { return m_png; }
+    png_infop Info() const { return m_info; }
+
+private:
+    png_structp m_png = nullptr;
+    png_infop m_info = nullptr;
+};
+
+struct Layout {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int colourType = 0;
+    bool indexed = false; // palette or grey: one byte per pixel after the transforms
+    png_size_t rowBytes = 0;
+};
+
+// Reads the header and sets the transforms that keep the stored colour
+// values. False when libpng failed.
+bool ReadLayout(png_structp png, png_infop info, Source* source, Layout* layout)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_read_fn(png, source, ReadFromSource);
+    png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+    png_set_chunk_malloc_max(png, 8u << 20);
+    png_read_info(png, info);
+    int depth = 0;
+    png_get_IHDR(png, info, &layout->width, &layout->height, &depth, &layout->colourType, nullptr, nullptr, nullptr);
+    png_set_strip_16(png);
+    png_set_strip_alpha(png);
+    png_set_packing(png);
+    if (layout->colourType == PNG_COLOR_TYPE_GRAY || layout->colourType == PNG_COLOR_TYPE_GRAY_ALPHA) {
+        if (depth < 8)
+            png_set_expand_gray_1_2_4_to_8(png);
+        layout->indexed = true;
+    } else if (layout->colourType == PNG_COLOR_TYPE_PALETTE) {
+        layout->indexed = true;
+    } else {
+        png_set_bgr(png);
+    }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    layout->rowBytes = png_get_rowbytes(png, info);
+    return true;
+}
+
+bool ReadRows(png_structp png, png_bytepp rows)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_image(png, rows);
+    return true;
+}
+
+} // namespace
+
+Bitmap DecodePng(std::string_view bytes, std::uint64_t maxPixels)
+{
+    if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0)
+        throw PictureError("not a PNG picture");
+    Reader reader;
+    Source source{bytes, 0};
+    Layout layout;
+    if (!ReadLayout(reader.Png(), reader.Info(), &source, &layout) || layout.width > 0x7FFFFFFF
+        || layout.height > 0x7FFFFFFF)
+        throw PictureError("bad PNG header");
+    Bitmap picture = Bitmap::Create(static_cast<int>(layout.width), static_cast<int>(layout.height),
+        layout.indexed ? 8 : 24, maxPixels);
+    if (layout.rowBytes > picture.Stride())
+        throw PictureError("unexpected PNG layout");
+    if (layout.colourType == PNG_COLOR_TYPE_PALETTE) {
+        png_colorp colours = nullptr;
+        int count = 0;
+        if (png_get_PLTE(reader.Png(), reader.Info(), &colours, &count) != 0) {
+            picture.Palette.resize(static_cast<std::size_t>(count));
+            for (int i = 0; i < count; ++i)
+                picture.Palette[i] = {colours[i].blue, colours[i].green, colours[i].red, 0};
+        }
+    } else if (layout.indexed) {
+        picture.Palette = GreyPalette();
+    }
+    std::vector<png_bytep> rows(static_cast<std::size_t>(picture.Height));
+    for (int y = 0; y < picture.Height; ++y)
+        rows[y] = picture.Row(y);
+    if (!ReadRows(reader.Png(), rows.data()))
+        throw PictureError("bad PNG data");
+    return picture;
+}
+
+} // namespace platform

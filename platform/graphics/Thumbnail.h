@@ -1,0 +1,31 @@
+#pragma once
+// List thumbnails: the picture scaled to fit 85 x 85, stored as JPEG data.
+// Safe on any thread: nothing here is shared.
+
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Codecs.h"
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+inline constexpr int kThumbnailSide = 85;
+inline constexpr int kThumbnailQuality = 90;
+
+// A picture of at most 85 x 85 keeps its size. Otherwise the longer side
+// becomes 85 and the other round(side * 85 / longer side), halves to even;
+// a side that would be 0 is 1.
+PictureSize ThumbnailSize(int width, int height);
+
+// An unscaled copy for small pictures, else the halftone stretch of the whole
+// picture to ThumbnailSize.
+Bitmap ScaleToThumbnail(const Bitmap& picture);
+
+// The thumbnail of the picture file as baseline JPEG bytes at quality 90, or
+// nothing when the file is missing, not a regular file or not decodable.
+// JPEG files are decoded at the smallest DCT scale that still covers the
+// thumbnail, so a large photograph is never decoded at full size.
+std::optional<std::string> MakeThumbnail(const std::string& path);
+
+} // namespace platform
