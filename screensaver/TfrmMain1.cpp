@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <cstdlib>
 #include <xcb/xcb.h>
 
 namespace {
@@ -53,11 +54,7 @@ TfrmMain1::TfrmMain1(std::optional<std::uint32_t> daemonWindow)
 {
     setObjectName(QStringLiteral("frmMain1"));
     setWindowTitle(QString::fromUtf8(Saver::kTitle.data(), static_cast<qsizetype>(Saver::kTitle.size())));
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
-    setPalette(black);
-    setAutoFillBackground(false);
+    setAttribute(Qt::WA_OpaquePaintEvent); // paintEvent covers every pixel, black first
     setMouseTracking(true);
     setCursor(Qt::BlankCursor);
 
@@ -91,7 +88,7 @@ bool TfrmMain1::ShowInDaemonWindow(std::uint32_t window)
     if (geometry == nullptr)
         return false;
     m_screen = {geometry->width, geometry->height};
-    free(geometry);
+    std::free(geometry);
     QWindow* daemon = QWindow::fromWinId(window);
     if (daemon == nullptr)
         return false;
@@ -102,11 +99,6 @@ bool TfrmMain1::ShowInDaemonWindow(std::uint32_t window)
     setGeometry(0, 0, qRound(m_screen.Width / ratio), qRound(m_screen.Height / ratio));
     show();
     return true;
-}
-
-Saver::ScreenSize TfrmMain1::ScreenPixels() const
-{
-    return m_screen;
 }
 
 bool TfrmMain1::FormCreate()
@@ -164,7 +156,7 @@ void TfrmMain1::ShowPicture(const std::string& path)
     m_bitmap = std::move(bitmap); // the rows move as they are: `image` still wraps them
     m_picture = image;
     m_picture.setDevicePixelRatio(devicePixelRatioF());
-    m_stretch = m_session.Stretch({m_bitmap.Width, m_bitmap.Height}, ScreenPixels());
+    m_stretch = m_session.Stretch({m_bitmap.Width, m_bitmap.Height}, m_screen);
     update();
 }
 

@@ -18,11 +18,14 @@ class TfrmMain1 : public QWidget {
     Q_OBJECT
 
 public:
+    // Shows the black window at once: inside `daemonWindow` when that names
+    // a window, else full screen over the primary screen.
     explicit TfrmMain1(std::optional<std::uint32_t> daemonWindow);
     ~TfrmMain1() override;
 
-    // Shows the window and runs its creation checks. False when the program
-    // is to end (an error box refused the show).
+    // The creation checks, run once the window shows; their error boxes
+    // open above it. False when the program is to end (a box refused the
+    // show and the main program, if found, was started).
     bool FormCreate();
 
 protected:
@@ -38,13 +41,12 @@ private:
     bool ShowInDaemonWindow(std::uint32_t window);
     void ShowErrorBox(const std::string& text);
     void ShowPicture(const std::string& path);
-    Saver::ScreenSize ScreenPixels() const;
 
     QTimer* tmrCycle1;
     Saver::SaverSession m_session;
     Saver::MouseOrigin m_mouse;
     Saver::RegistryValues m_registry;
-    Saver::ScreenSize m_screen{0, 0};
+    Saver::ScreenSize m_screen{0, 0}; // physical pixels the show covers
     platform::Bitmap m_bitmap; // the pixels m_picture shows, not copied
     QImage m_picture;
     bool m_stretch = false;

@@ -50,7 +50,6 @@ public:
 
     int TimerIntervalMs() const { return m_timerIntervalMs; }
     int Position() const { return m_position; }
-    EntryId CurrentEntry() const { return m_currentEntry; }
     bool Random() const { return m_random; }
     const WallpaperList& List() const { return m_list; }
     const StretchSettings& Stretching() const { return m_stretch; }

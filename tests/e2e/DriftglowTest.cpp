@@ -125,23 +125,37 @@ public:
         return testsupport::ReadFile(m_mainProgram + ".started");
     }
 
-    // An error box: a mapped window smaller than the screen.
-    bool ErrorBoxOpens()
+    // The error box: the top window, smaller than the screen, stacked above
+    // every other window (the black one included).
+    std::optional<testsupport::MappedWindow> ErrorBox()
     {
-        return WaitUntil(
-            [&] {
-                for (const auto& w : m_x.TopLevelWindows())
-                    if (w.Title == "Driftglow" && w.Width < 1024 && w.Height < 768)
-                        return true;
-                return false;
-            },
-            10s);
+        const auto windows = m_x.TopLevelWindows();
+        if (windows.empty() || windows.back().Title != "Driftglow" || windows.back().Width >= 1024
+            || windows.back().Height >= 768)
+            return std::nullopt;
+        return windows.back();
     }
 
+    bool ErrorBoxOpens()
+    {
+        return WaitUntil([&] { return ErrorBox().has_value(); }, 10s);
+    }
+
+    // Return on its default button, repeated until the box has gone: the box
+    // may take the focus only a moment after it appears.
     void CloseErrorBoxWithReturn()
     {
-        m_x.MovePointer(512, 384); // the box is centred on the screen
-        m_x.PressKey(kReturnKeysym);
+        const bool closed = WaitUntil(
+            [&] {
+                const auto box = ErrorBox();
+                if (!box)
+                    return true;
+                m_x.Focus(box->Id);
+                m_x.PressKey(kReturnKeysym);
+                return WaitUntil([&] { return !ErrorBox(); }, 300ms);
+            },
+            10s);
+        EXPECT_TRUE(closed) << "the error box did not close";
     }
 
     testsupport::XvfbServer m_server;
@@ -235,6 +249,31 @@ TEST_F(DriftglowTest, DrawsIntoTheWindowADaemonHandsOver)
     const auto shot = m_x.Capture();
     EXPECT_EQ(shot.At(350, 250), kBlack); // beyond the 100x100 picture, inside the daemon's window
     EXPECT_EQ(shot.At(10, 10), backdrop);  // no window of its own over the screen
+}
+
+TEST_F(DriftglowTest, WindowIdOfNoWindowGivesAWindowOfItsOwn)
+{
+    WriteList(m_system + "Files.vrl",
+        {Picture("a.bmp", 640, 480, kRed, kRed), Picture("b.bmp", 100, 100, kGreen, kGreen)});
+    Settings("Random=0\r\n");
+    auto saver = Start({"/s", "0x7ffffff"});
+    ASSERT_TRUE(ScreenShows(10, 10, kGreen));
+    EXPECT_EQ(m_x.Capture().At(500, 400), kBlack);
+}
+
+// A picture that does not load leaves the previous one for another
+// interval; the show then goes on with the following entry.
+TEST_F(DriftglowTest, MissingPictureKeepsThePreviousOne)
+{
+    WriteList(m_system + "Files.vrl",
+        {Picture("green.bmp", 64, 64, kGreen, kGreen), m_pictures + "deleted.bmp", Picture("red.bmp", 64, 64, kRed, kRed)});
+    Settings("Random=0\r\nCurrIndex=2\r\nScreenSaverInterval=1\r\n");
+    auto saver = Start({"/s"});
+    ASSERT_TRUE(ScreenShows(10, 10, kGreen));
+    const auto shown = std::chrono::steady_clock::now();
+    ASSERT_TRUE(ScreenShows(10, 10, kRed));
+    // Two intervals of at least 2000 ms each: green stayed through the missing one.
+    EXPECT_GE(std::chrono::steady_clock::now() - shown, 3500ms);
 }
 
 TEST_F(DriftglowTest, ConfigureStartsTheMainProgramWithSlashC)

@@ -106,6 +106,12 @@ std::uint32_t XClient::CreateWindow(int x, int y, int width, int height, std::ui
     return window;
 }
 
+void XClient::Focus(std::uint32_t window)
+{
+    xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    Sync();
+}
+
 void XClient::MovePointer(int x, int y)
 {
     xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, static_cast<std::int16_t>(x),

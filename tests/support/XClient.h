@@ -41,6 +41,8 @@ public:
     // A mapped window of our own with a solid background colour.
     std::uint32_t CreateWindow(int x, int y, int width, int height, std::uint32_t rgb);
 
+    // Gives the window the keyboard focus, as a window manager would.
+    void Focus(std::uint32_t window);
     void MovePointer(int x, int y);
     void ClickButton(int button);
     // Presses and releases the key that carries `keysym` (0xFF0D Return).
