@@ -49,7 +49,9 @@ HandshakeOutcome StartupSession::Handshake(bool configureRequest, int ownHandle)
             // neither parameter.
             const platform::InstanceMessage request {configureRequest ? kConfigureRequest : kShowRequest,
                 static_cast<std::uint64_t>(ownHandle), 0};
-            if (platform::PostInstanceMessage(handle, request))
+            // A full queue still means a live listener: many starts at once
+            // can fill it before its event loop runs.
+            if (platform::PostInstanceMessage(handle, request) != platform::PostResult::NobodyListens)
                 return HandshakeOutcome::Forwarded;
         }
     }

@@ -136,22 +136,25 @@ std::vector<InstanceMessage> InstanceChannel::TakeMessages()
     }
 }
 
-bool PostInstanceMessage(int number, const InstanceMessage& message)
+PostResult PostInstanceMessage(int number, const InstanceMessage& message)
 {
     const auto address = ChannelAddress(number);
     if (!address)
-        return false;
+        return PostResult::NobodyListens;
     const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return false;
+        return PostResult::NobodyListens;
     const auto wire = Encode(message);
     ssize_t sent;
     do {
         sent = ::sendto(fd, wire.data(), wire.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
             reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
     } while (sent < 0 && errno == EINTR);
+    const int error = errno;
     ::close(fd);
-    return sent == static_cast<ssize_t>(wire.size());
+    if (sent == static_cast<ssize_t>(wire.size()))
+        return PostResult::Delivered;
+    return error == EAGAIN || error == EWOULDBLOCK ? PostResult::QueueFull : PostResult::NobodyListens;
 }
 
 } // namespace platform

@@ -48,9 +48,15 @@ private:
     std::string m_path;
 };
 
-// Posts to the channel numbered `number`. Returns whether a listener took the
-// message into its queue: false when nobody listens there or its queue is
-// full. Never blocks.
-bool PostInstanceMessage(int number, const InstanceMessage& message);
+enum class PostResult {
+    Delivered,
+    // A listener is there, but too many messages wait already; this one is
+    // dropped.
+    QueueFull,
+    NobodyListens,
+};
+
+// Posts to the channel numbered `number`. Never blocks.
+PostResult PostInstanceMessage(int number, const InstanceMessage& message);
 
 } // namespace platform

@@ -16,6 +16,7 @@ namespace {
 using platform::InstanceChannel;
 using platform::InstanceMessage;
 using platform::PostInstanceMessage;
+using platform::PostResult;
 
 TEST(InstanceChannel, DeliversPostedMessagesInOrder)
 {
@@ -24,8 +25,8 @@ TEST(InstanceChannel, DeliversPostedMessagesInOrder)
     EXPECT_GT(channel->Number(), 0);
     const InstanceMessage first {3024, 123456789012345ull, 0};
     const InstanceMessage second {3025, 0, -7};
-    EXPECT_TRUE(PostInstanceMessage(channel->Number(), first));
-    EXPECT_TRUE(PostInstanceMessage(channel->Number(), second));
+    EXPECT_EQ(PostInstanceMessage(channel->Number(), first), PostResult::Delivered);
+    EXPECT_EQ(PostInstanceMessage(channel->Number(), second), PostResult::Delivered);
     EXPECT_EQ(channel->TakeMessages(), (std::vector<InstanceMessage> {first, second}));
     EXPECT_TRUE(channel->TakeMessages().empty());
 
@@ -44,7 +45,7 @@ TEST(InstanceChannel, PostingToNobodyFailsQuietly)
         closedNumber = channel->Number();
     }
     for (const int number : {closedNumber, 0, -1, 123})
-        EXPECT_FALSE(PostInstanceMessage(number, {3024, 0, 0})) << number;
+        EXPECT_EQ(PostInstanceMessage(number, {3024, 0, 0}), PostResult::NobodyListens) << number;
 }
 
 TEST(InstanceChannel, AFullQueueRefusesInsteadOfBlocking)
@@ -52,11 +53,12 @@ TEST(InstanceChannel, AFullQueueRefusesInsteadOfBlocking)
     auto channel = InstanceChannel::Listen();
     ASSERT_TRUE(channel);
     std::size_t accepted = 0;
-    while (accepted < 100000 && PostInstanceMessage(channel->Number(), {3024, accepted, 0}))
+    while (accepted < 100000 && PostInstanceMessage(channel->Number(), {3024, accepted, 0}) == PostResult::Delivered)
         ++accepted;
     ASSERT_LT(accepted, 100000u) << "the queue never filled";
+    EXPECT_EQ(PostInstanceMessage(channel->Number(), {3024, 0, 0}), PostResult::QueueFull);
     EXPECT_EQ(channel->TakeMessages().size(), accepted);
-    EXPECT_TRUE(PostInstanceMessage(channel->Number(), {3024, 0, 0}));
+    EXPECT_EQ(PostInstanceMessage(channel->Number(), {3024, 0, 0}), PostResult::Delivered);
 }
 
 // Sends raw bytes to the channel's socket, as another user or a foreign

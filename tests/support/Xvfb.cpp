@@ -55,6 +55,7 @@ std::string ReadDisplayNumber(int fd)
 XvfbServer::XvfbServer()
 {
     m_authority = TestRoot() + "/xvfb-authority";
+    WriteFile(m_authority, "");
     m_cookie = RandomCookie();
     const std::string& cookie = m_cookie;
     // The server takes every cookie of its -auth file whatever display it

@@ -1,0 +1,100 @@
+// Starts the real vistrello on a private X server.
+
+#include "platform/ini/IniFile.h"
+#include "platform/system/Paths.h"
+#include "tests/support/Process.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/Xvfb.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A copy of the program in a folder of the test's own, so its System folder
+// (beside the executable) is the test's too.
+class SingleInstance : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string folder = testsupport::MakeFolder("app");
+        m_program = folder + "vistrello";
+        std::filesystem::copy_file(testsupport::BinDir() + "/vistrello", m_program);
+        m_startup = folder + "System/Startup.ini";
+    }
+
+    pid_t Start(std::vector<std::string> arguments = {})
+    {
+        arguments.insert(arguments.begin(), m_program);
+        return testsupport::StartProcess(arguments, m_x.Environment());
+    }
+
+    // The running instance has claimed and its window exists (hidden).
+    bool WaitForRunningInstance()
+    {
+        const std::string registry = platform::ConfigHome() + "/Vistrello/Registry.ini";
+        return testsupport::WaitUntil([&] {
+            return platform::IniFile(m_startup).ReadInteger("StartUp", "Value", 0) == 1
+                && platform::FileExists(registry);
+        });
+    }
+
+    void ExpectOrderlyEndOnSigterm(pid_t running)
+    {
+        ASSERT_EQ(::kill(running, SIGTERM), 0);
+        EXPECT_EQ(testsupport::WaitForExit(running, 10s), 0);
+        const platform::IniFile startup(m_startup);
+        EXPECT_EQ(startup.ReadInteger("StartUp", "Value", -1), 0);
+        EXPECT_EQ(startup.ReadInteger("StartUp", "ClosedCorrectly", -1), 1);
+    }
+
+    testsupport::XvfbServer m_x;
+    std::string m_program;
+    std::string m_startup;
+};
+
+TEST_F(SingleInstance, ASecondStartWakesTheRunningOneAndEnds)
+{
+    for (const std::vector<std::string>& secondArguments : {std::vector<std::string> {}, {"/c"}}) {
+        SCOPED_TRACE(secondArguments.empty() ? "show request" : "configure request");
+        const pid_t first = Start();
+        ASSERT_TRUE(WaitForRunningInstance());
+        EXPECT_EQ(m_x.CountMappedWindows("Vistrello"), 0) << "the running instance starts hidden";
+
+        EXPECT_EQ(testsupport::WaitForExit(Start(secondArguments), 5s), 0);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return m_x.CountMappedWindows("Vistrello") == 1; }));
+        EXPECT_FALSE(testsupport::WaitForExit(first, 0ms)) << "the first instance ended";
+        ExpectOrderlyEndOnSigterm(first);
+    }
+}
+
+TEST_F(SingleInstance, OfTwentyStartsAtOnceExactlyOneKeepsRunning)
+{
+    std::vector<pid_t> starts;
+    for (int i = 0; i < 20; ++i)
+        starts.push_back(Start());
+
+    std::vector<pid_t> running = starts;
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] {
+            std::erase_if(running, [](pid_t pid) {
+                const auto code = testsupport::WaitForExit(pid, 0ms);
+                EXPECT_EQ(code.value_or(0), 0) << "a forwarding start failed";
+                return code.has_value();
+            });
+            return running.size() <= 1;
+        },
+        30s))
+        << running.size() << " still running";
+    ASSERT_EQ(running.size(), 1u);
+    // Nothing else claims afterwards; the survivor was woken by the others.
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return m_x.CountMappedWindows("Vistrello") == 1; }));
+    EXPECT_FALSE(testsupport::WaitForExit(running[0], 1500ms));
+    ExpectOrderlyEndOnSigterm(running[0]);
+}
+
+} // namespace
