@@ -69,7 +69,7 @@ std::uint8_t ReadStream::ReadByte()
 
 std::size_t MemoryReadStream::Read(void* destination, std::size_t count)
 {
-    if (m_position >= m_bytes.size())
+    if (count == 0 || m_position >= m_bytes.size())
         return 0;
     const std::size_t n = std::min<std::uint64_t>(count, m_bytes.size() - m_position);
     std::memcpy(destination, m_bytes.data() + m_position, n);

@@ -102,9 +102,13 @@ void ListOperations::AddFiles(std::vector<std::string>& paths, std::string& curr
         }
     }
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < paths.size(); ++i)
-        if (!dropped[i])
-            paths[kept++] = std::move(paths[i]);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (dropped[i])
+            continue;
+        if (kept != i)
+            paths[kept] = std::move(paths[i]);
+        ++kept;
+    }
     paths.resize(kept);
 
     for (const auto& path : paths) {

@@ -1,0 +1,305 @@
+#include "main/logic/ListOperations.h"
+
+#include "common/ListFile.h"
+#include "main/logic/MainSettings.h"
+#include "main/logic/TextLookup.h"
+#include "platform/ini/IniFile.h"
+#include "tests/support/Privileges.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace {
+
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testsupport::MakeFolder;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+struct RecordingWindow : ListWindow {
+    int updatesOpen = 0;
+    std::vector<ListCommandStates> states;
+    int focusCalls = 0;
+    std::string caption = "Vistrello";
+    std::vector<std::string> captionsShown;
+
+    void BeginListUpdate() override { ++updatesOpen; }
+    void EndListUpdate() override { --updatesOpen; }
+    void ApplyListCommandStates(const ListCommandStates& s) override { states.push_back(s); }
+    void FocusList() override { ++focusCalls; }
+    std::string Caption() const override { return caption; }
+    void SetCaption(const std::string& c) override
+    {
+        caption = c;
+        captionsShown.push_back(c);
+    }
+};
+
+class ListOperationsTest : public testing::Test {
+protected:
+    std::string system = MakeFolder("System");
+    platform::IniFile ini{system + "Settings.ini"};
+    TextLookup text{system};
+    WallpaperList list;
+    RecordingWindow window;
+    ListOperations ops{list, window, ini, text, system};
+    MainSettings settings;
+    std::string currentWallpaper;
+
+    std::vector<std::string> Paths() const
+    {
+        std::vector<std::string> out;
+        for (const auto& e : list.Entries())
+            out.push_back(e.Info.FullPath);
+        return out;
+    }
+    void Add(std::vector<std::string> paths) { ops.AddFiles(paths, currentWallpaper); }
+    std::string ListKey() const { return ini.ReadString("Options", "List", "<absent>"); }
+};
+
+TEST_F(ListOperationsTest, AddFilesDropsOneListedMatchPerEntryIgnoringCase)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> listed, given, appended;
+    } cases[] = {
+        {"other letter case", {"/p/a.jpg"}, {"/P/A.JPG"}, {}},
+        {"non-ASCII letters", {"/p/\xc3\xa9t\xc3\xa9.jpg"}, {"/p/\xc3\x89T\xc3\x89.jpg"}, {}},
+        {"given twice, not listed", {}, {"/p/a.jpg", "/p/a.jpg"}, {"/p/a.jpg", "/p/a.jpg"}},
+        {"given twice, listed once", {"/p/a.jpg"}, {"/p/a.jpg", "/P/a.jpg"}, {"/P/a.jpg"}},
+        {"listed twice, given once", {"/p/a.jpg", "/p/A.jpg"}, {"/p/a.jpg"}, {}},
+        {"order kept", {"/p/b.jpg"}, {"/p/c.jpg", "/p/B.jpg", "/p/a.jpg"}, {"/p/c.jpg", "/p/a.jpg"}},
+        {"nothing given", {"/p/a.jpg"}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        list.Clear();
+        for (const auto& p : c.listed)
+            list.Append(TListItemInfo{"", p, {}});
+        std::vector<std::string> paths = c.given;
+        ops.AddFiles(paths, currentWallpaper);
+        EXPECT_EQ(paths, c.appended) << c.what;
+        std::vector<std::string> expected = c.listed;
+        expected.insert(expected.end(), c.appended.begin(), c.appended.end());
+        EXPECT_EQ(Paths(), expected) << c.what;
+        // The count is refreshed also when nothing was added.
+        EXPECT_EQ(window.states.back().Count, expected.size()) << c.what;
+    }
+    EXPECT_EQ(window.updatesOpen, 0);
+}
+
+TEST_F(ListOperationsTest, AddFilesSetsEntriesCurrentWallpaperAndStates)
+{
+    Add({"/p/one.jpg", "/p/two.png", "nofolder.bmp"});
+    EXPECT_EQ(currentWallpaper, "/p/one.jpg");
+    EXPECT_EQ(list.At(1).Info.FileName, "two.png");
+    EXPECT_EQ(list.At(2).Info.FileName, "nofolder.bmp");
+    EXPECT_TRUE(list.At(0).Info.Thumbnail.empty());
+    EXPECT_EQ(window.states.back(), (ListCommandStates{3, false, true, true}));
+
+    list.At(0).SetSelected(true);
+    Add({"/p/three.jpg"});
+    EXPECT_EQ(currentWallpaper, "/p/one.jpg") << "only an empty current wallpaper file is set";
+    EXPECT_EQ(window.states.back(), (ListCommandStates{4, true, true, true}));
+
+    list.Clear();
+    Add({});
+    EXPECT_EQ(window.states.back(), (ListCommandStates{0, false, false, false}));
+}
+
+TEST_F(ListOperationsTest, AddFolderGroupsByMaskThenTreeOrder)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> files;
+        std::vector<std::string> added;
+    } cases[] = {
+        {"own files, then subfolders, per mask", {"b.png", "a.jpg", "sub/c.jpg"}, {"a.jpg", "sub/c.jpg", "b.png"}},
+        {"the four masks in order", {"x.bmp", "x.png", "x.jpeg", "x.jpg", "x.gif"}, {"x.jpg", "x.jpeg", "x.png", "x.bmp"}},
+        {"dot folders are not searched", {".cache/a.jpg", "z.JPG", "deep/er/b.bmp"}, {"z.JPG", "deep/er/b.bmp"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string root = MakeFolder("tree" + std::to_string(n++));
+        for (const auto& f : c.files) {
+            std::filesystem::create_directories(std::filesystem::path(root + f).parent_path());
+            WriteFile(root + f, "");
+        }
+        list.Clear();
+        ops.AddFolder(root, currentWallpaper);
+        std::vector<std::string> expected;
+        for (const auto& f : c.added)
+            expected.push_back(root + f);
+        EXPECT_EQ(Paths(), expected) << c.what;
+    }
+    // A node without a file-system path adds nothing.
+    list.Clear();
+    ops.AddFolder("", currentWallpaper);
+    EXPECT_EQ(list.Count(), 0u);
+}
+
+TEST_F(ListOperationsTest, DeleteSelectedAndClearAll)
+{
+    Add({"/1", "/2", "/3", "/4", "/5", "/6", "/7"});
+    for (std::size_t i : {0, 1, 3, 4, 6})
+        list.At(i).SetSelected(true);
+    ops.DeleteSelected();
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"/3", "/6"}));
+    EXPECT_EQ(window.states.back(), (ListCommandStates{2, false, true, std::nullopt}));
+    EXPECT_EQ(window.focusCalls, 1);
+
+    list.At(1).SetSelected(true);
+    ops.DeleteSelected();
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"/3"}));
+    ops.DeleteSelected(); // nothing selected: states only
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"/3"}));
+    EXPECT_EQ(window.focusCalls, 2);
+
+    list.At(0).SetSelected(true);
+    ops.DeleteSelected();
+    EXPECT_EQ(window.focusCalls, 2) << "no focus to an empty list";
+    ops.ClearAll();
+    EXPECT_EQ(window.states.back(), (ListCommandStates{0, false, false, std::nullopt}));
+    EXPECT_EQ(window.updatesOpen, 0);
+}
+
+TEST_F(ListOperationsTest, ClearNonExistingRemovesNeighbouringMissingFiles)
+{
+    const std::string folder = MakeFolder("pics");
+    WriteFile(folder + "keep1.jpg", "");
+    WriteFile(folder + "keep2.jpg", "");
+    std::filesystem::create_directories(folder + "folder.jpg");
+    Add({folder + "gone1.jpg", folder + "keep1.jpg", folder + "gone2.jpg", folder + "gone3.jpg", folder + "folder.jpg",
+        folder + "keep2.jpg", folder + "typed-but-never-there.jpg"});
+    ops.ClearNonExisting();
+    EXPECT_EQ(Paths(), (std::vector<std::string>{folder + "keep1.jpg", folder + "keep2.jpg"}));
+    EXPECT_EQ(window.states.back(), (ListCommandStates{2, false, true, std::nullopt}));
+}
+
+TEST_F(ListOperationsTest, DeleteCurrentWallpaperRemovesOnlyTheFirstMatch)
+{
+    Add({"/p/a.jpg", "/p/Cur.jpg", "/p/b.jpg", "/p/cur.jpg"});
+    ops.DeleteCurrentWallpaper("/P/CUR.JPG");
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"/p/a.jpg", "/p/b.jpg", "/p/cur.jpg"}));
+    EXPECT_EQ(window.states.back(), (ListCommandStates{3, false, true, std::nullopt}));
+    for (const char* current : {"", "/p/none.jpg"}) {
+        ops.DeleteCurrentWallpaper(current);
+        EXPECT_EQ(list.Count(), 3u) << current;
+        EXPECT_EQ(window.states.back().Count, 3u);
+    }
+}
+
+TEST_F(ListOperationsTest, SaveListWritesIndexFileAndListKey)
+{
+    Add({"/p/a.jpg"});
+    settings.CurrIndex = 7;
+    settings.SaveImage = false;
+    settings.ShowImages = true;
+    const std::string path = system + "Mine.vrl";
+    ops.SaveList(path, settings);
+    EXPECT_EQ(ini.ReadString("Options", "CurrIndex", ""), "7");
+    EXPECT_EQ(ListKey(), path);
+    EXPECT_EQ(window.captionsShown, (std::vector<std::string>{"Saving FileList...", "Vistrello"}));
+    EXPECT_EQ(list.At(0).RowHeight, 85) << "a row written before it was shown is prepared as the view would";
+    EXPECT_EQ(ReadFile(path).size(), 16u + 41 + 9 + 5 + 8);
+
+    // A folder that does not exist: only CurrIndex, "List" unchanged.
+    settings.CurrIndex = 2;
+    for (const std::string& bad : {system + "missing/x.vrl", std::string("Files.vrl")}) {
+        ops.SaveList(bad, settings);
+        EXPECT_EQ(ini.ReadString("Options", "CurrIndex", ""), "2");
+        EXPECT_EQ(ListKey(), path) << bad;
+        EXPECT_FALSE(std::filesystem::exists(bad));
+    }
+}
+
+TEST_F(ListOperationsTest, FailedSaveEmptiesListKeyAndKeepsTheOldFile)
+{
+    const std::string folder = MakeFolder("locked");
+    const std::string path = folder + "Files.vrl";
+    WriteFile(path, "previous list");
+    ini.WriteString("Options", "List", path);
+    Add({"/p/a.jpg"});
+    ::chmod(folder.c_str(), 0555);
+    {
+        const testsupport::ScopedFilePermissionsEnforced enforced;
+        ops.SaveList(path, settings);
+    }
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(ListKey(), "");
+    EXPECT_EQ(ReadFile(path), "previous list");
+    EXPECT_EQ(window.caption, "Vistrello");
+}
+
+TEST_F(ListOperationsTest, LoadListReadsFileAndSaveImageFollowsItsFlag)
+{
+    const std::string path = system + "Other.vrl";
+    Add({"/p/a.jpg", "/p/b.jpg"});
+    list.At(1).SetSelected(true);
+    WriteListFile(path, list, {.SaveImage = false, .NewRowHeight = 17});
+    settings.SaveImage = true;
+    ops.LoadList(path, settings);
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"/p/a.jpg", "/p/b.jpg"}));
+    EXPECT_TRUE(list.At(1).Selected());
+    EXPECT_FALSE(settings.SaveImage);
+    EXPECT_EQ(ListKey(), path);
+    EXPECT_FALSE(ops.LastLoadIncomplete());
+    EXPECT_EQ(window.states.back().Count, 2u);
+
+    // A path with no file empties the list and leaves "List" alone.
+    ops.LoadList(system + "nothing.vrl", settings);
+    EXPECT_EQ(list.Count(), 0u);
+    EXPECT_EQ(ListKey(), path);
+    EXPECT_EQ(window.states.back().Count, 0u);
+    EXPECT_EQ(window.updatesOpen, 0);
+}
+
+TEST_F(ListOperationsTest, CloseNeverSavesOverAListThatWasNotRead)
+{
+    const std::string stored = system + "Files.vrl";
+    WriteFile(stored, std::string("\x45\x20\x56\x00\x54\x00\x07\x00\x20\x00\x46\x20", 12)); // a later version
+    ini.WriteString("Options", "List", stored);
+    EXPECT_THROW(ops.LoadList(stored, settings), ListFileError);
+    EXPECT_EQ(window.updatesOpen, 0);
+    EXPECT_TRUE(ops.LastLoadIncomplete());
+    Add({"/p/new.jpg"});
+    settings.CurrIndex = 3;
+    ops.SaveListOnClose(settings);
+    EXPECT_EQ(ReadFile(stored).size(), 12u) << "the stored list was written over";
+    EXPECT_EQ(ini.ReadString("Options", "CurrIndex", ""), "3");
+
+    // The same after loading a file that does not exist while "List" names
+    // the stored one.
+    ops.LoadList(system + "typo.vrl", settings);
+    Add({"/p/x.jpg"});
+    ops.SaveListOnClose(settings);
+    EXPECT_EQ(ReadFile(stored).size(), 12u);
+
+    // An explicit save is the user's choice; afterwards closing saves again.
+    ops.SaveList(stored, settings);
+    EXPECT_FALSE(ops.LastLoadIncomplete());
+    Add({"/p/y.jpg"});
+    ops.SaveListOnClose(settings);
+    bool flag = false;
+    WallpaperList reread;
+    LoadListFile(stored, reread, flag);
+    EXPECT_EQ(reread.Count(), 2u);
+}
+
+TEST_F(ListOperationsTest, FreshInstallSavesToFilesVrlInTheSystemFolder)
+{
+    ops.LoadList(system + "Files.vrl", settings); // start-up: no file yet
+    Add({"/p/a.jpg"});
+    ops.SaveListOnClose(settings);
+    EXPECT_EQ(ListKey(), system + "Files.vrl");
+    WallpaperList reread;
+    bool flag = false;
+    LoadListFile(system + "Files.vrl", reread, flag);
+    EXPECT_EQ(reread.Count(), 1u);
+}
+
+} // namespace
