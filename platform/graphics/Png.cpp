@@ -27,13 +27,19 @@ void ReadFromSource(png_structp png, png_bytep out, png_size_t length)
     source->at += length;
 }
 
+// libpng's own handlers print to stderr; failures are the caller's to report.
+[[noreturn]] void FailQuietly(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
 void IgnoreWarning(png_structp, png_const_charp) {}
 
 class Reader {
 public:
     Reader()
     {
-        m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnoreWarning);
+        m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, FailQuietly, IgnoreWarning);
         if (m_png != nullptr)
             m_info = png_create_info_struct(m_png);
         if (m_info == nullptr) {

@@ -48,6 +48,22 @@ void WriteJpegFile(const std::string& path, const platform::Bitmap& picture, int
     WriteFile(path, platform::EncodeJpeg(picture, quality));
 }
 
+std::string EncodeRawJpeg(int width, int height, int pixelFormat, const std::vector<std::uint8_t>& pixels,
+    int subsampling, int quality)
+{
+    tjhandle handle = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    const int result = tjCompress2(handle, pixels.data(), width, 0, height, pixelFormat, &jpeg, &size, subsampling,
+        quality, 0);
+    std::string out = result == 0 ? std::string(reinterpret_cast<const char*>(jpeg), size) : std::string();
+    tjFree(jpeg);
+    tjDestroy(handle);
+    if (out.empty())
+        throw std::runtime_error("TurboJPEG could not write the test picture");
+    return out;
+}
+
 namespace {
 void AppendToString(png_structp png, png_bytep data, png_size_t length)
 {

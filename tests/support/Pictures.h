@@ -31,15 +31,20 @@ Bgr PixelAt(const platform::Bitmap& picture, int x, int y);
 // with the given colour type, bit depth and raw rows (top row first), plus an
 // optional tRNS chunk and palette.
 void WriteJpegFile(const std::string& path, const platform::Bitmap& picture, int quality = 95);
+// A JPEG of raw pixels in a TurboJPEG pixel format (TJPF_*) and chroma
+// subsampling (TJSAMP_*): grey and CMYK pictures the encoder under test
+// never writes.
+std::string EncodeRawJpeg(int width, int height, int pixelFormat, const std::vector<std::uint8_t>& pixels,
+    int subsampling, int quality = 95);
 struct PngSpec {
     int Width = 0;
     int Height = 0;
     int ColourType = 2; // PNG_COLOR_TYPE_RGB
     int BitDepth = 8;
     bool Interlaced = false;
-    std::vector<std::vector<std::uint8_t>> Rows;
-    std::vector<Bgr> Palette;
-    std::vector<std::uint8_t> Transparency; // tRNS bytes, as the chunk stores them
+    std::vector<std::vector<std::uint8_t>> Rows{};
+    std::vector<Bgr> Palette{};
+    std::vector<std::uint8_t> Transparency{}; // tRNS bytes, as the chunk stores them
 };
 std::string EncodePng(const PngSpec& spec);
 

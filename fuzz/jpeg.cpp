@@ -1,0 +1,28 @@
+// The Jpeg decoder over arbitrary bytes through our wrapper: errors must come
+// back as PictureError, never as a crash, a leak or a read past the input.
+
+#include "platform/graphics/Codecs.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > 1 << 20)
+        return 0;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    try {
+        // Scaled decoding takes its own path through the decoder.
+        const platform::Bitmap picture = size % 2 == 0 ? platform::DecodeJpeg(bytes, 1 << 22)
+                                                       : platform::DecodeJpeg(bytes, 1 << 22, 17, 9);
+        unsigned sum = 0;
+        for (std::uint8_t b : picture.Pixels)
+            sum += b;
+        for (const auto& entry : picture.Palette)
+            sum += entry.Red;
+        if (sum == 0xFFFFFFFF)
+            __builtin_trap();
+    } catch (const platform::PictureError&) {
+    }
+    return 0;
+}

@@ -1,0 +1,284 @@
+#include "common/VslTools.h"
+
+#include "platform/graphics/Codecs.h"
+#include "tests/support/Pictures.h"
+#include "tests/support/Privileges.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+using platform::Bitmap;
+using platform::WallpaperStyle;
+using testsupport::Bgr;
+using testsupport::PixelAt;
+using testsupport::ReadFile;
+using testsupport::RecordingDesktop;
+using testsupport::WriteFile;
+using VslTools::WallpaperSettings;
+
+namespace {
+
+constexpr Settings::ScreenSize kScreen{1024, 768};
+
+struct StretchCase {
+    const char* name;
+    int width, height;
+    WallpaperSettings settings;
+    Settings::ScreenSize screen;
+    bool stretch;
+};
+
+std::ostream& operator<<(std::ostream& os, const StretchCase& c) { return os << c.name; }
+
+class StretchDecision : public testing::TestWithParam<StretchCase> {};
+
+TEST_P(StretchDecision, FollowsTheThreeRules)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(VslTools::ShouldStretch(c.width, c.height, c.screen, c.settings), c.stretch);
+}
+
+WallpaperSettings With(bool stretchLarger, bool stretchSmaller, Settings::ScreenSize largerThan = {1024, 768},
+    Settings::ScreenSize smallerThan = {1024, 768})
+{
+    WallpaperSettings s;
+    s.StretchLarger = stretchLarger;
+    s.StretchSmaller = stretchSmaller;
+    s.LargerThan = largerThan;
+    s.SmallerThan = smallerThan;
+    return s;
+}
+
+const WallpaperSettings kDefaults{};
+
+INSTANTIATE_TEST_SUITE_P(Cases, StretchDecision,
+    testing::Values(StretchCase{"800x600 centred", 800, 600, kDefaults, kScreen, false},
+        StretchCase{"1024x768 stretched", 1024, 768, kDefaults, kScreen, true},
+        StretchCase{"1600x1200 stretched", 1600, 1200, kDefaults, kScreen, true},
+        StretchCase{"2000x500 stretched by rule 1", 2000, 500, kDefaults, kScreen, true},
+        StretchCase{"900x700 centred", 900, 700, kDefaults, kScreen, false},
+        StretchCase{"larger off 2000x500 centred by rule 2", 2000, 500, With(false, false), kScreen, false},
+        StretchCase{"larger off 1600x1200 still stretched by rule 3", 1600, 1200, With(false, false), kScreen, true},
+        StretchCase{"smaller on 800x600 stretched", 800, 600, With(true, true), kScreen, true},
+        StretchCase{"smaller on 900x700 stretched", 900, 700, With(true, true), kScreen, true},
+        StretchCase{"smaller on larger off 10x10 stretched", 10, 10, With(false, true), kScreen, true},
+        StretchCase{"equal to the smaller-than size is not smaller", 800, 600, With(true, false, {1024, 768}, {800, 600}),
+            kScreen, true},
+        StretchCase{"one pixel below in height", 800, 599, With(true, false, {1024, 768}, {800, 600}), kScreen,
+            false},
+        StretchCase{"larger than the screen but not than the size", 1200, 500,
+            With(true, false, {1280, 1024}, {1024, 768}), kScreen, false},
+        StretchCase{"large screen: not larger than it", 1600, 1000, With(true, false, {1280, 1024}, {1280, 1024}),
+            Settings::ScreenSize{1920, 1080}, false},
+        StretchCase{"large screen: taller than it and wider than the size", 1300, 1100,
+            With(true, false, {1280, 1024}, {1280, 1024}), Settings::ScreenSize{1920, 1080}, true}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+TEST(GreyscaleBitmap, UsesTheIntegerWeights)
+{
+    const struct {
+        Bgr colour;
+        std::uint8_t grey;
+    } cases[] = {{{255, 255, 255}, 255}, {{0, 0, 255}, 76}, {{0, 255, 0}, 150}, {{255, 0, 0}, 27}, {{0, 0, 0}, 0},
+        {{10, 20, 30}, 21}}; // (77*30 + 151*20 + 28*10) >> 8 = 5610 >> 8
+    Bitmap picture = testsupport::MakePicture(6, 1, [&](int x, int) { return cases[x].colour; });
+    VslTools::GreyscaleBitmap(picture);
+    for (int x = 0; x < 6; ++x) {
+        const std::uint8_t g = cases[x].grey;
+        EXPECT_EQ(PixelAt(picture, x, 0), (Bgr{g, g, g})) << x;
+    }
+
+    Bitmap indexed = testsupport::MakeIndexedPicture(2, 1, {{0, 0, 255, 0}, {0, 255, 0, 0}}, [](int x, int) { return x; });
+    const Bitmap before = indexed;
+    VslTools::GreyscaleBitmap(indexed);
+    EXPECT_EQ(indexed.Pixels, before.Pixels);
+    EXPECT_EQ(PixelAt(indexed, 0, 0), (Bgr{0, 0, 255}));
+}
+
+Bgr Grey(int v) { return {std::uint8_t(v), std::uint8_t(v), std::uint8_t(v)}; }
+
+TEST(DrawMaskFrame, ClipsBothMasksAndLetsMagentaThrough)
+{
+    // Picture 4x3 of 1; Bottom 6x1 of 10+x (wider: its left two columns fall
+    // off); Right 2x5 (taller: its top two rows fall off), magenta where
+    // rx+ry is even, else 100+10rx+ry.
+    Bitmap picture = testsupport::MakePicture(4, 3, [](int, int) { return Grey(1); });
+    const Bitmap bottom = testsupport::MakePicture(6, 1, [](int x, int) { return Grey(10 + x); });
+    const Bitmap right = testsupport::MakePicture(2, 5, [](int x, int y) {
+        return (x + y) % 2 == 0 ? Bgr{255, 0, 255} : Grey(100 + 10 * x + y);
+    });
+    VslTools::DrawMaskFrame(picture, bottom, right);
+    const int expected[3][4] = {{1, 1, 1, 112}, {1, 1, 103, 1}, {12, 13, 14, 114}};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(PixelAt(picture, x, y), Grey(expected[y][x])) << x << "," << y;
+
+    // An 8-bit Right mask is taken by its colours: a magenta palette entry is transparent.
+    Bitmap plain = testsupport::MakePicture(2, 1, [](int, int) { return Grey(1); });
+    const Bitmap indexedRight = testsupport::MakeIndexedPicture(
+        2, 1, {{255, 0, 255, 0}, {50, 50, 50, 0}}, [](int x, int) { return x; });
+    VslTools::DrawMaskFrame(plain, Bitmap::Create(1, 1, 24), indexedRight);
+    EXPECT_EQ(PixelAt(plain, 0, 0), Grey(1));
+    EXPECT_EQ(PixelAt(plain, 1, 0), Grey(50));
+}
+
+class ChangeWallpaperTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_system = testsupport::MakeFolder("System");
+        m_pictures = testsupport::MakeFolder("Pictures");
+        m_wallpaper = m_system + "WallPaper.bmp";
+    }
+
+    void Change(const std::string& name, const WallpaperSettings& settings = {})
+    {
+        VslTools::ChangeWallpaper(m_pictures + name, m_system, settings, kScreen, m_desktop);
+    }
+
+    void WriteMasks(const Bitmap& bottom, const Bitmap& right)
+    {
+        std::filesystem::create_directories(m_system + "Images");
+        WriteFile(m_system + "Images/Bottom.bmp", platform::EncodeBmp(bottom));
+        WriteFile(m_system + "Images/Right.bmp", platform::EncodeBmp(right));
+    }
+
+    std::string m_system;
+    std::string m_pictures;
+    std::string m_wallpaper;
+    RecordingDesktop m_desktop;
+};
+
+TEST_F(ChangeWallpaperTest, JpegAndPngBecomeWallPaperBmpInColour)
+{
+    WallpaperSettings grey;
+    grey.GreyScale = true;
+    testsupport::WriteJpegFile(m_pictures + "a.JPG", testsupport::MakePicture(800, 600, [](int, int) { return Bgr{0, 0, 250}; }));
+    Change("a.JPG", grey);
+    ASSERT_EQ(m_desktop.Calls.size(), 1u);
+    EXPECT_EQ(m_desktop.Calls[0].Path, m_wallpaper);
+    EXPECT_EQ(m_desktop.Calls[0].Style, WallpaperStyle::Centre);
+    EXPECT_TRUE(m_desktop.Calls[0].HadPicture);
+    EXPECT_EQ(m_desktop.Calls[0].Width, 800);
+    const Bitmap jpeg = platform::DecodeBmp(ReadFile(m_wallpaper));
+    EXPECT_EQ(jpeg.BitsPerPixel, 24);
+    EXPECT_GT(PixelAt(jpeg, 10, 10).Red, 240); // not turned grey
+
+    testsupport::PngSpec png{1024, 768, 2, 8, false, std::vector<std::vector<std::uint8_t>>(768, std::vector<std::uint8_t>(3 * 1024, 0))};
+    for (auto& row : png.Rows)
+        for (std::size_t i = 0; i < row.size(); i += 3)
+            row[i] = 200; // red
+    WriteFile(m_pictures + "b.PNG", testsupport::EncodePng(png));
+    Change("b.PNG", grey);
+    ASSERT_EQ(m_desktop.Calls.size(), 2u);
+    EXPECT_EQ(m_desktop.Calls[1].Path, m_wallpaper);
+    EXPECT_EQ(m_desktop.Calls[1].Style, WallpaperStyle::Stretch);
+    EXPECT_EQ(PixelAt(platform::DecodeBmp(ReadFile(m_wallpaper)), 5, 5), (Bgr{0, 0, 200}));
+}
+
+TEST_F(ChangeWallpaperTest, BmpTurnsGreyOnlyWhenAskedAndOnlyAt24Bits)
+{
+    WallpaperSettings grey;
+    grey.GreyScale = true;
+    WriteFile(m_wallpaper, "old");
+    WriteFile(m_pictures + "colour.bmp", platform::EncodeBmp(testsupport::MakePicture(1600, 1200, [](int, int) { return Bgr{0, 255, 0}; })));
+
+    Change("colour.bmp"); // without grey: the picture's own file, WallPaper.bmp untouched
+    ASSERT_EQ(m_desktop.Calls.size(), 1u);
+    EXPECT_EQ(m_desktop.Calls[0].Path, m_pictures + "colour.bmp");
+    EXPECT_EQ(m_desktop.Calls[0].Style, WallpaperStyle::Stretch);
+    EXPECT_EQ(ReadFile(m_wallpaper), "old");
+
+    Change("colour.bmp", grey);
+    ASSERT_EQ(m_desktop.Calls.size(), 2u);
+    EXPECT_EQ(m_desktop.Calls[1].Path, m_wallpaper);
+    EXPECT_EQ(PixelAt(platform::DecodeBmp(ReadFile(m_wallpaper)), 3, 3), Grey(150));
+
+    const std::string indexed = platform::EncodeBmp(testsupport::MakeIndexedPicture(
+        9, 5, {{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}}, [](int x, int y) { return (x + y) % 3; }));
+    WriteFile(m_pictures + "indexed.BMP", indexed);
+    Change("indexed.BMP", grey);
+    ASSERT_EQ(m_desktop.Calls.size(), 3u);
+    EXPECT_EQ(m_desktop.Calls[2].Path, m_wallpaper);
+    EXPECT_EQ(m_desktop.Calls[2].Style, WallpaperStyle::Centre);
+    EXPECT_EQ(ReadFile(m_wallpaper), indexed); // copied unchanged
+}
+
+TEST_F(ChangeWallpaperTest, MaskFrameOnlyFor1024x768JpegsWithUseMask)
+{
+    WallpaperSettings mask;
+    mask.UseMask = true;
+    auto blue = [](int, int) { return Bgr{200, 0, 0}; };
+    testsupport::WriteJpegFile(m_pictures + "exact.jpg", testsupport::MakePicture(1024, 768, blue));
+    testsupport::WriteJpegFile(m_pictures + "short.jpg", testsupport::MakePicture(1024, 767, blue));
+
+    // No masks on disk: the 1024 x 767 picture never needs them, the exact one fails untouched.
+    WriteFile(m_wallpaper, "old");
+    Change("exact.jpg", mask);
+    EXPECT_TRUE(m_desktop.Calls.empty());
+    EXPECT_EQ(ReadFile(m_wallpaper), "old");
+    Change("short.jpg", mask);
+    ASSERT_EQ(m_desktop.Calls.size(), 1u);
+    EXPECT_GT(PixelAt(platform::DecodeBmp(ReadFile(m_wallpaper)), 1023, 766).Blue, 190);
+
+    // Bottom: an 8-bit strip across the bottom; Right: a 24-bit column whose left half is magenta.
+    const Bitmap bottom = testsupport::MakeIndexedPicture(1024, 20, {{0, 255, 0, 0}}, [](int, int) { return 0; });
+    const Bitmap right = testsupport::MakePicture(30, 768, [](int x, int) { return x < 15 ? Bgr{255, 0, 255} : Bgr{0, 0, 255}; });
+    WriteMasks(bottom, right);
+    Change("exact.jpg", mask);
+    ASSERT_EQ(m_desktop.Calls.size(), 2u);
+    const Bitmap framed = platform::DecodeBmp(ReadFile(m_wallpaper));
+    EXPECT_EQ(PixelAt(framed, 0, 767), (Bgr{0, 255, 0}));    // Bottom, opaque
+    EXPECT_EQ(PixelAt(framed, 1023, 0), (Bgr{0, 0, 255}));   // Right, opaque part
+    EXPECT_EQ(PixelAt(framed, 1000, 767), (Bgr{0, 255, 0})); // Right's magenta shows Bottom
+    EXPECT_GT(PixelAt(framed, 1000, 10).Blue, 190);          // ... and the picture above it
+    EXPECT_EQ(PixelAt(framed, 1000, 10).Red, PixelAt(framed, 500, 10).Red);
+
+    Change("exact.jpg"); // use mask off
+    ASSERT_EQ(m_desktop.Calls.size(), 3u);
+    EXPECT_GT(PixelAt(platform::DecodeBmp(ReadFile(m_wallpaper)), 0, 767).Blue, 190);
+    Change("short.jpg", mask);
+    EXPECT_GT(PixelAt(platform::DecodeBmp(ReadFile(m_wallpaper)), 0, 766).Blue, 190);
+}
+
+TEST_F(ChangeWallpaperTest, FailuresAreSilentAndLeaveTheDesktopAlone)
+{
+    WallpaperSettings grey;
+    grey.GreyScale = true;
+    WriteFile(m_pictures + "anim.bmp", "GIF89a\x01\x00\x01\x00\x80\x00\x00;");
+    WriteFile(m_pictures + "broken.jpg", "\xFF\xD8\xFF not really");
+    ASSERT_EQ(::mkfifo((m_pictures + "pipe.jpg").c_str(), 0600), 0);
+    for (const char* name : {"missing.jpg", "anim.bmp", "broken.jpg", "pipe.jpg"}) {
+        Change(name, grey);
+        EXPECT_TRUE(m_desktop.Calls.empty()) << name;
+        EXPECT_FALSE(std::filesystem::exists(m_wallpaper)) << name;
+    }
+
+    // A System folder that refuses the write: no wallpaper change, old file kept.
+    testsupport::WriteJpegFile(m_pictures + "ok.jpg", testsupport::MakePicture(16, 16, [](int, int) { return Bgr{}; }));
+    WriteFile(m_wallpaper, "old");
+    ::chmod(m_system.c_str(), 0555);
+    {
+        testsupport::ScopedFilePermissionsEnforced enforced;
+        Change("ok.jpg");
+    }
+    ::chmod(m_system.c_str(), 0755);
+    EXPECT_TRUE(m_desktop.Calls.empty());
+    EXPECT_EQ(ReadFile(m_wallpaper), "old");
+
+    // A desktop that refuses: swallowed; the written WallPaper.bmp stays.
+    m_desktop.Fail = true;
+    EXPECT_NO_THROW(Change("ok.jpg"));
+    EXPECT_EQ(platform::DecodeBmp(ReadFile(m_wallpaper)).Width, 16);
+}
+
+} // namespace
