@@ -1,0 +1,159 @@
+#include "tests/support/XClient.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+namespace testsupport {
+
+namespace {
+
+template <class T>
+std::unique_ptr<T, decltype(&std::free)> Own(T* reply)
+{
+    return {reply, &std::free};
+}
+
+} // namespace
+
+XClient::XClient(const XvfbServer& server)
+{
+    // The server admits only holders of its cookie, kept in its XAUTHORITY file.
+    for (const std::string& entry : server.Environment())
+        if (entry.starts_with("XAUTHORITY="))
+            ::setenv("XAUTHORITY", entry.c_str() + std::strlen("XAUTHORITY="), 1);
+    m_connection = xcb_connect(server.Display().c_str(), nullptr);
+    if (xcb_connection_has_error(m_connection)) {
+        xcb_disconnect(m_connection);
+        m_connection = nullptr;
+        throw std::runtime_error("cannot connect to " + server.Display());
+    }
+    m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+}
+
+XClient::~XClient()
+{
+    if (m_connection != nullptr)
+        xcb_disconnect(m_connection);
+}
+
+void XClient::Sync() const
+{
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+}
+
+Screenshot XClient::Capture() const
+{
+    auto geometry = Own(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, m_root), nullptr));
+    if (!geometry)
+        throw std::runtime_error("GetGeometry failed");
+    Screenshot shot;
+    shot.Width = geometry->width;
+    shot.Height = geometry->height;
+    auto image = Own(xcb_get_image_reply(m_connection,
+        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, 0, 0, geometry->width, geometry->height, ~0u),
+        nullptr));
+    if (!image)
+        throw std::runtime_error("GetImage failed");
+    // Depth 24 arrives as 32 bits per pixel, blue first.
+    const std::uint8_t* data = xcb_get_image_data(image.get());
+    shot.Pixels.resize(static_cast<std::size_t>(shot.Width) * shot.Height);
+    for (std::size_t i = 0; i < shot.Pixels.size(); ++i) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, data + i * 4, 4);
+        shot.Pixels[i] = pixel & 0xFFFFFF;
+    }
+    return shot;
+}
+
+std::vector<MappedWindow> XClient::TopLevelWindows() const
+{
+    std::vector<MappedWindow> result;
+    auto tree = Own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
+    if (!tree)
+        return result;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        auto attributes = Own(
+            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr));
+        auto geometry = Own(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, children[i]), nullptr));
+        if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            continue;
+        MappedWindow window{children[i], geometry->x, geometry->y, geometry->width, geometry->height, {}};
+        auto name = Own(xcb_get_property_reply(m_connection,
+            xcb_get_property(m_connection, 0, children[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+            nullptr));
+        if (name)
+            window.Title.assign(static_cast<const char*>(xcb_get_property_value(name.get())),
+                static_cast<std::size_t>(xcb_get_property_value_length(name.get())));
+        result.push_back(window);
+    }
+    return result;
+}
+
+std::uint32_t XClient::CreateWindow(int x, int y, int width, int height, std::uint32_t rgb)
+{
+    const xcb_window_t window = xcb_generate_id(m_connection);
+    const std::uint32_t values[] = {rgb, 1}; // background pixel, override-redirect
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, static_cast<std::int16_t>(x),
+        static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(m_connection, window);
+    Sync();
+    return window;
+}
+
+void XClient::Focus(std::uint32_t window)
+{
+    xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    Sync();
+}
+
+void XClient::MovePointer(int x, int y)
+{
+    xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, static_cast<std::int16_t>(x),
+        static_cast<std::int16_t>(y), 0);
+    Sync();
+}
+
+void XClient::ClickButton(int button)
+{
+    const auto detail = static_cast<std::uint8_t>(button);
+    xcb_test_fake_input(m_connection, XCB_BUTTON_PRESS, detail, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(m_connection, XCB_BUTTON_RELEASE, detail, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    Sync();
+}
+
+void XClient::PressKey(std::uint32_t keysym)
+{
+    const std::uint8_t keycode = Keycode(keysym);
+    if (keycode == 0)
+        throw std::runtime_error("no key for keysym " + std::to_string(keysym));
+    xcb_test_fake_input(m_connection, XCB_KEY_PRESS, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(m_connection, XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    Sync();
+}
+
+std::uint8_t XClient::Keycode(std::uint32_t keysym) const
+{
+    const xcb_setup_t* setup = xcb_get_setup(m_connection);
+    const int first = setup->min_keycode;
+    const int count = setup->max_keycode - first + 1;
+    auto mapping = Own(xcb_get_keyboard_mapping_reply(m_connection,
+        xcb_get_keyboard_mapping(m_connection, static_cast<xcb_keycode_t>(first), static_cast<std::uint8_t>(count)),
+        nullptr));
+    if (!mapping)
+        return 0;
+    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    const int perKey = mapping->keysyms_per_keycode;
+    for (int code = 0; code < count; ++code)
+        for (int i = 0; i < perKey; ++i)
+            if (symbols[code * perKey + i] == keysym)
+                return static_cast<std::uint8_t>(first + code);
+    return 0;
+}
+
+} // namespace testsupport

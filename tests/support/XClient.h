@@ -1,0 +1,59 @@
+#pragma once
+// A test's own connection to its X server: reads the screen back, lists the
+// top-level windows and drives the pointer and keyboard through XTest.
+
+#include "tests/support/Xvfb.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct xcb_connection_t;
+
+namespace testsupport {
+
+struct Screenshot {
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint32_t> Pixels; // 0xRRGGBB, rows top down
+
+    std::uint32_t At(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * Width + x]; }
+};
+
+struct MappedWindow {
+    std::uint32_t Id = 0;
+    int X = 0, Y = 0, Width = 0, Height = 0;
+    std::string Title;
+};
+
+class XClient {
+public:
+    // Throws std::runtime_error when the server cannot be reached.
+    explicit XClient(const XvfbServer& server);
+    ~XClient();
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+
+    // The root window's pixels: what the screen shows.
+    Screenshot Capture() const;
+    // Mapped windows stacked directly on the root, bottom first.
+    std::vector<MappedWindow> TopLevelWindows() const;
+    // A mapped window of our own with a solid background colour.
+    std::uint32_t CreateWindow(int x, int y, int width, int height, std::uint32_t rgb);
+
+    // Gives the window the keyboard focus, as a window manager would.
+    void Focus(std::uint32_t window);
+    void MovePointer(int x, int y);
+    void ClickButton(int button);
+    // Presses and releases the key that carries `keysym` (0xFF0D Return).
+    void PressKey(std::uint32_t keysym);
+
+private:
+    std::uint8_t Keycode(std::uint32_t keysym) const;
+    void Sync() const;
+
+    xcb_connection_t* m_connection = nullptr;
+    std::uint32_t m_root = 0;
+};
+
+} // namespace testsupport
