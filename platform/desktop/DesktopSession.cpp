@@ -1,5 +1,7 @@
 #include "platform/desktop/DesktopSession.h"
 
+#include <glib.h>
+
 #include "platform/desktop/GSettingsDesktop.h"
 #include "platform/desktop/ServiceDesktops.h"
 #include "platform/desktop/X11RootDesktop.h"
@@ -136,5 +138,19 @@ std::unique_ptr<Desktop> CreateDesktop(DesktopKind kind, const SessionEnvironmen
 }
 
 std::unique_ptr<Desktop> CreateDesktop(const SessionEnvironment& env) { return CreateDesktop(DetectDesktop(env), env); }
+
+std::string FileUri(const std::string& path)
+{
+    GError* error = nullptr;
+    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, &error);
+    if (uri == nullptr) {
+        const std::string message = error->message;
+        g_error_free(error);
+        throw DesktopError("cannot make a URI of " + path + ": " + message);
+    }
+    std::string result = uri;
+    g_free(uri);
+    return result;
+}
 
 } // namespace platform

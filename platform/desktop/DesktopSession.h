@@ -30,4 +30,8 @@ DesktopKind DetectDesktop(const SessionEnvironment& env);
 std::unique_ptr<Desktop> CreateDesktop(const SessionEnvironment& env);
 std::unique_ptr<Desktop> CreateDesktop(DesktopKind kind, const SessionEnvironment& env);
 
+// The file:// URI of an absolute path, every byte escaped as GLib does it.
+// Throws DesktopError for a path that has none.
+std::string FileUri(const std::string& path);
+
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/desktop/GSettingsDesktop.h"
 
+#include "platform/desktop/DesktopSession.h"
+
 #include <gio/gio.h>
 
 namespace platform {
@@ -49,20 +51,6 @@ bool InRange(GSettingsSchema* schema, const char* key, const char* value)
     return ok;
 }
 
-std::string ToFileUri(const std::string& path)
-{
-    GError* error = nullptr;
-    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, &error);
-    if (uri == nullptr) {
-        const std::string message = error->message;
-        g_error_free(error);
-        throw DesktopError("cannot make a URI of " + path + ": " + message);
-    }
-    std::string result = uri;
-    g_free(uri);
-    return result;
-}
-
 } // namespace
 
 GSettingsDesktop::GSettingsDesktop(GSettingsFlavour flavour, const SessionEnvironment& env)
@@ -92,7 +80,7 @@ void GSettingsDesktop::Write(const std::string& path, WallpaperStyle style)
         throw DesktopError(std::string("the settings schema ") + form.Schema + " lacks the expected keys");
     }
 
-    const std::string value = form.PictureIsUri ? ToFileUri(path) : path;
+    const std::string value = form.PictureIsUri ? FileUri(path) : path;
     // A GVariant string must be UTF-8; a path in another encoding cannot be stored.
     if (!g_utf8_validate(value.c_str(), static_cast<gssize>(value.size()), nullptr)) {
         g_settings_schema_unref(schema);

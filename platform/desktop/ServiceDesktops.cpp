@@ -1,5 +1,6 @@
 #include "platform/desktop/ServiceDesktops.h"
 
+#include "platform/desktop/DesktopSession.h"
 #include "platform/desktop/ChildProcess.h"
 #include "platform/desktop/SessionBus.h"
 #include "platform/desktop/X11RootDesktop.h"
@@ -23,20 +24,6 @@ std::string EnvValue(const SessionEnvironment& env, const char* name)
 {
     const auto it = env.find(name);
     return it != env.end() ? it->second : std::string();
-}
-
-std::string FileUri(const std::string& path)
-{
-    GError* error = nullptr;
-    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, &error);
-    if (uri == nullptr) {
-        const std::string message = error->message;
-        g_error_free(error);
-        throw DesktopError("cannot make a URI of " + path + ": " + message);
-    }
-    std::string result = uri;
-    g_free(uri);
-    return result;
 }
 
 // A JavaScript string literal (JSON rules): no byte of the text can end it early.

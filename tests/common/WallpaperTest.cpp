@@ -75,13 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StretchDecision,
             Settings::ScreenSize{1920, 1080}, false},
         StretchCase{"large screen: taller than it and wider than the size", 1300, 1100,
             With(true, false, {1280, 1024}, {1280, 1024}), Settings::ScreenSize{1920, 1080}, true}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    [](const auto& info) { return testsupport::TestCaseName(info.param.name); });
 
 TEST(GreyscaleBitmap, UsesTheIntegerWeights)
 {

@@ -144,13 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BmpRejects,
         BadBmp{"pixel offset past the end", BmpHead(1, 1, 24).replace(10, 4, Le32(5000)) + Zeros(4)},
         // 100000 x 100000 would need 30 GB: refused before allocating.
         BadBmp{"decompression bomb", BmpHead(100000, 100000, 8, 1, Palette({{}})) + std::string("\0\1", 2)}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    [](const auto& info) { return testsupport::TestCaseName(info.param.name); });
 
 TEST(BmpReader, HonoursTheCallersPixelLimit)
 {

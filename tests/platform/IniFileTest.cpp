@@ -82,13 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, IniRead, testing::Values(
     ReadCase{"key before any section", "k=1\r\n[O]\r\n", "O", "k", "d", "d"},
     ReadCase{"value holds =", "[O]\r\nk=a=b\r\n", "O", "k", "", "a=b"},
     ReadCase{"missing file", nullptr, "O", "k", "d", "d"}),
-    [](const auto& info) {
-        std::string n = info.param.name;
-        for (auto& ch : n)
-            if (!isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return n;
-    });
+    [](const auto& info) { return testsupport::TestCaseName(info.param.name); });
 
 TEST(IniFile, ValuesAreCutAt2047Characters)
 {
@@ -155,13 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, IniWrite, testing::Values(
         "junk\r\n[O]\r\nnot a key\r\n# note\r\nk=v\r\n"},
     WriteCase{"file without final line end", "[O]\r\na=1", "O", "b", "2", "[O]\r\na=1\r\nb=2\r\n"},
     WriteCase{"only the first duplicate changes", "[O]\r\nk=1\r\nk=2\r\n", "O", "k", "3", "[O]\r\nk=3\r\nk=2\r\n"}),
-    [](const auto& info) {
-        std::string n = info.param.name;
-        for (auto& ch : n)
-            if (!isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return n;
-    });
+    [](const auto& info) { return testsupport::TestCaseName(info.param.name); });
 
 TEST(IniFile, TwoHandlesSeeEachOthersWrites)
 {

@@ -2,6 +2,8 @@
 
 #include "tests/support/Pictures.h"
 
+#include "tests/support/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 #include <turbojpeg.h>
@@ -151,13 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Png,
         PngCase{"interlaced",
             {3, 2, PNG_COLOR_TYPE_RGB, 8, true, Rows{{1, 2, 3, 4, 5, 6, 7, 8, 9}, {9, 8, 7, 6, 5, 4, 3, 2, 1}}}, 24,
             {{3, 2, 1}, {6, 5, 4}, {9, 8, 7}, {7, 8, 9}, {4, 5, 6}, {1, 2, 3}}}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    [](const auto& info) { return testsupport::TestCaseName(info.param.name); });
 
 std::uint32_t Crc32(std::string_view bytes)
 {

@@ -1,5 +1,6 @@
 #include "tests/support/TestEnvironment.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +79,15 @@ std::string ReadFile(const std::string& path)
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+std::string TestCaseName(std::string_view readable)
+{
+    std::string name(readable);
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
 }
 
 std::string BinDir() { return VISTRELLO_BIN_DIR; }

@@ -18,6 +18,10 @@ std::string MakeFolder(std::string_view name);
 void WriteFile(const std::string& path, std::string_view bytes);
 std::string ReadFile(const std::string& path);
 
+// A readable case name made into a valid test name: every character that
+// is not a letter or a digit becomes '_'.
+std::string TestCaseName(std::string_view readable);
+
 // build/bin and tests/data.
 std::string BinDir();
 std::string TestDataDir();

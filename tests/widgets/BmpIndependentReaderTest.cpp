@@ -57,13 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, BmpVariants,
         Variant{"core-pal8.bmp", 0}, Variant{"rle8.bmp", 0}, Variant{"rle4.bmp", 0},
         Variant{"rgb24-bottomup.bmp", 0}, Variant{"rgb24-topdown.bmp", 0}, Variant{"rgb16-555.bmp", 8},
         Variant{"bitfields16-565.bmp", 8}, Variant{"rgb32.bmp", 0}, Variant{"v5-bitfields32.bmp", 0}),
-    [](const auto& info) {
-        std::string name = info.param.file;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    [](const auto& info) { return testsupport::TestCaseName(info.param.file); });
 
 TEST(BmpWriter, FilesOpenInQtWithTheSamePixels)
 {
