@@ -1,6 +1,7 @@
 // The Jpeg decoder over arbitrary bytes through our wrapper: errors must come
 // back as PictureError, never as a crash, a leak or a read past the input.
 
+#include "fuzz/TouchPicture.h"
 #include "platform/graphics/Codecs.h"
 
 #include <cstddef>
@@ -15,13 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Scaled decoding takes its own path through the decoder.
         const platform::Bitmap picture = size % 2 == 0 ? platform::DecodeJpeg(bytes, 1 << 22)
                                                        : platform::DecodeJpeg(bytes, 1 << 22, 17, 9);
-        unsigned sum = 0;
-        for (std::uint8_t b : picture.Pixels)
-            sum += b;
-        for (const auto& entry : picture.Palette)
-            sum += entry.Red;
-        if (sum == 0xFFFFFFFF)
-            __builtin_trap();
+        TouchPicture(picture);
     } catch (const platform::PictureError&) {
     }
     return 0;

@@ -1,6 +1,7 @@
 // The Png decoder over arbitrary bytes through our wrapper: errors must come
 // back as PictureError, never as a crash, a leak or a read past the input.
 
+#include "fuzz/TouchPicture.h"
 #include "platform/graphics/Codecs.h"
 
 #include <cstddef>
@@ -13,13 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     try {
         const platform::Bitmap picture = platform::DecodePng(bytes, 1 << 22);
-        unsigned sum = 0;
-        for (std::uint8_t b : picture.Pixels)
-            sum += b;
-        for (const auto& entry : picture.Palette)
-            sum += entry.Red;
-        if (sum == 0xFFFFFFFF)
-            __builtin_trap();
+        TouchPicture(picture);
     } catch (const platform::PictureError&) {
     }
     return 0;
