@@ -1,8 +1,39 @@
 #include "platform/graphics/Bitmap.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <sys/mman.h>
 
 namespace platform {
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// Below this, huge pages would waste more than they save.
+constexpr std::size_t kHugePageThreshold = std::size_t{8} << 20;
+
+} // namespace
+
+void* AllocatePixelStorage(std::size_t bytes)
+{
+    if (bytes < kHugePageThreshold)
+        return ::operator new(bytes);
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* storage = std::aligned_alloc(kHugePage, rounded);
+    if (storage == nullptr)
+        throw std::bad_alloc();
+    ::madvise(storage, rounded, MADV_HUGEPAGE); // advice only: without it the buffer just works slower
+    return storage;
+}
+
+void FreePixelStorage(void* storage, std::size_t bytes)
+{
+    if (bytes < kHugePageThreshold)
+        ::operator delete(storage);
+    else
+        std::free(storage);
+}
 
 Bitmap Bitmap::Create(int width, int height, int bitsPerPixel, std::uint64_t maxPixels)
 {

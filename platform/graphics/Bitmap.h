@@ -28,12 +28,37 @@ struct PaletteEntry {
     std::uint8_t Reserved = 0;
 };
 
+// Storage for large pixel buffers that asks the kernel for huge pages before
+// the first touch: where they are given only on request, faulting a 70 MB
+// picture in page by page costs more than decoding it.
+void* AllocatePixelStorage(std::size_t bytes);
+void FreePixelStorage(void* storage, std::size_t bytes);
+
+template <class T>
+struct PixelAllocator {
+    using value_type = T;
+    PixelAllocator() = default;
+    template <class U>
+    PixelAllocator(const PixelAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocatePixelStorage(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { FreePixelStorage(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const PixelAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+using PixelBuffer = std::vector<std::uint8_t, PixelAllocator<std::uint8_t>>;
+
 struct Bitmap {
     int Width = 0;
     int Height = 0;
     int BitsPerPixel = 24;             // 1, 4, 8 (with Palette) or 24
     std::vector<PaletteEntry> Palette; // only for 8 bits or fewer
-    std::vector<std::uint8_t> Pixels;  // Height rows of Stride() bytes, top row first
+    PixelBuffer Pixels;                // Height rows of Stride() bytes, top row first
 
     std::size_t Stride() const { return ((static_cast<std::size_t>(Width) * BitsPerPixel + 31) / 32) * 4; }
     std::uint8_t* Row(int y) { return Pixels.data() + static_cast<std::size_t>(y) * Stride(); }

@@ -366,7 +366,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
         if (!FindSection(lines, section, header, end)) {
             if (!lines.empty() && lines.back().end.empty())
                 lines.back().end = eol;
-            storage.push_back("[" + std::string(section) + "]");
+            storage.push_back(std::string(1, '[').append(section).append("]"));
             lines.push_back({storage.back(), eol});
             storage.push_back(std::string(key) + "=" + std::string(value));
             lines.push_back({storage.back(), eol});

@@ -169,7 +169,7 @@ std::optional<std::string> ReadAutostartEntry(std::string_view name)
     const auto exec = ExecValue(entry);
     if (!exec)
         return std::string();
-    return "\"" + FirstExecArgument(*exec) + "\"";
+    return std::string(1, '"').append(FirstExecArgument(*exec)).append("\"");
 }
 
 bool RemoveAutostartEntry(std::string_view name)

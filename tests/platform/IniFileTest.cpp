@@ -210,7 +210,7 @@ TEST(IniFile, InterruptedWriteLeavesTheFileWhole)
     if (child == 0) {
         IniFile ini(path);
         for (int i = 0;; ++i)
-            ini.WriteInteger("O", "k" + std::to_string(i % 50), i);
+            ini.WriteInteger("O", std::string("k").append(std::to_string(i % 50)), i);
     }
     ::usleep(50000);
     ::kill(child, SIGKILL);
