@@ -479,6 +479,41 @@ TEST_F(MainWindowTest, F9SetsTheSelectedEntryInTheFocusedListAndCyclesOtherwise)
     EXPECT_EQ(window->Engine().CurrentEntry(), window->List().At(1).Id);
 }
 
+TEST_F(MainWindowTest, DoubleClickAppliesTheEntryAndMakesItCurrent)
+{
+    const auto pictures = WritePicturesAndList(3);
+    WriteSettings("ShowTray=0\r\nDisableCycling=1\r\n");
+    const auto window = Create();
+    FocusList(*window);
+    const QRect row = window->vdtListFiles1->visualRect(window->vdtListFiles1->model()->index(2, 0));
+    QTest::mouseClick(window->vdtListFiles1->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(window->vdtListFiles1->viewport(), Qt::LeftButton, {}, row.center());
+
+    ASSERT_EQ(m_desktop.Calls.size(), 1u);
+    EXPECT_EQ(window->Engine().CurrentWallpaperFile(), pictures[2]);
+    EXPECT_EQ(window->Engine().CurrentEntry(), window->List().At(2).Id);
+    EXPECT_TRUE(window->miPrevious1->isEnabled()) << "Previous leads back to the entry current before";
+    EXPECT_EQ(window->CurrentSettings().CurrIndex, 0) << "sequential cycling goes on from where it was";
+}
+
+TEST_F(MainWindowTest, LoadingAListFileThatDoesNotExistEmptiesTheListAndKeepsListKey)
+{
+    WritePicturesAndList(2);
+    WriteSettings("ShowTray=0\r\nDisableCycling=1\r\n");
+    const auto window = Create();
+    ASSERT_EQ(window->lblFiles1->text(), Q("2"));
+
+    const std::string missing = testsupport::MakeFolder("lists") + "Missing.vrl";
+    AnswerNextModal([&](QWidget* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), Q("Load a Vistrello List"));
+        ChooseFile(dialog, missing);
+    });
+    window->actLoad1->trigger();
+    EXPECT_EQ(window->lblFiles1->text(), Q("0"));
+    EXPECT_EQ(window->vdtListFiles1->model()->rowCount(), 0);
+    EXPECT_EQ(SettingsFile().ReadString("Options", "List", "?"), m_system + "Files.vrl");
+}
+
 TEST_F(MainWindowTest, EditImageHandsTheShellPicturesOnly)
 {
     // A list file from elsewhere naming a script: the shell would run it.
