@@ -514,6 +514,21 @@ TEST_F(MainWindowTest, LoadingAListFileThatDoesNotExistEmptiesTheListAndKeepsLis
     EXPECT_EQ(SettingsFile().ReadString("Options", "List", "?"), m_system + "Files.vrl");
 }
 
+TEST_F(MainWindowTest, CtrlAndAltWithATrayClickCycleThenGoBack)
+{
+    const auto pictures = WritePicturesAndList(3);
+    WriteSettings("ShowTray=0\r\nDisableCycling=1\r\nRandom=0\r\n");
+    const auto window = Create();
+
+    window->trayIcon1MouseDown(Qt::AltModifier);
+    EXPECT_TRUE(m_desktop.Calls.empty()) << "Previous is disabled before the first cycle";
+    window->trayIcon1MouseDown(Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(window->Engine().CurrentWallpaperFile(), pictures[0]) << "a cycle to the second picture, then back";
+    EXPECT_EQ(m_desktop.Calls.size(), 2u);
+    window->trayIcon1MouseDown(Qt::NoModifier);
+    EXPECT_EQ(m_desktop.Calls.size(), 2u);
+}
+
 TEST_F(MainWindowTest, EditImageHandsTheShellPicturesOnly)
 {
     // A list file from elsewhere naming a script: the shell would run it.
