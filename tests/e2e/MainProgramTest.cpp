@@ -110,4 +110,26 @@ TEST_F(MainProgram, CyclesAboutTwoSecondsAfterStartAndEndsInOrderOnSigterm)
     EXPECT_FALSE(platform::FileExists(m_system + "WallPaper.bmp"));
 }
 
+TEST_F(MainProgram, CloseImmediatelyCyclesOnceOffersTheSaveDialogAndEnds)
+{
+    testsupport::WriteFile(m_system + "Settings.ini", "[Options]\r\nRandom=0\r\nCloseImmediately=1\r\n");
+    testsupport::WriteFile(m_system + "DontStartup.qsf", "marker\r\n");
+    const std::string listBytes = testsupport::ReadFile(m_system + "Files.vrl");
+    const pid_t program = Start();
+
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return NearColour(m_x.RootPixel(512, 384), m_colours[1]); }, 30s));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return m_x.CountMappedWindows("Save Vistrello List") == 1; }, 30s));
+    EXPECT_EQ(m_x.CountMappedWindows("Vistrello"), 0) << "the main window is never shown";
+
+    // Ending the program from outside closes the dialog unsaved and ends in order.
+    ASSERT_EQ(::kill(program, SIGTERM), 0);
+    EXPECT_EQ(testsupport::WaitForExit(program, 15s), 0);
+    const platform::IniFile startup = Startup();
+    EXPECT_EQ(startup.ReadString("StartUp", "Value", "?"), "0");
+    EXPECT_EQ(startup.ReadString("StartUp", "ClosedCorrectly", "?"), "1");
+    EXPECT_TRUE(platform::FileExists(m_system + "DontStartup.qsf"));
+    EXPECT_EQ(Settings().ReadString("Options", "CloseImmediately", "?"), "1");
+    EXPECT_EQ(testsupport::ReadFile(m_system + "Files.vrl"), listBytes);
+}
+
 } // namespace
