@@ -109,22 +109,6 @@ protected:
             timeout);
     }
 
-    // Runs `answer` on the next modal window (a message box or a dialog)
-    // as soon as it is open.
-    static void AnswerNextModal(std::function<void(QWidget*)> answer)
-    {
-        auto* poll = new QTimer(qApp);
-        poll->setInterval(20);
-        QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                poll->stop();
-                poll->deleteLater();
-                answer(modal);
-            }
-        });
-        poll->start();
-    }
-
     // Types the full path into the save dialog and confirms, as a user would.
     static void ChooseFile(QWidget* dialog, const std::string& path)
     {
@@ -351,7 +335,7 @@ TEST_F(MainWindowTest, HidingAfterAFailedSaveAsksToSaveTheList)
     const std::string readOnly = testsupport::MakeFolder("read-only");
     ::chmod(readOnly.c_str(), 0555);
     const std::string blockedFile = readOnly + "Files.vrl";
-    AnswerNextModal([&](QWidget* dialog) {
+    testsupport::AnswerNextModal([&](QWidget* dialog) {
         auto* save = qobject_cast<QFileDialog*>(dialog);
         ASSERT_NE(save, nullptr);
         EXPECT_EQ(save->windowTitle(), Q("Save Vistrello List"));
@@ -366,7 +350,7 @@ TEST_F(MainWindowTest, HidingAfterAFailedSaveAsksToSaveTheList)
 
     // No leaves "List" empty: the question comes again at the next hide.
     int questions = 0;
-    AnswerNextModal([&](QWidget* box) {
+    testsupport::AnswerNextModal([&](QWidget* box) {
         ++questions;
         EXPECT_EQ(qobject_cast<QMessageBox*>(box)->text(), Q("Do you want to save your list of wallpapers?"));
         ClickButton(box, QMessageBox::No);
@@ -379,9 +363,9 @@ TEST_F(MainWindowTest, HidingAfterAFailedSaveAsksToSaveTheList)
     // Yes runs the save command.
     const std::string good = testsupport::MakeFolder("lists") + "Mine.vrl";
     window->show();
-    AnswerNextModal([&](QWidget* box) {
+    testsupport::AnswerNextModal([&](QWidget* box) {
         ++questions;
-        AnswerNextModal([&](QWidget* dialog) { ChooseFile(dialog, good); });
+        testsupport::AnswerNextModal([&](QWidget* dialog) { ChooseFile(dialog, good); });
         ClickButton(box, QMessageBox::Yes);
     });
     window->hide();
@@ -504,7 +488,7 @@ TEST_F(MainWindowTest, LoadingAListFileThatDoesNotExistEmptiesTheListAndKeepsLis
     ASSERT_EQ(window->lblFiles1->text(), Q("2"));
 
     const std::string missing = testsupport::MakeFolder("lists") + "Missing.vrl";
-    AnswerNextModal([&](QWidget* dialog) {
+    testsupport::AnswerNextModal([&](QWidget* dialog) {
         EXPECT_EQ(dialog->windowTitle(), Q("Load a Vistrello List"));
         ChooseFile(dialog, missing);
     });
