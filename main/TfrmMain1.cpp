@@ -442,7 +442,6 @@ void TfrmMain1::FormCreate(bool configureRequest)
     const bool closeImmediately = m_settings.ReadCreationSettings();
     LoadSettingsAndList(ListKeyOrDefault());
     m_engine.WindowCreated();
-    m_reallyClose = false;
     SettleCloseImmediatelyMarker(m_systemFolder, m_settingsFile);
 
     if (closeImmediately) {
