@@ -13,8 +13,9 @@ const QString kApplicationTitle = QStringLiteral("Vistrello");
 VistrelloApplication::VistrelloApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    // No display name: Qt would append it to every window title, and the
+    // main window's title carries the countdown on its own.
     setApplicationName(kApplicationTitle);
-    setApplicationDisplayName(kApplicationTitle);
 }
 
 bool VistrelloApplication::notify(QObject* receiver, QEvent* event)

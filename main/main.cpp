@@ -1,13 +1,14 @@
 // Vistrello: the wallpaper changer's program entry.
 
+#include "common/ListFile.h"
 #include "main/StartupController.h"
+#include "main/TfrmMain1.h"
 #include "main/VistrelloApplication.h"
 #include "main/logic/Startup.h"
+#include "platform/desktop/DesktopSession.h"
 #include "platform/instance/InstanceChannel.h"
 #include "platform/system/Paths.h"
 #include "platform/system/TickCount.h"
-
-#include <QWidget>
 
 #include <exception>
 #include <string_view>
@@ -35,14 +36,23 @@ int main(int argc, char** argv)
     // The program lives in the notification area: a hidden window is no reason to end.
     QApplication::setQuitOnLastWindowClosed(false);
     try {
-        // Stands in for the main window until it exists: hidden, shown by
-        // the requests of later starts.
-        QWidget mainWindow;
-        mainWindow.setWindowTitle(QApplication::applicationName());
-        StartupController controller(session, channel ? &*channel : nullptr, mainWindow);
+        // One desktop for the program's life: backends remember the previous picture.
+        const auto desktop = platform::CreateDesktop(platform::CurrentEnvironment());
+        TfrmMain1 frmMain1(session.SystemFolder(), *desktop);
+        StartupController controller(session, channel ? &*channel : nullptr, frmMain1);
         controller.MainWindowCreated(platform::ExecutablePath());
-        if (configureRequest)
-            mainWindow.show();
+        try {
+            frmMain1.FormCreate(configureRequest);
+        } catch (const ListFileError& error) {
+            // The list that failed to load is shown as far as it was read and
+            // never saved over its file; the program runs on.
+            ShowErrorBox(QString::fromLocal8Bit(error.what()));
+        }
+        if (IsCloseImmediatelyRun(session.SystemFolder(), session.SettingsFile())) {
+            frmMain1.actSave1Execute();
+            controller.ShutDown();
+            return 0;
+        }
         controller.StartHeartbeat();
         const int exitCode = QApplication::exec();
         controller.ShutDown();

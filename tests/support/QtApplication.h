@@ -4,6 +4,9 @@
 // widget tests with QT_QPA_PLATFORM=offscreen.
 
 #include <QApplication>
+#include <QTimer>
+
+#include <functional>
 
 namespace testsupport {
 
@@ -16,6 +19,22 @@ inline QApplication& EnsureQApplication()
     // gone already.
     static QApplication* application = new QApplication(argc, argv);
     return *application;
+}
+
+// Runs `answer` on the next modal window (a message box or a dialog) as
+// soon as one is open: set it up before the call that opens it.
+inline void AnswerNextModal(std::function<void(QWidget*)> answer)
+{
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            poll->stop();
+            poll->deleteLater();
+            answer(modal);
+        }
+    });
+    poll->start();
 }
 
 } // namespace testsupport

@@ -1,0 +1,216 @@
+#pragma once
+// The main window: menu bar, count line, the list, the bottom buttons, the
+// popup menu and the tray icon. Handlers read the widgets, call the Qt-free
+// logic and refresh the view; the branching lives in the logic.
+
+#include "common/WallpaperList.h"
+#include "main/logic/CycleEngine.h"
+#include "main/logic/DateRules.h"
+#include "main/logic/ListOperations.h"
+#include "main/logic/MainSettings.h"
+#include "main/logic/TextLookup.h"
+#include "platform/ini/IniFile.h"
+
+#include <QMainWindow>
+
+#include <string>
+
+class QAction;
+class QFileDialog;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QShortcut;
+class QSystemTrayIcon;
+class QTimer;
+class QTreeView;
+class QStandardItemModel;
+
+namespace platform {
+class Desktop;
+}
+
+// The web address Visit Website opens.
+inline constexpr const char* kWebsiteAddress = "https://vistrello.org/";
+
+class TfrmMain1 : public QMainWindow, private SettingsEffects, private ListWindow, private CycleHost {
+    Q_OBJECT
+
+public:
+    // `systemFolder` ends with '/'; `desktop` takes every wallpaper change and
+    // outlives the window. Builds the widgets only: FormCreate brings the
+    // settings and the list in.
+    TfrmMain1(std::string systemFolder, platform::Desktop& desktop, QWidget* parent = nullptr);
+    ~TfrmMain1() override;
+
+    // Window creation from the tray icon on: loads the settings and the list
+    // named by "List", settles the close-immediately marker, cycles once when
+    // CloseImmediately was set, sets the command states and shows the window
+    // where the rules say (`configureRequest`: first parameter "/c"). A list
+    // file that cannot be read leaves here as ListFileError (the list stays
+    // as far as it was read, and is never saved over that file); the window
+    // then runs without the later creation steps.
+    void FormCreate(bool configureRequest);
+
+    // Settings half, list half and count label. Throws ListFileError.
+    void LoadSettingsAndList(const std::string& listPath);
+
+    // Commands, named as the design names them (also their objectName()).
+    QAction* actSave1;
+    QAction* actLoad1;
+    QAction* actClose1;
+    QAction* actAdd1;
+    QAction* actAddFolder1;
+    QAction* actDelete1;
+    QAction* actClearNonExisting1;
+    QAction* actPreview1;
+    QAction* actSetAsWallPaper1;
+    QAction* actEditImage1;
+    QAction* actCreateScreensaver1;
+    QAction* actDisableCycling1;
+    QAction* actShowTray1;
+    QAction* actPreferences1;
+    QAction* Action1;
+    QAction* actContents1;
+    QAction* actAbout1;
+    QAction* actCycle1;
+
+    // Popup menu and its own items.
+    QMenu* pmMenu1;
+    QAction* miShow1;
+    QAction* miClear1;
+    QAction* miSetaswallpaper1;
+    QAction* Deletecurrentwallpaper1;
+    QAction* miPreview1;
+    QMenu* Options1;
+    QAction* miStartwithWindows1;
+    QMenu* miSetLanguage1;
+    QAction* Cycle1;
+    QAction* miPrevious1;
+    QAction* Close1;
+
+    QLabel* lblFiles1;
+    QTreeView* vdtListFiles1;
+    QPushButton* btnAdd1;
+    QPushButton* btnCycle1;
+    QSystemTrayIcon* trayIcon1;
+    // Shown while ShowTray is on and the desktop has no notification area.
+    QLabel* lblNoTray1;
+
+    QFileDialog* dlgSave1;
+    QFileDialog* dlgOpen1;
+
+    QTimer* tmrCycle1;
+    QTimer* tmrStart1;
+    QTimer* tmrDefiniteDate1;
+
+    void pmMenu1Popup();
+    void miShow1Click();
+    void actSave1Execute();
+    void actLoad1Execute();
+    void actCycle1Execute();
+    void miPrevious1Click();
+    void miSetaswallpaper1Click();
+    void actEditImage1Execute();
+    // The Close commands: the program ends.
+    void actClose1Execute();
+    // F9: with the list focused and exactly one entry selected it sets that
+    // entry as wallpaper, otherwise it cycles.
+    void FunctionKeyF9Pressed();
+    // A mouse button on the tray icon, with the modifiers held at that moment.
+    void trayIcon1MouseDown(Qt::KeyboardModifiers modifiers);
+
+    // The orderly end outside the close button (a termination signal, the
+    // desktop session ending, quit): the list saved as on every close, then
+    // WallPaper.bmp deleted. Runs once.
+    void ApplicationEnding();
+
+    const WallpaperList& List() const { return m_list; }
+    const CycleEngine& Engine() const { return m_engine; }
+    const MainSettings& CurrentSettings() const { return m_settings.Values(); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateLayout();
+    void CreateTrayIcon();
+    void CreateTimers();
+    void CreateDialogs();
+    void ConnectCommands();
+
+    void FormShow();
+    void FormHide();
+    void ShowWindow();
+    void trayIcon1Activated(int reason);
+    void actAdd1Execute();
+    void actAddFolder1Execute();
+    void actDelete1Execute();
+    void miClear1Click();
+    void actClearNonExisting1Execute();
+    void Deletecurrentwallpaper1Click();
+    void actDisableCycling1Execute();
+    void actShowTray1Execute();
+    void Action1Execute();
+    void actAbout1Execute();
+    void tmrCycle1Timer();
+    void tmrStart1Timer();
+    void tmrDefiniteDate1Timer();
+    void vdtListFiles1Click();
+    void vdtListFiles1Change();
+    void vdtListFiles1DblClick();
+    void SelectionToList();
+    void RefreshListView();
+    void ApplySelectionStates(bool selectionRuleMet);
+    void SetListColumnWidths();
+    // "List" read with System folder + "Files.vrl" as default.
+    std::string ListKeyOrDefault() const;
+    void AddedFiles(std::vector<std::string>& paths);
+    // The list saved to where "List" names, as every close request does.
+    void SaveListForClose();
+    void DeleteWallPaperBmp();
+
+    // SettingsEffects
+    void DisableCyclingApplied(bool disabled) override;
+    void ShowTrayApplied(bool shown) override;
+    void IntervalApplied(int seconds) override;
+    void StartDelayRequested() override;
+    // ListWindow
+    void BeginListUpdate() override;
+    void EndListUpdate() override;
+    void ApplyListCommandStates(const ListCommandStates& states) override;
+    void FocusList() override;
+    std::string Caption() const override;
+    void SetCaption(const std::string& caption) override;
+    // CycleHost
+    void ChangeWallpaper(const std::string& fullPath) override;
+    void LetPendingMessagesRun() override;
+    void SetTitle(const std::string& title) override;
+    void CommandStatesApplied(bool cycleEnabled, bool previousEnabled) override;
+    void SetCycleTimerRunning(bool running) override;
+    void StopStartDelay() override;
+    void ShowCountdown(int seconds) override;
+
+    std::string m_systemFolder;
+    platform::Desktop& m_desktop;
+    platform::IniFile m_settingsFile;
+    TextLookup m_text;
+    WallpaperList m_list;
+    MainSettingsStore m_settings;
+    ListOperations m_listOperations;
+    CycleEngine m_engine;
+    DateRuleTimer m_dateRules;
+
+    QStandardItemModel* m_listModel;
+    QShortcut* m_functionKeyF9;
+    bool m_reallyClose = false;
+    bool m_ended = false;
+    bool m_creationDone = false;
+    bool m_showForMissingTray = false;
+    bool m_refreshingList = false;
+};

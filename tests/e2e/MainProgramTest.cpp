@@ -1,0 +1,135 @@
+// The real vistrello on a private X server: start, the first automatic
+// cycle on the root window, and an orderly end on SIGTERM.
+
+#include "common/ListFile.h"
+#include "platform/ini/IniFile.h"
+#include "platform/system/Paths.h"
+#include "tests/support/Pictures.h"
+#include "tests/support/Process.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/Xvfb.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool NearColour(std::uint32_t actual, std::uint32_t expected)
+{
+    for (const int shift : {0, 8, 16}) {
+        const int a = static_cast<int>((actual >> shift) & 0xFF);
+        const int e = static_cast<int>((expected >> shift) & 0xFF);
+        if (std::abs(a - e) > 12)
+            return false;
+    }
+    return true;
+}
+
+class MainProgram : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string folder = testsupport::MakeFolder("app");
+        m_program = folder + "vistrello";
+        std::filesystem::copy_file(testsupport::BinDir() + "/vistrello", m_program);
+        m_system = folder + "System/";
+        platform::MakeFolders(m_system);
+
+        // Three plain pictures, smaller than the screen: centred on it.
+        WallpaperList list;
+        const std::string pictures = testsupport::MakeFolder("pictures");
+        for (std::size_t i = 0; i < m_colours.size(); ++i) {
+            const std::string path = pictures + "plain" + std::to_string(i) + ".jpg";
+            testsupport::WriteJpegFile(path, testsupport::TwoColourPicture(160, 120, m_colours[i], m_colours[i]));
+            list.Append(TListItemInfo{"plain" + std::to_string(i) + ".jpg", path, {}});
+        }
+        WriteListFile(m_system + "Files.vrl", list, ListFileWriteOptions{false, 17});
+        testsupport::WriteFile(m_system + "Settings.ini", "[Options]\r\nRandom=0\r\nShowTray=0\r\nCurrIndex=0\r\n");
+    }
+
+    pid_t Start()
+    {
+        // Plain X11: the root window takes the wallpaper whatever session runs the tests.
+        std::vector<std::string> environment = m_x.Environment();
+        for (const char* name :
+            {"XDG_CURRENT_DESKTOP=", "DESKTOP_SESSION=", "GDMSESSION=", "XDG_SESSION_DESKTOP=", "WAYLAND_DISPLAY=", "SWAYSOCK="})
+            environment.emplace_back(name);
+        return testsupport::StartProcess({m_program}, environment);
+    }
+
+    platform::IniFile Startup() const { return platform::IniFile(m_system + "Startup.ini"); }
+    platform::IniFile Settings() const { return platform::IniFile(m_system + "Settings.ini"); }
+
+    testsupport::XvfbServer m_x;
+    std::string m_program;
+    std::string m_system;
+    const std::array<std::uint32_t, 3> m_colours{0xC02020u, 0x20C040u, 0x3050E0u};
+};
+
+TEST_F(MainProgram, CyclesAboutTwoSecondsAfterStartAndEndsInOrderOnSigterm)
+{
+    const std::string listBytes = testsupport::ReadFile(m_system + "Files.vrl");
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t program = Start();
+
+    // Sequential from CurrIndex 0: the second picture comes first.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return NearColour(m_x.RootPixel(512, 384), m_colours[1]); }, 30s))
+        << std::hex << m_x.RootPixel(512, 384);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 1500ms) << "the first cycle comes on the second tick";
+    EXPECT_EQ(m_x.CountMappedWindows("Vistrello"), 0) << "it starts hidden";
+    EXPECT_TRUE(platform::FileExists(m_system + "WallPaper.bmp"));
+
+    {
+        const platform::IniFile startup = Startup();
+        EXPECT_EQ(startup.ReadString("StartUp", "Value", "?"), "1");
+        EXPECT_EQ(startup.ReadString("StartUp", "ClosedCorrectly", "?"), "0");
+        EXPECT_NE(startup.ReadString("StartUp", "Handle", ""), "");
+        EXPECT_NE(startup.ReadString("StartUp", "TickCount", ""), "");
+        const platform::IniFile settings = Settings();
+        EXPECT_EQ(settings.ReadString("Options", "DisableCycling", "?"), "0");
+        EXPECT_EQ(settings.ReadString("Options", "ShowTray", "?"), "0");
+        EXPECT_EQ(settings.ReadString("Options", "GreyScale", "?"), "0");
+        EXPECT_EQ(settings.ReadString("Options", "CloseImmediately", "?"), "0");
+        EXPECT_EQ(settings.ReadString("Options", "List", "?"), m_system + "Files.vrl");
+        EXPECT_EQ(settings.ReadString("Options", "CurrIndex", "?"), "0") << "written only by a save";
+    }
+
+    ASSERT_EQ(::kill(program, SIGTERM), 0);
+    EXPECT_EQ(testsupport::WaitForExit(program, 15s), 0);
+    const platform::IniFile startup = Startup();
+    EXPECT_EQ(startup.ReadString("StartUp", "Value", "?"), "0");
+    EXPECT_EQ(startup.ReadString("StartUp", "ClosedCorrectly", "?"), "1");
+    EXPECT_EQ(Settings().ReadString("Options", "CurrIndex", "?"), "1") << "the list was saved at the end";
+    EXPECT_EQ(testsupport::ReadFile(m_system + "Files.vrl"), listBytes) << "an unchanged list is written back as it was";
+    EXPECT_FALSE(platform::FileExists(m_system + "WallPaper.bmp"));
+}
+
+TEST_F(MainProgram, CloseImmediatelyCyclesOnceOffersTheSaveDialogAndEnds)
+{
+    testsupport::WriteFile(m_system + "Settings.ini", "[Options]\r\nRandom=0\r\nCloseImmediately=1\r\n");
+    testsupport::WriteFile(m_system + "DontStartup.qsf", "marker\r\n");
+    const std::string listBytes = testsupport::ReadFile(m_system + "Files.vrl");
+    const pid_t program = Start();
+
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return NearColour(m_x.RootPixel(512, 384), m_colours[1]); }, 30s));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return m_x.CountMappedWindows("Save Vistrello List") == 1; }, 30s));
+    EXPECT_EQ(m_x.CountMappedWindows("Vistrello"), 0) << "the main window is never shown";
+
+    // Ending the program from outside closes the dialog unsaved and ends in order.
+    ASSERT_EQ(::kill(program, SIGTERM), 0);
+    EXPECT_EQ(testsupport::WaitForExit(program, 15s), 0);
+    const platform::IniFile startup = Startup();
+    EXPECT_EQ(startup.ReadString("StartUp", "Value", "?"), "0");
+    EXPECT_EQ(startup.ReadString("StartUp", "ClosedCorrectly", "?"), "1");
+    EXPECT_TRUE(platform::FileExists(m_system + "DontStartup.qsf"));
+    EXPECT_EQ(Settings().ReadString("Options", "CloseImmediately", "?"), "1");
+    EXPECT_EQ(testsupport::ReadFile(m_system + "Files.vrl"), listBytes);
+}
+
+} // namespace

@@ -1,0 +1,562 @@
+#include "main/TfrmMain1.h"
+
+#include "common/ListFile.h"
+#include "platform/ini/IniFile.h"
+#include "platform/system/Paths.h"
+#include "tests/support/Pictures.h"
+#include "tests/support/Privileges.h"
+#include "tests/support/Process.h"
+#include "tests/support/QtApplication.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QString Q(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// What a menu holds, in order: object names, "-" for separators, and a
+// submenu as its title.
+std::vector<std::string> MenuItems(const QMenu* menu)
+{
+    std::vector<std::string> items;
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            items.push_back("-");
+        else if (action->menu())
+            items.push_back(action->menu()->objectName().toStdString());
+        else
+            items.push_back(action->objectName().toStdString());
+    }
+    return items;
+}
+
+class MainWindowTest : public testing::Test {
+protected:
+    QApplication& m_application = testsupport::EnsureQApplication();
+    std::string m_system = testsupport::MakeFolder("System");
+    testsupport::RecordingDesktop m_desktop;
+
+    std::string SettingsPath() const { return m_system + "Settings.ini"; }
+    platform::IniFile SettingsFile() const { return platform::IniFile(SettingsPath()); }
+
+    void WriteSettings(std::string_view options)
+    {
+        testsupport::WriteFile(SettingsPath(), "[Options]\r\n" + std::string(options));
+    }
+
+    // Pictures of distinct colours and a list file naming them, as Files.vrl.
+    std::vector<std::string> WritePicturesAndList(int count)
+    {
+        std::vector<std::string> paths;
+        WallpaperList list;
+        const std::string folder = testsupport::MakeFolder("pictures");
+        for (int i = 0; i < count; ++i) {
+            const std::string path = folder + "picture" + std::to_string(i) + ".jpg";
+            testsupport::WriteJpegFile(path, testsupport::TwoColourPicture(64, 48, 0x101010u * (i + 1), 0x2040C0));
+            list.Append(TListItemInfo{"picture" + std::to_string(i) + ".jpg", path, {}});
+            paths.push_back(path);
+        }
+        WriteListFile(m_system + "Files.vrl", list, ListFileWriteOptions{false, 17});
+        return paths;
+    }
+
+    std::unique_ptr<TfrmMain1> Create(bool configureRequest = false)
+    {
+        auto window = std::make_unique<TfrmMain1>(m_system, m_desktop);
+        window->FormCreate(configureRequest);
+        return window;
+    }
+
+    QAction* Command(TfrmMain1& window, const char* name)
+    {
+        auto* action = window.findChild<QAction*>(Q(name));
+        EXPECT_NE(action, nullptr) << name;
+        return action;
+    }
+
+    static bool ProcessEventsUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
+    {
+        return testsupport::WaitUntil(
+            [&] {
+                QCoreApplication::processEvents();
+                return condition();
+            },
+            timeout);
+    }
+
+    // Types the full path into the save dialog and confirms, as a user would.
+    static void ChooseFile(QWidget* dialog, const std::string& path)
+    {
+        auto* save = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(save, nullptr);
+        auto* name = save->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QString::fromStdString(path));
+        QMetaObject::invokeMethod(save, "accept");
+    }
+
+    static void ClickButton(QWidget* box, QMessageBox::StandardButton button)
+    {
+        auto* messageBox = qobject_cast<QMessageBox*>(box);
+        ASSERT_NE(messageBox, nullptr);
+        messageBox->button(button)->click();
+    }
+
+    static void FocusList(TfrmMain1& window)
+    {
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return window.isActiveWindow(); }));
+        window.vdtListFiles1->setFocus();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return window.vdtListFiles1->hasFocus(); }));
+    }
+
+    static void SelectRows(TfrmMain1& window, const std::vector<int>& rows)
+    {
+        QItemSelection selection;
+        const QAbstractItemModel* model = window.vdtListFiles1->model();
+        for (const int row : rows)
+            selection.select(model->index(row, 0), model->index(row, 1));
+        window.vdtListFiles1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        if (!rows.empty())
+            window.vdtListFiles1->selectionModel()->setCurrentIndex(model->index(rows.front(), 0), QItemSelectionModel::NoUpdate);
+    }
+};
+
+struct CommandCase {
+    const char* Name;
+    const char* Caption;
+    QKeySequence Shortcut;
+    bool Enabled;
+};
+
+TEST_F(MainWindowTest, CommandsCarryTheirCaptionsShortcutsAndFirstStates)
+{
+    const CommandCase cases[] = {
+        {"actSave1", "&Save FileList...", QKeySequence(Qt::CTRL | Qt::Key_S), true},
+        {"actLoad1", "L&oad FileList...", QKeySequence(Qt::CTRL | Qt::Key_L), true},
+        {"actClose1", "C&lose      ", QKeySequence(Qt::ALT | Qt::Key_F4), true},
+        {"actAdd1", "&Add", QKeySequence(Qt::CTRL | Qt::Key_A), true},
+        {"actAddFolder1", "Add &Folder", {}, true},
+        {"actDelete1", "&Delete selected", QKeySequence(Qt::Key_Delete), true},
+        {"actClearNonExisting1", "C&lear non existing              ", {}, true},
+        {"actPreview1", "&Preview", QKeySequence(Qt::Key_F2), false},
+        {"actSetAsWallPaper1", "Set as &Wallpaper", QKeySequence(Qt::Key_F9), false},
+        {"actEditImage1", "&Edit Image       ", {}, false},
+        {"actCreateScreensaver1", "&Create Screensaver", {}, false},
+        {"actDisableCycling1", "&Disable auto cycling", {}, true},
+        {"actShowTray1", "Show &Tray", {}, true},
+        {"actPreferences1", "&Preferences", QKeySequence(Qt::Key_F4), true},
+        {"Action1", "Visit &Website...          ", {}, true},
+        // Hidden, which Qt reports as disabled too.
+        {"actContents1", "&Contents...          ", QKeySequence(Qt::Key_F1), false},
+        {"actAbout1", "&About", {}, true},
+        {"actCycle1", "&Cycle!", QKeySequence(Qt::Key_F9), true},
+        {"miShow1", "S&how", {}, true},
+        {"miClear1", "Cl&ear All", {}, true},
+        {"miSetaswallpaper1", "&Set as wallpaper", QKeySequence(Qt::Key_F9), false},
+        {"Deletecurrentwallpaper1", "Delete current &wallpaper", QKeySequence(Qt::CTRL | Qt::Key_Delete), true},
+        {"miPreview1", "&Preview", QKeySequence(Qt::Key_F2), false},
+        {"miStartwithWindows1", "Start with &Windows", {}, true},
+        {"Cycle1", "&Cycle!", QKeySequence(Qt::Key_F9), true},
+        {"miPrevious1", "&Previous", {}, false},
+        {"Close1", "C&lose", QKeySequence(Qt::ALT | Qt::Key_F4), true},
+    };
+    TfrmMain1 window(m_system, m_desktop);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QAction* action = Command(window, c.Name);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text(), Q(c.Caption));
+        EXPECT_EQ(action->shortcut(), c.Shortcut);
+        EXPECT_EQ(action->isEnabled(), c.Enabled);
+    }
+    EXPECT_FALSE(Command(window, "actContents1")->isVisible());
+    EXPECT_EQ(window.windowTitle(), Q("Vistrello"));
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::Tool)) << "no taskbar button";
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_EQ(window.size(), QSize(290, 428));
+    EXPECT_EQ(window.lblFiles1->text(), Q("0"));
+}
+
+TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder)
+{
+    TfrmMain1 window(m_system, m_desktop);
+    const std::vector<std::pair<std::string, std::vector<std::string>>> menuBar{
+        {"&File", {"actSave1", "actLoad1", "-", "actClose1"}},
+        {"&Edit", {"actAdd1", "actAddFolder1", "actDelete1", "actClearNonExisting1"}},
+        {"&Tools", {"actPreview1", "actSetAsWallPaper1", "-", "actEditImage1", "-", "actCreateScreensaver1"}},
+        {"&Options", {"actDisableCycling1", "actShowTray1", "-", "actPreferences1"}},
+        {"&Help", {"Action1", "actContents1", "-", "actAbout1"}},
+    };
+    const QList<QAction*> menus = window.menuBar()->actions();
+    ASSERT_EQ(menus.size(), static_cast<qsizetype>(menuBar.size()));
+    for (std::size_t i = 0; i < menuBar.size(); ++i) {
+        EXPECT_EQ(menus[i]->text().toStdString(), menuBar[i].first);
+        EXPECT_EQ(MenuItems(menus[i]->menu()), menuBar[i].second);
+    }
+
+    EXPECT_EQ(MenuItems(window.pmMenu1),
+        (std::vector<std::string>{"miShow1", "-", "actAdd1", "actAddFolder1", "actDelete1", "miClear1",
+            "actClearNonExisting1", "-", "miSetaswallpaper1", "Deletecurrentwallpaper1", "miPreview1", "-", "actSave1",
+            "actLoad1", "-", "Options1", "Cycle1", "miPrevious1", "-", "Close1"}));
+    EXPECT_EQ(window.pmMenu1->defaultAction(), window.miShow1);
+    EXPECT_EQ(MenuItems(window.Options1),
+        (std::vector<std::string>{"actDisableCycling1", "actShowTray1", "miStartwithWindows1", "-", "actPreferences1",
+            "miSetLanguage1", "-", "actCreateScreensaver1"}));
+}
+
+TEST_F(MainWindowTest, StartLoadsTheListAndSettingsAndStaysHidden)
+{
+    WritePicturesAndList(3);
+    WriteSettings("ShowTray=0\r\nInterval=120\r\n");
+    const auto window = Create();
+
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->lblFiles1->text(), Q("3"));
+    EXPECT_EQ(window->vdtListFiles1->model()->rowCount(), 3);
+    EXPECT_EQ(window->vdtListFiles1->model()->headerData(0, Qt::Horizontal).toString(), Q("Filename"));
+    EXPECT_EQ(window->vdtListFiles1->columnWidth(0), 105) << "ShowImages is on by default";
+    EXPECT_FALSE(window->actDisableCycling1->isChecked());
+    EXPECT_FALSE(window->actShowTray1->isChecked());
+    EXPECT_FALSE(window->trayIcon1->isVisible());
+    EXPECT_TRUE(window->tmrCycle1->isActive());
+    EXPECT_TRUE(window->tmrStart1->isActive());
+    EXPECT_TRUE(window->tmrDefiniteDate1->isActive());
+    EXPECT_TRUE(window->btnCycle1->isEnabled());
+    EXPECT_FALSE(window->actDelete1->isEnabled()) << "nothing selected";
+    EXPECT_FALSE(window->miPrevious1->isEnabled());
+    EXPECT_EQ(window->Engine().Countdown(), 1) << "the first cycle comes two ticks after start";
+
+    const platform::IniFile settings = SettingsFile();
+    EXPECT_EQ(settings.ReadString("Options", "DisableCycling", "?"), "0");
+    EXPECT_EQ(settings.ReadString("Options", "ShowTray", "?"), "0");
+    EXPECT_EQ(settings.ReadString("Options", "GreyScale", "?"), "0");
+    EXPECT_EQ(settings.ReadString("Options", "CloseImmediately", "?"), "0");
+    EXPECT_EQ(settings.ReadString("Options", "List", "?"), m_system + "Files.vrl");
+}
+
+TEST_F(MainWindowTest, WithoutANotificationAreaTheWindowStandsInForTheIcon)
+{
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the offscreen platform has no tray";
+    const auto window = Create();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->lblNoTray1->isVisible());
+
+    // Switching the icon off leaves no trace to stand in for.
+    window->actShowTray1->trigger();
+    EXPECT_FALSE(window->lblNoTray1->isVisible());
+    EXPECT_EQ(SettingsFile().ReadString("Options", "ShowTray", "?"), "0");
+}
+
+TEST_F(MainWindowTest, ShowCommandTogglesTheWindowAndItsCaption)
+{
+    WriteSettings("ShowTray=0\r\n");
+    const auto window = Create();
+    ASSERT_FALSE(window->isVisible());
+    ASSERT_TRUE(window->tmrStart1->isActive());
+
+    window->miShow1->trigger();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->miShow1->text(), Q("&Hide"));
+    EXPECT_FALSE(window->tmrStart1->isActive()) << "Show/Hide stops the start delay";
+
+    window->miShow1->trigger();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->miShow1->text(), Q("S&how"));
+}
+
+TEST_F(MainWindowTest, CloseButtonHidesAndCtrlWithItEndsTheProgram)
+{
+    WriteSettings("ShowTray=0\r\n");
+    testsupport::WriteFile(m_system + "WallPaper.bmp", "BM");
+    const auto window = Create();
+    window->show();
+
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(platform::FileExists(m_system + "Files.vrl")) << "every close request saves the list";
+    EXPECT_TRUE(platform::FileExists(m_system + "WallPaper.bmp"));
+    EXPECT_EQ(SettingsFile().ReadString("Options", "CurrIndex", "?"), "0");
+
+    window->show();
+    QTest::keyPress(window.get(), Qt::Key_Control, Qt::ControlModifier);
+    window->close();
+    QTest::keyRelease(window.get(), Qt::Key_Control, Qt::NoModifier);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(platform::FileExists(m_system + "WallPaper.bmp")) << "a real close deletes it";
+}
+
+TEST_F(MainWindowTest, CloseCommandEndsTheProgramEvenWhileHidden)
+{
+    WriteSettings("ShowTray=0\r\n");
+    testsupport::WriteFile(m_system + "WallPaper.bmp", "BM");
+    const auto window = Create();
+    ASSERT_FALSE(window->isVisible());
+    window->Close1->trigger();
+    EXPECT_FALSE(platform::FileExists(m_system + "WallPaper.bmp"));
+    EXPECT_TRUE(platform::FileExists(m_system + "Files.vrl"));
+}
+
+TEST_F(MainWindowTest, HidingAfterAFailedSaveAsksToSaveTheList)
+{
+    WritePicturesAndList(2);
+    WriteSettings("ShowTray=0\r\n");
+    const auto window = Create();
+    window->show();
+
+    // A folder that refuses writes: the save fails and "List" is emptied.
+    const std::string readOnly = testsupport::MakeFolder("read-only");
+    ::chmod(readOnly.c_str(), 0555);
+    const std::string blockedFile = readOnly + "Files.vrl";
+    testsupport::AnswerNextModal([&](QWidget* dialog) {
+        auto* save = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(save, nullptr);
+        EXPECT_EQ(save->windowTitle(), Q("Save Vistrello List"));
+        EXPECT_EQ(save->defaultSuffix(), Q("vrl"));
+        ChooseFile(save, blockedFile);
+    });
+    {
+        const testsupport::ScopedFilePermissionsEnforced enforced;
+        window->actSave1->trigger();
+    }
+    ASSERT_EQ(SettingsFile().ReadString("Options", "List", "?"), "");
+
+    // No leaves "List" empty: the question comes again at the next hide.
+    int questions = 0;
+    testsupport::AnswerNextModal([&](QWidget* box) {
+        ++questions;
+        EXPECT_EQ(qobject_cast<QMessageBox*>(box)->text(), Q("Do you want to save your list of wallpapers?"));
+        ClickButton(box, QMessageBox::No);
+    });
+    window->hide();
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(window->miShow1->text(), Q("S&how"));
+    EXPECT_EQ(SettingsFile().ReadString("Options", "List", "?"), "");
+
+    // Yes runs the save command.
+    const std::string good = testsupport::MakeFolder("lists") + "Mine.vrl";
+    window->show();
+    testsupport::AnswerNextModal([&](QWidget* box) {
+        ++questions;
+        testsupport::AnswerNextModal([&](QWidget* dialog) { ChooseFile(dialog, good); });
+        ClickButton(box, QMessageBox::Yes);
+    });
+    window->hide();
+    EXPECT_EQ(questions, 2);
+    EXPECT_EQ(SettingsFile().ReadString("Options", "List", "?"), good);
+    EXPECT_TRUE(platform::FileExists(good));
+}
+
+TEST_F(MainWindowTest, CountdownRunsInTheTitleAndTheFirstCycleComesOnTheSecondTick)
+{
+    const auto pictures = WritePicturesAndList(2);
+    WriteSettings("ShowTray=0\r\nInterval=3\r\nRandom=0\r\n");
+    const auto window = Create();
+
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window->windowTitle() == Q("Vistrello - 0 sec"); }));
+    EXPECT_TRUE(m_desktop.Calls.empty());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window->windowTitle() == Q("Vistrello - 2 sec"); }));
+    ASSERT_EQ(m_desktop.Calls.size(), 1u);
+    EXPECT_EQ(window->Engine().CurrentWallpaperFile(), pictures[1]) << "sequential, after CurrIndex 0";
+    EXPECT_TRUE(window->miPrevious1->isEnabled());
+    EXPECT_TRUE(window->actCycle1->isEnabled());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window->windowTitle() == Q("Vistrello - 1 sec"); }));
+}
+
+struct PopupCase {
+    const char* Name;
+    bool ListFocused;
+    std::vector<int> SelectedRows;
+    bool CurrentFileDeleted;
+    bool EmptyList;
+    // Expected after pmMenu1Popup.
+    bool DeleteEnabled;
+    bool ClearNonExistingVisible;
+    bool DeleteCurrentEnabled;
+    bool ClearAllEnabled;
+};
+
+TEST_F(MainWindowTest, PopupMenuRefreshesTheCommandStates)
+{
+    const PopupCase cases[] = {
+        {"from the tray", false, {0}, false, false, false, false, true, true},
+        {"focused list, one selected", true, {0}, false, false, true, true, true, true},
+        {"focused list, two selected", true, {0, 1}, false, false, true, true, true, true},
+        {"focused list, none selected", true, {}, false, false, false, true, true, true},
+        {"current wallpaper file deleted", true, {1}, true, false, true, true, false, true},
+        {"empty list", true, {}, false, true, false, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        testsupport::ResetTestFolders();
+        m_system = testsupport::MakeFolder("System");
+        const auto pictures = WritePicturesAndList(c.EmptyList ? 0 : 3);
+        WriteSettings("ShowTray=0\r\nDisableCycling=1\r\nRandom=0\r\n");
+        const auto window = Create();
+        if (!c.EmptyList)
+            window->Cycle1->trigger();
+        if (c.CurrentFileDeleted)
+            std::filesystem::remove(window->Engine().CurrentWallpaperFile());
+        if (c.ListFocused)
+            FocusList(*window);
+        else
+            window->hide();
+        SelectRows(*window, c.SelectedRows);
+
+        window->pmMenu1Popup();
+        EXPECT_EQ(window->actDelete1->isEnabled(), c.DeleteEnabled);
+        for (QAction* follower : {window->actSetAsWallPaper1, window->miSetaswallpaper1, window->actEditImage1})
+            EXPECT_EQ(follower->isEnabled(), c.DeleteEnabled) << follower->objectName().toStdString();
+        EXPECT_EQ(window->actClearNonExisting1->isVisible(), c.ClearNonExistingVisible);
+        EXPECT_EQ(window->Cycle1->isEnabled(), !c.EmptyList) << "Cycle1 follows btnCycle1";
+        EXPECT_EQ(window->Deletecurrentwallpaper1->isEnabled(), c.DeleteCurrentEnabled);
+        EXPECT_EQ(window->miClear1->isEnabled(), c.ClearAllEnabled);
+        EXPECT_TRUE(window->actDisableCycling1->isChecked());
+        EXPECT_FALSE(window->miStartwithWindows1->isChecked());
+    }
+}
+
+TEST_F(MainWindowTest, F9SetsTheSelectedEntryInTheFocusedListAndCyclesOtherwise)
+{
+    const auto pictures = WritePicturesAndList(3);
+    WriteSettings("ShowTray=0\r\nDisableCycling=1\r\nRandom=0\r\n");
+    const auto window = Create();
+    FocusList(*window);
+    SelectRows(*window, {2});
+
+    QTest::keyClick(window->vdtListFiles1, Qt::Key_F9);
+    ASSERT_EQ(m_desktop.Calls.size(), 1u);
+    EXPECT_EQ(window->Engine().CurrentWallpaperFile(), pictures[2]);
+    EXPECT_EQ(window->Engine().CurrentEntry(), window->List().At(0).Id) << "Set as wallpaper keeps the current entry";
+
+    SelectRows(*window, {0, 1});
+    QTest::keyClick(window->vdtListFiles1, Qt::Key_F9);
+    ASSERT_EQ(m_desktop.Calls.size(), 2u);
+    EXPECT_EQ(window->Engine().CurrentWallpaperFile(), pictures[1]) << "a cycle, after CurrIndex 0";
+    EXPECT_EQ(window->Engine().CurrentEntry(), window->List().At(1).Id);
+}
+
+TEST_F(MainWindowTest, DoubleClickAppliesTheEntryAndMakesItCurrent)
+{
+    const auto pictures = WritePicturesAndList(3);
+    WriteSettings("ShowTray=0\r\nDisableCycling=1\r\n");
+    const auto window = Create();
+    FocusList(*window);
+    const QRect row = window->vdtListFiles1->visualRect(window->vdtListFiles1->model()->index(2, 0));
+    QTest::mouseClick(window->vdtListFiles1->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(window->vdtListFiles1->viewport(), Qt::LeftButton, {}, row.center());
+
+    ASSERT_EQ(m_desktop.Calls.size(), 1u);
+    EXPECT_EQ(window->Engine().CurrentWallpaperFile(), pictures[2]);
+    EXPECT_EQ(window->Engine().CurrentEntry(), window->List().At(2).Id);
+    EXPECT_TRUE(window->miPrevious1->isEnabled()) << "Previous leads back to the entry current before";
+    EXPECT_EQ(window->CurrentSettings().CurrIndex, 0) << "sequential cycling goes on from where it was";
+}
+
+TEST_F(MainWindowTest, LoadingAListFileThatDoesNotExistEmptiesTheListAndKeepsListKey)
+{
+    WritePicturesAndList(2);
+    WriteSettings("ShowTray=0\r\nDisableCycling=1\r\n");
+    const auto window = Create();
+    ASSERT_EQ(window->lblFiles1->text(), Q("2"));
+
+    const std::string missing = testsupport::MakeFolder("lists") + "Missing.vrl";
+    testsupport::AnswerNextModal([&](QWidget* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), Q("Load a Vistrello List"));
+        ChooseFile(dialog, missing);
+    });
+    window->actLoad1->trigger();
+    EXPECT_EQ(window->lblFiles1->text(), Q("0"));
+    EXPECT_EQ(window->vdtListFiles1->model()->rowCount(), 0);
+    EXPECT_EQ(SettingsFile().ReadString("Options", "List", "?"), m_system + "Files.vrl");
+}
+
+TEST_F(MainWindowTest, CtrlAndAltWithATrayClickCycleThenGoBack)
+{
+    const auto pictures = WritePicturesAndList(3);
+    WriteSettings("ShowTray=0\r\nDisableCycling=1\r\nRandom=0\r\n");
+    const auto window = Create();
+
+    window->trayIcon1MouseDown(Qt::AltModifier);
+    EXPECT_TRUE(m_desktop.Calls.empty()) << "Previous is disabled before the first cycle";
+    window->trayIcon1MouseDown(Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(window->Engine().CurrentWallpaperFile(), pictures[0]) << "a cycle to the second picture, then back";
+    EXPECT_EQ(m_desktop.Calls.size(), 2u);
+    window->trayIcon1MouseDown(Qt::NoModifier);
+    EXPECT_EQ(m_desktop.Calls.size(), 2u);
+}
+
+TEST_F(MainWindowTest, EditImageHandsTheShellPicturesOnly)
+{
+    // A list file from elsewhere naming a script: the shell would run it.
+    const std::string marker = testsupport::TestRoot() + "/ran";
+    const std::string script = testsupport::MakeFolder("elsewhere") + "edit.sh";
+    testsupport::WriteFile(script, "#!/bin/sh\ntouch '" + marker + "'\n");
+    ::chmod(script.c_str(), 0755);
+    WallpaperList list;
+    list.Append(TListItemInfo{"edit.sh", script, {}});
+    WriteListFile(m_system + "Files.vrl", list, ListFileWriteOptions{false, 17});
+    WriteSettings("ShowTray=0\r\nDisableCycling=1\r\n");
+    const auto window = Create();
+    SelectRows(*window, {0});
+
+    window->actEditImage1->setEnabled(true);
+    window->actEditImage1->trigger();
+    EXPECT_FALSE(testsupport::WaitUntil([&] { return platform::FileExists(marker); }, 1s));
+}
+
+TEST_F(MainWindowTest, AListThatFailsToLoadIsNeverSavedOverItsFile)
+{
+    const std::string damaged = "this is no list file";
+    testsupport::WriteFile(m_system + "Files.vrl", damaged);
+    WriteSettings("ShowTray=0\r\n");
+    auto window = std::make_unique<TfrmMain1>(m_system, m_desktop);
+    EXPECT_THROW(window->FormCreate(false), ListFileError);
+    EXPECT_EQ(window->lblFiles1->text(), Q("0"));
+
+    window->close();
+    EXPECT_EQ(testsupport::ReadFile(m_system + "Files.vrl"), damaged);
+}
+
+TEST_F(MainWindowTest, CloseImmediatelyWithoutTheMarkerCyclesOnceAndStartsNormally)
+{
+    WritePicturesAndList(2);
+    WriteSettings("ShowTray=0\r\nCloseImmediately=1\r\nShowImages=0\r\nRandom=0\r\n");
+    const auto window = Create();
+
+    EXPECT_EQ(m_desktop.Calls.size(), 1u) << "one cycle";
+    EXPECT_FALSE(window->tmrCycle1->isActive()) << "the interval timer stays stopped";
+    EXPECT_EQ(SettingsFile().ReadString("Options", "CloseImmediately", "?"), "0");
+    // The rest of creation ran: command states and column width.
+    EXPECT_FALSE(window->actDelete1->isEnabled()) << "nothing selected";
+    EXPECT_EQ(window->vdtListFiles1->columnWidth(0), 200);
+}
+
+} // namespace
