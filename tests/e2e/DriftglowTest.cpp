@@ -2,7 +2,7 @@
 // prepared System folder and registry store, read back from the screen.
 
 #include "platform/registry/Registry.h"
-#include "common/ListFile.h"
+#include "tests/support/Lists.h"
 #include "tests/support/Process.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/Pictures.h"
@@ -18,15 +18,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-// A list file of the given pictures, as the main program saves it.
-void WriteList(const std::string& path, const std::vector<std::string>& pictures)
-{
-    WallpaperList list;
-    for (const auto& picture : pictures)
-        list.Append(TListItemInfo{picture.substr(picture.rfind('/') + 1), picture, {}});
-    WriteListFile(path, list, ListFileWriteOptions{.SaveImage = false});
-}
 
 using namespace std::chrono_literals;
 using testsupport::WaitUntil;
@@ -165,7 +156,7 @@ public:
 
 TEST_F(DriftglowTest, SequentialFromCurrIndexZeroShowsTheSecondEntryAtItsOwnSizeUnderTheLabels)
 {
-    WriteList(m_system + "Files.vrl",
+    testsupport::WriteListOf(m_system + "Files.vrl",
         {Picture("first.bmp", 1024, 768, kRed, kRed), Picture("second.bmp", 800, 600, kGreen, kGreen)});
     Settings("Random=0\r\nCurrIndex=0\r\n");
     auto saver = Start({"/s"});
@@ -194,7 +185,7 @@ TEST_F(DriftglowTest, LargerPictureIsStretchedOverTheScreen)
 {
     // Beyond the end of the list: the first entry. Left half yellow, right
     // half blue: stretched, the halves meet at 512; cut off, at 800.
-    WriteList(m_system + "Files.vrl",
+    testsupport::WriteListOf(m_system + "Files.vrl",
         {Picture("big.bmp", 1600, 1200, kYellow, kBlue), Picture("other.bmp", 100, 100, kRed, kRed)});
     Settings("Random=0\r\nCurrIndex=7\r\n");
     auto saver = Start({"/s"});
@@ -208,7 +199,7 @@ TEST_F(DriftglowTest, LargerPictureIsStretchedOverTheScreen)
 
 TEST_F(DriftglowTest, SecondCopyEndsAtOnceAndMouseMovesEndTheFirst)
 {
-    WriteList(m_system + "Files.vrl",
+    testsupport::WriteListOf(m_system + "Files.vrl",
         {Picture("a.bmp", 640, 480, kRed, kRed), Picture("b.bmp", 640, 480, kGreen, kGreen)});
     Settings("Random=0\r\n");
     m_x.MovePointer(300, 300);
@@ -228,7 +219,7 @@ TEST_F(DriftglowTest, SecondCopyEndsAtOnceAndMouseMovesEndTheFirst)
 
 TEST_F(DriftglowTest, ButtonReleaseEndsIt)
 {
-    WriteList(m_system + "Files.vrl",
+    testsupport::WriteListOf(m_system + "Files.vrl",
         {Picture("a.bmp", 640, 480, kRed, kRed), Picture("b.bmp", 640, 480, kGreen, kGreen)});
     Settings("Random=0\r\n");
     auto saver = Start({"/s"});
@@ -239,7 +230,7 @@ TEST_F(DriftglowTest, ButtonReleaseEndsIt)
 
 TEST_F(DriftglowTest, DrawsIntoTheWindowADaemonHandsOver)
 {
-    WriteList(m_system + "Files.vrl",
+    testsupport::WriteListOf(m_system + "Files.vrl",
         {Picture("a.bmp", 640, 480, kRed, kRed), Picture("b.bmp", 100, 100, kGreen, kGreen)});
     Settings("Random=0\r\n");
     const std::uint32_t daemonWindow = m_x.CreateWindow(200, 100, 400, 300, kYellow);
@@ -253,7 +244,7 @@ TEST_F(DriftglowTest, DrawsIntoTheWindowADaemonHandsOver)
 
 TEST_F(DriftglowTest, WindowIdOfNoWindowGivesAWindowOfItsOwn)
 {
-    WriteList(m_system + "Files.vrl",
+    testsupport::WriteListOf(m_system + "Files.vrl",
         {Picture("a.bmp", 640, 480, kRed, kRed), Picture("b.bmp", 100, 100, kGreen, kGreen)});
     Settings("Random=0\r\n");
     auto saver = Start({"/s", "0x7ffffff"});
@@ -265,7 +256,7 @@ TEST_F(DriftglowTest, WindowIdOfNoWindowGivesAWindowOfItsOwn)
 // interval; the show then goes on with the following entry.
 TEST_F(DriftglowTest, MissingPictureKeepsThePreviousOne)
 {
-    WriteList(m_system + "Files.vrl",
+    testsupport::WriteListOf(m_system + "Files.vrl",
         {Picture("green.bmp", 64, 64, kGreen, kGreen), m_pictures + "deleted.bmp", Picture("red.bmp", 64, 64, kRed, kRed)});
     Settings("Random=0\r\nCurrIndex=2\r\nScreenSaverInterval=1\r\n");
     auto saver = Start({"/s"});
@@ -315,7 +306,7 @@ TEST_F(DriftglowTest, RefusalsShowTheBoxThenStartTheMainProgram)
         {"no Files.vrl", [](DriftglowTest&) {}, true},
         {"one picture",
             [](DriftglowTest& t) {
-                WriteList(t.m_system + "Files.vrl", {t.Picture("a.bmp", 10, 10, kRed, kRed)});
+                testsupport::WriteListOf(t.m_system + "Files.vrl", {t.Picture("a.bmp", 10, 10, kRed, kRed)});
             },
             true},
     };
@@ -344,7 +335,7 @@ TEST_F(DriftglowTest, DamagedListOrIntervalLeavesABlackShow)
         {"damaged list", [](DriftglowTest& t) { testsupport::WriteFile(t.m_system + "Files.vrl", "damaged"); }},
         {"interval not a number",
             [](DriftglowTest& t) {
-                WriteList(t.m_system + "Files.vrl",
+                testsupport::WriteListOf(t.m_system + "Files.vrl",
                     {t.Picture("a.bmp", 10, 10, kRed, kRed), t.Picture("b.bmp", 10, 10, kGreen, kGreen)});
                 t.Settings("ScreenSaverInterval=soon\r\n");
             }},

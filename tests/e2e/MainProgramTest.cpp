@@ -1,9 +1,9 @@
 // The real vistrello on a private X server: start, the first automatic
 // cycle on the root window, and an orderly end on SIGTERM.
 
-#include "common/ListFile.h"
 #include "platform/ini/IniFile.h"
 #include "platform/system/Paths.h"
+#include "tests/support/Lists.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/Process.h"
 #include "tests/support/TestEnvironment.h"
@@ -42,14 +42,13 @@ protected:
         platform::MakeFolders(m_system);
 
         // Three plain pictures, smaller than the screen: centred on it.
-        WallpaperList list;
+        std::vector<std::string> paths;
         const std::string pictures = testsupport::MakeFolder("pictures");
         for (std::size_t i = 0; i < m_colours.size(); ++i) {
-            const std::string path = pictures + "plain" + std::to_string(i) + ".jpg";
-            testsupport::WriteJpegFile(path, testsupport::TwoColourPicture(160, 120, m_colours[i], m_colours[i]));
-            list.Append(TListItemInfo{"plain" + std::to_string(i) + ".jpg", path, {}});
+            paths.push_back(pictures + "plain" + std::to_string(i) + ".jpg");
+            testsupport::WriteJpegFile(paths.back(), testsupport::TwoColourPicture(160, 120, m_colours[i], m_colours[i]));
         }
-        WriteListFile(m_system + "Files.vrl", list, ListFileWriteOptions{false, 17});
+        testsupport::WriteListOf(m_system + "Files.vrl", paths);
         testsupport::WriteFile(m_system + "Settings.ini", "[Options]\r\nRandom=0\r\nShowTray=0\r\nCurrIndex=0\r\n");
     }
 

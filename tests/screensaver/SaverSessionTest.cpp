@@ -1,6 +1,6 @@
 #include "screensaver/logic/SaverSession.h"
 
-#include "common/ListFile.h"
+#include "tests/support/Lists.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -8,15 +8,6 @@
 #include <functional>
 
 namespace {
-
-// A list file of the given pictures, as the main program saves it.
-void WriteList(const std::string& path, const std::vector<std::string>& pictures)
-{
-    WallpaperList list;
-    for (const auto& picture : pictures)
-        list.Append(TListItemInfo{picture.substr(picture.rfind('/') + 1), picture, {}});
-    WriteListFile(path, list, ListFileWriteOptions{.SaveImage = false});
-}
 
 // A System folder with Settings.ini and, unless told otherwise, a Files.vrl
 // of the given pictures.
@@ -29,7 +20,7 @@ public:
     void Settings(const std::string& options) { testsupport::WriteFile(Folder() + "Settings.ini", "[Options]\r\n" + options); }
     void List(const std::vector<std::string>& pictures, const std::string& name = "Files.vrl")
     {
-        WriteList(Folder() + name, pictures);
+        testsupport::WriteListOf(Folder() + name, pictures);
     }
 
     Saver::RegistryValues m_registry;

@@ -3,6 +3,7 @@
 #include "common/ListFile.h"
 #include "platform/ini/IniFile.h"
 #include "platform/system/Paths.h"
+#include "tests/support/Lists.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/Privileges.h"
 #include "tests/support/Process.h"
@@ -73,15 +74,12 @@ protected:
     std::vector<std::string> WritePicturesAndList(int count)
     {
         std::vector<std::string> paths;
-        WallpaperList list;
         const std::string folder = testsupport::MakeFolder("pictures");
         for (int i = 0; i < count; ++i) {
-            const std::string path = folder + "picture" + std::to_string(i) + ".jpg";
-            testsupport::WriteJpegFile(path, testsupport::TwoColourPicture(64, 48, 0x101010u * (i + 1), 0x2040C0));
-            list.Append(TListItemInfo{"picture" + std::to_string(i) + ".jpg", path, {}});
-            paths.push_back(path);
+            paths.push_back(folder + "picture" + std::to_string(i) + ".jpg");
+            testsupport::WriteJpegFile(paths.back(), testsupport::TwoColourPicture(64, 48, 0x101010u * (i + 1), 0x2040C0));
         }
-        WriteListFile(m_system + "Files.vrl", list, ListFileWriteOptions{false, 17});
+        testsupport::WriteListOf(m_system + "Files.vrl", paths);
         return paths;
     }
 
@@ -520,9 +518,7 @@ TEST_F(MainWindowTest, EditImageHandsTheShellPicturesOnly)
     const std::string script = testsupport::MakeFolder("elsewhere") + "edit.sh";
     testsupport::WriteFile(script, "#!/bin/sh\ntouch '" + marker + "'\n");
     ::chmod(script.c_str(), 0755);
-    WallpaperList list;
-    list.Append(TListItemInfo{"edit.sh", script, {}});
-    WriteListFile(m_system + "Files.vrl", list, ListFileWriteOptions{false, 17});
+    testsupport::WriteListOf(m_system + "Files.vrl", {script});
     WriteSettings("ShowTray=0\r\nDisableCycling=1\r\n");
     const auto window = Create();
     SelectRows(*window, {0});

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A list file of the given pictures (full paths), as the main program saves
+// it without thumbnails.
+void WriteListOf(const std::string& listPath, const std::vector<std::string>& pictures);
+
+} // namespace testsupport
