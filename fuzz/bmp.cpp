@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     platform::Bitmap picture;
     try {
-        picture = platform::DecodeBmp(bytes, 1 << 22);
+        // A megapixel is enough to reach every path; under the sanitizers a
+        // tall 4-megapixel strip already takes seconds through three passes.
+        picture = platform::DecodeBmp(bytes, 1 << 20);
     } catch (const platform::PictureError&) {
         return 0;
     }

@@ -54,17 +54,28 @@ Bitmap StretchHalftone(const Bitmap& source, int width, int height)
     const AxisWeights rows(source.Height, height);
     const std::size_t targetValues = static_cast<std::size_t>(width) * 3;
 
-    // Horizontally scaled source rows, kept while target rows still need them.
-    // Rows are asked for in rising order, so the cache holds consecutive rows
-    // and a row's place in it follows from its index.
+    // Horizontally scaled source rows, kept only while a later target row
+    // still needs them: shrinking a tall picture holds one or two rows, not a
+    // whole span. Rows are asked for in rising order, so the cache holds
+    // consecutive rows and a row's place in it follows from its index.
     std::deque<std::pair<int, std::vector<float>>> scaledRows;
+    std::vector<std::vector<float>> spareRows;
+    const auto release = [&] {
+        spareRows.push_back(std::move(scaledRows.front().second));
+        scaledRows.pop_front();
+    };
     std::vector<std::uint8_t> bgr(static_cast<std::size_t>(source.Width) * 3);
     auto scaledRow = [&](int y) -> const std::vector<float>& {
         if (!scaledRows.empty() && y >= scaledRows.front().first
             && y - scaledRows.front().first < static_cast<int>(scaledRows.size()))
             return scaledRows[static_cast<std::size_t>(y - scaledRows.front().first)].second;
         ExpandRowToBgr(source, y, bgr.data());
-        std::vector<float> values(targetValues);
+        std::vector<float> values;
+        if (!spareRows.empty()) {
+            values = std::move(spareRows.back());
+            spareRows.pop_back();
+        }
+        values.resize(targetValues);
         for (int x = 0; x < width; ++x) {
             const auto& span = columns.Spans[x];
             float sums[3] = {0, 0, 0};
@@ -84,14 +95,19 @@ Bitmap StretchHalftone(const Bitmap& source, int width, int height)
     std::vector<float> sums(targetValues);
     for (int y = 0; y < height; ++y) {
         const auto& span = rows.Spans[y];
+        const int nextFirst = y + 1 < height ? rows.Spans[y + 1].First : source.Height;
         while (!scaledRows.empty() && scaledRows.front().first < span.First)
-            scaledRows.pop_front();
+            release();
         std::fill(sums.begin(), sums.end(), 0.0f);
         for (int k = 0; k < span.Count; ++k) {
+            const int sourceRow = span.First + k;
             const float weight = rows.Weights[span.WeightsAt + k];
-            const std::vector<float>& values = scaledRow(span.First + k);
+            const std::vector<float>& values = scaledRow(sourceRow);
             for (std::size_t i = 0; i < targetValues; ++i)
                 sums[i] += weight * values[i];
+            // Every older row is gone by now, so this one is at the front.
+            if (sourceRow < nextFirst)
+                release();
         }
         std::uint8_t* out = target.Row(y);
         for (std::size_t i = 0; i < targetValues; ++i)
