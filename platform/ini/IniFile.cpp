@@ -325,11 +325,6 @@ std::vector<std::string> IniFile::ReadSection(std::string_view section) const
     return IniText(ReadAll()).SectionKeys(section);
 }
 
-std::vector<std::string> IniFile::ReadSections() const
-{
-    return IniText(ReadAll()).SectionNames();
-}
-
 namespace {
 
 using Edit = std::function<void(std::vector<Line>&, std::deque<std::string>&)>;
@@ -408,15 +403,6 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key)
         std::size_t header, end, index;
         if (FindSection(lines, section, header, end) && FindKey(lines, header + 1, end, key, index))
             lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(index));
-    });
-}
-
-void IniFile::EraseSection(std::string_view section)
-{
-    ChangeFile(m_path, [&](std::vector<Line>& lines, std::deque<std::string>&) {
-        std::size_t header, end;
-        if (FindSection(lines, section, header, end))
-            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(header), lines.begin() + static_cast<std::ptrdiff_t>(end));
     });
 }
 

@@ -66,7 +66,6 @@ public:
     bool SectionExists(std::string_view section) const;
     bool ValueExists(std::string_view section, std::string_view key) const;
     std::vector<std::string> ReadSection(std::string_view section) const;
-    std::vector<std::string> ReadSections() const;
 
     // Each raises IniWriteError when the file cannot be written, or when a
     // name or value holds a line break (it would inject keys or sections).
@@ -74,7 +73,6 @@ public:
     void WriteInteger(std::string_view section, std::string_view key, int value);
     void WriteBool(std::string_view section, std::string_view key, bool value);
     void DeleteKey(std::string_view section, std::string_view key);
-    void EraseSection(std::string_view section);
 
     // Writes already reach the file; kept so callers can say where the
     // Windows build flushes.

@@ -51,8 +51,6 @@ std::string SystemFolderFor(const std::string& executableFolder)
 }
 
 std::string ConfigHome() { return XdgFolder("XDG_CONFIG_HOME", "/.config"); }
-std::string DataHome() { return XdgFolder("XDG_DATA_HOME", "/.local/share"); }
-std::string CacheHome() { return XdgFolder("XDG_CACHE_HOME", "/.cache"); }
 
 std::string RuntimeFolder()
 {

@@ -13,11 +13,9 @@ std::string ExecutableFolder();
 // the main program lives there.
 std::string SystemFolderFor(const std::string& executableFolder);
 
-// XDG base folders, each from its variable or its default under $HOME, no
+// The XDG config folder, from its variable or its default under $HOME, no
 // trailing '/'.
 std::string ConfigHome();
-std::string DataHome();
-std::string CacheHome();
 // $XDG_RUNTIME_DIR, else a 0700 folder of the user's own under /tmp.
 std::string RuntimeFolder();
 // "Vistrello" inside it: 0700, owned by this user and no link, so only this

@@ -243,18 +243,15 @@ TEST(IniFile, ConcurrentWritersLoseNoKeys)
         EXPECT_EQ(ini.ReadSection("W" + std::to_string(w)).size(), static_cast<std::size_t>(kKeys));
 }
 
-TEST(IniFile, DeleteKeyAndEraseSection)
+TEST(IniFile, DeleteKey)
 {
     const std::string path = IniPath();
     WriteFile(path, "[A]\r\nx=1\r\ny=2\r\n[B]\r\nz=3\r\n");
     IniFile ini(path);
     ini.DeleteKey("a", "X");
     EXPECT_EQ(ReadFile(path), "[A]\r\ny=2\r\n[B]\r\nz=3\r\n");
-    ini.EraseSection("A");
-    EXPECT_EQ(ReadFile(path), "[B]\r\nz=3\r\n");
-    EXPECT_FALSE(ini.SectionExists("A"));
+    EXPECT_TRUE(ini.SectionExists("A"));
     EXPECT_TRUE(ini.ValueExists("b", "Z"));
-    EXPECT_EQ(ini.ReadSections(), std::vector<std::string>{"B"});
 }
 
 } // namespace
