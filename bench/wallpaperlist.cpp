@@ -176,9 +176,8 @@ void BM_AddFiles(benchmark::State& state)
             paths.push_back(i % 10 == 0 ? "/home/someone/pictures/listed-" + std::to_string(i) + ".JPG"
                                         : "/home/someone/Pictures/New-" + std::to_string(i) + ".jpg");
         ListOperations ops(list, window, ini, text, WorkFolder().string() + "/");
-        std::string current;
         state.ResumeTiming();
-        ops.AddFiles(paths, current);
+        benchmark::DoNotOptimize(ops.AddFiles(std::move(paths)));
         benchmark::DoNotOptimize(list.Count());
     }
 }

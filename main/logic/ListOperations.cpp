@@ -79,7 +79,7 @@ ListOperations::ListOperations(WallpaperList& list, ListWindow& window, platform
 {
 }
 
-void ListOperations::AddFiles(std::vector<std::string>& paths, std::string& currentWallpaperFile)
+std::vector<std::string> ListOperations::AddFiles(std::vector<std::string> paths)
 {
     const ListUpdate update(m_window, [this] {
         const std::size_t count = m_list.Count();
@@ -120,20 +120,21 @@ void ListOperations::AddFiles(std::vector<std::string>& paths, std::string& curr
     }
     paths.resize(kept);
 
-    for (const auto& path : paths) {
-        m_list.Append(TListItemInfo{FileNamePart(path), path, {}});
-        if (currentWallpaperFile.empty())
-            currentWallpaperFile = path;
-    }
+    std::vector<TListItemInfo> infos;
+    infos.reserve(paths.size());
+    for (const auto& path : paths)
+        infos.push_back(TListItemInfo{FileNamePart(path), path, {}});
+    m_list.AppendAll(std::move(infos));
+    return paths;
 }
 
-void ListOperations::AddFolder(const std::string& folder, std::string& currentWallpaperFile)
+std::vector<std::string> ListOperations::AddFolder(const std::string& folder)
 {
     const std::vector<std::string> masks(kAddMasks.begin(), kAddMasks.end());
     std::vector<std::string> collected;
     for (auto& found : VslTools::FindFiles(folder, masks, true))
         collected.insert(collected.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
-    AddFiles(collected, currentWallpaperFile);
+    return AddFiles(std::move(collected));
 }
 
 ListCommandStates ListOperations::RemovalStates() const
@@ -161,33 +162,42 @@ void ListOperations::ClearAll()
 void ListOperations::ClearNonExisting()
 {
     const ListUpdate update(m_window, [this] { return RemovalStates(); });
-    std::vector<EntryId> missing;
-    for (const auto& entry : m_list.Entries())
-        if (!platform::IsRegularFile(entry.Info.FullPath))
-            missing.push_back(entry.Id);
-    for (const EntryId id : missing)
-        m_list.Remove(id);
+    m_list.RemoveIf([](const ListEntry& entry) { return !platform::IsRegularFile(entry.Info.FullPath); });
 }
 
 void ListOperations::DeleteCurrentWallpaper(const std::string& currentWallpaperFile)
 {
     for (const auto& entry : m_list.Entries()) {
         if (EqualsIgnoringAsciiCase(entry.Info.FullPath, currentWallpaperFile)) {
-            m_list.Remove(entry.Id);
+            m_list.Remove(entry.Id());
             break;
         }
     }
     m_window.ApplyListCommandStates(RemovalStates());
 }
 
-void ListOperations::LoadList(const std::string& path, MainSettings& settings)
+void ListOperations::LoadList(const std::string& path, MainSettingsStore& settings)
 {
     const ListUpdate update(m_window, [this] { return ListCommandStates{m_list.Count(), {}, {}, {}}; });
-    m_list.Clear();
     m_lastLoadIncomplete = true;
-    if (!platform::FileExists(path))
+    if (!platform::FileExists(path)) {
+        m_list.Clear();
         return;
-    LoadListFile(path, m_list, settings.SaveImage);
+    }
+    // Read aside and handed over in one piece, so a view follows one reset.
+    WallpaperList loaded;
+    bool saveImage = settings.Values().SaveImage;
+    const auto handOver = [&] {
+        m_list.ReplaceWith(std::move(loaded));
+        settings.SetSaveImage(saveImage);
+    };
+    try {
+        LoadListFile(path, loaded, saveImage);
+    } catch (const std::exception&) {
+        handOver();
+        throw;
+    }
+    handOver();
     Settings::Write(m_settings, Settings::List, path);
     m_lastLoadIncomplete = false;
 }

@@ -18,6 +18,7 @@ class IniFile;
 }
 class TextLookup;
 struct MainSettings;
+class MainSettingsStore;
 
 // The command states an operation leaves behind; nullopt: left as it was.
 struct ListCommandStates {
@@ -53,11 +54,10 @@ public:
         std::string systemFolder);
 
     // Appends `paths` in order, after dropping from them one match (letter
-    // case ignored) per entry already listed; `paths` is left holding what
-    // was appended. An empty current wallpaper file takes the first path added.
-    void AddFiles(std::vector<std::string>& paths, std::string& currentWallpaperFile);
+    // case ignored) per entry already listed. Returns what was appended.
+    std::vector<std::string> AddFiles(std::vector<std::string> paths);
     // The pictures below `folder`, grouped by kAddMasks, then AddFiles.
-    void AddFolder(const std::string& folder, std::string& currentWallpaperFile);
+    std::vector<std::string> AddFolder(const std::string& folder);
 
     void DeleteSelected();
     void ClearAll();
@@ -68,8 +68,9 @@ public:
 
     // The list half of LoadSettingsAndList: clears the list and reads the
     // file when it exists ("List" = path on success). Sets SaveImage to the
-    // file's thumbnail flag. Rethrows ListFileError after showing the count.
-    void LoadList(const std::string& path, MainSettings& settings);
+    // file's thumbnail flag. Rethrows ListFileError after showing the count,
+    // with the list as far as it was read.
+    void LoadList(const std::string& path, MainSettingsStore& settings);
 
     // Writes "CurrIndex", then the list file when the path's folder exists
     // ("List" = path; "" when the write failed). The caption shows

@@ -1,4 +1,4 @@
-#include "main/TfrmMain1.h"
+#include "main/ui/TfrmMain1.h"
 
 #include "common/ListFile.h"
 #include "platform/ini/IniFile.h"
@@ -9,6 +9,7 @@
 #include "tests/support/Process.h"
 #include "tests/support/QtApplication.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Widgets.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -34,6 +35,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using testsupport::Named;
 
 QString Q(const char* text)
 {
@@ -90,12 +92,8 @@ protected:
         return window;
     }
 
-    QAction* Command(TfrmMain1& window, const char* name)
-    {
-        auto* action = window.findChild<QAction*>(Q(name));
-        EXPECT_NE(action, nullptr) << name;
-        return action;
-    }
+    static QAction* Command(const QObject& window, const char* name) { return Named<QAction>(window, name); }
+    static QTreeView* ListView(const QObject& window) { return Named<QTreeView>(window, "vdtListFiles1"); }
 
     static bool ProcessEventsUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
     {
@@ -130,19 +128,19 @@ protected:
         window.show();
         window.activateWindow();
         ASSERT_TRUE(ProcessEventsUntil([&] { return window.isActiveWindow(); }));
-        window.vdtListFiles1->setFocus();
-        ASSERT_TRUE(ProcessEventsUntil([&] { return window.vdtListFiles1->hasFocus(); }));
+        ListView(window)->setFocus();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return ListView(window)->hasFocus(); }));
     }
 
     static void SelectRows(TfrmMain1& window, const std::vector<int>& rows)
     {
         QItemSelection selection;
-        const QAbstractItemModel* model = window.vdtListFiles1->model();
+        const QAbstractItemModel* model = ListView(window)->model();
         for (const int row : rows)
             selection.select(model->index(row, 0), model->index(row, 1));
-        window.vdtListFiles1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        ListView(window)->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
         if (!rows.empty())
-            window.vdtListFiles1->selectionModel()->setCurrentIndex(model->index(rows.front(), 0), QItemSelectionModel::NoUpdate);
+            ListView(window)->selectionModel()->setCurrentIndex(model->index(rows.front(), 0), QItemSelectionModel::NoUpdate);
     }
 };
 
@@ -200,7 +198,7 @@ TEST_F(MainWindowTest, CommandsCarryTheirCaptionsShortcutsAndFirstStates)
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_EQ(window.size(), QSize(290, 428));
-    EXPECT_EQ(window.lblFiles1->text(), Q("0"));
+    EXPECT_EQ(Named<QLabel>(window, "lblFiles1")->text(), Q("0"));
 }
 
 TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder)
@@ -220,12 +218,12 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder)
         EXPECT_EQ(MenuItems(menus[i]->menu()), menuBar[i].second);
     }
 
-    EXPECT_EQ(MenuItems(window.pmMenu1),
+    EXPECT_EQ(MenuItems(Named<QMenu>(window, "pmMenu1")),
         (std::vector<std::string>{"miShow1", "-", "actAdd1", "actAddFolder1", "actDelete1", "miClear1",
             "actClearNonExisting1", "-", "miSetaswallpaper1", "Deletecurrentwallpaper1", "miPreview1", "-", "actSave1",
             "actLoad1", "-", "Options1", "Cycle1", "miPrevious1", "-", "Close1"}));
-    EXPECT_EQ(window.pmMenu1->defaultAction(), window.miShow1);
-    EXPECT_EQ(MenuItems(window.Options1),
+    EXPECT_EQ(Named<QMenu>(window, "pmMenu1")->defaultAction(), Command(window, "miShow1"));
+    EXPECT_EQ(MenuItems(Named<QMenu>(window, "Options1")),
         (std::vector<std::string>{"actDisableCycling1", "actShowTray1", "miStartwithWindows1", "-", "actPreferences1",
             "miSetLanguage1", "-", "actCreateScreensaver1"}));
 }
@@ -237,19 +235,19 @@ TEST_F(MainWindowTest, StartLoadsTheListAndSettingsAndStaysHidden)
     const auto window = Create();
 
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(window->lblFiles1->text(), Q("3"));
-    EXPECT_EQ(window->vdtListFiles1->model()->rowCount(), 3);
-    EXPECT_EQ(window->vdtListFiles1->model()->headerData(0, Qt::Horizontal).toString(), Q("Filename"));
-    EXPECT_EQ(window->vdtListFiles1->columnWidth(0), 105) << "ShowImages is on by default";
-    EXPECT_FALSE(window->actDisableCycling1->isChecked());
-    EXPECT_FALSE(window->actShowTray1->isChecked());
-    EXPECT_FALSE(window->trayIcon1->isVisible());
-    EXPECT_TRUE(window->tmrCycle1->isActive());
-    EXPECT_TRUE(window->tmrStart1->isActive());
-    EXPECT_TRUE(window->tmrDefiniteDate1->isActive());
-    EXPECT_TRUE(window->btnCycle1->isEnabled());
-    EXPECT_FALSE(window->actDelete1->isEnabled()) << "nothing selected";
-    EXPECT_FALSE(window->miPrevious1->isEnabled());
+    EXPECT_EQ(Named<QLabel>(*window, "lblFiles1")->text(), Q("3"));
+    EXPECT_EQ(ListView(*window)->model()->rowCount(), 3);
+    EXPECT_EQ(ListView(*window)->model()->headerData(0, Qt::Horizontal).toString(), Q("Filename"));
+    EXPECT_EQ(ListView(*window)->columnWidth(0), 105) << "ShowImages is on by default";
+    EXPECT_FALSE(Command(*window, "actDisableCycling1")->isChecked());
+    EXPECT_FALSE(Command(*window, "actShowTray1")->isChecked());
+    EXPECT_FALSE(Named<QSystemTrayIcon>(*window, "trayIcon1")->isVisible());
+    EXPECT_TRUE(Named<QTimer>(*window, "tmrCycle1")->isActive());
+    EXPECT_TRUE(Named<QTimer>(*window, "tmrStart1")->isActive());
+    EXPECT_TRUE(Named<QTimer>(*window, "tmrDefiniteDate1")->isActive());
+    EXPECT_TRUE(Named<QPushButton>(*window, "btnCycle1")->isEnabled());
+    EXPECT_FALSE(Command(*window, "actDelete1")->isEnabled()) << "nothing selected";
+    EXPECT_FALSE(Command(*window, "miPrevious1")->isEnabled());
     EXPECT_EQ(window->Engine().Countdown(), 1) << "the first cycle comes two ticks after start";
 
     const platform::IniFile settings = SettingsFile();
@@ -265,11 +263,11 @@ TEST_F(MainWindowTest, WithoutANotificationAreaTheWindowStandsInForTheIcon)
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the offscreen platform has no tray";
     const auto window = Create();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(window->lblNoTray1->isVisible());
+    EXPECT_TRUE(Named<QLabel>(*window, "lblNoTray1")->isVisible());
 
     // Switching the icon off leaves no trace to stand in for.
-    window->actShowTray1->trigger();
-    EXPECT_FALSE(window->lblNoTray1->isVisible());
+    Command(*window, "actShowTray1")->trigger();
+    EXPECT_FALSE(Named<QLabel>(*window, "lblNoTray1")->isVisible());
     EXPECT_EQ(SettingsFile().ReadString("Options", "ShowTray", "?"), "0");
 }
 
@@ -278,16 +276,16 @@ TEST_F(MainWindowTest, ShowCommandTogglesTheWindowAndItsCaption)
     WriteSettings("ShowTray=0\r\n");
     const auto window = Create();
     ASSERT_FALSE(window->isVisible());
-    ASSERT_TRUE(window->tmrStart1->isActive());
+    ASSERT_TRUE(Named<QTimer>(*window, "tmrStart1")->isActive());
 
-    window->miShow1->trigger();
+    Command(*window, "miShow1")->trigger();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->miShow1->text(), Q("&Hide"));
-    EXPECT_FALSE(window->tmrStart1->isActive()) << "Show/Hide stops the start delay";
+    EXPECT_EQ(Command(*window, "miShow1")->text(), Q("&Hide"));
+    EXPECT_FALSE(Named<QTimer>(*window, "tmrStart1")->isActive()) << "Show/Hide stops the start delay";
 
-    window->miShow1->trigger();
+    Command(*window, "miShow1")->trigger();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(window->miShow1->text(), Q("S&how"));
+    EXPECT_EQ(Command(*window, "miShow1")->text(), Q("S&how"));
 }
 
 TEST_F(MainWindowTest, CloseButtonHidesAndCtrlWithItEndsTheProgram)
@@ -317,7 +315,7 @@ TEST_F(MainWindowTest, CloseCommandEndsTheProgramEvenWhileHidden)
     testsupport::WriteFile(m_system + "WallPaper.bmp", "BM");
     const auto window = Create();
     ASSERT_FALSE(window->isVisible());
-    window->Close1->trigger();
+    Command(*window, "Close1")->trigger();
     EXPECT_FALSE(platform::FileExists(m_system + "WallPaper.bmp"));
     EXPECT_TRUE(platform::FileExists(m_system + "Files.vrl"));
 }
@@ -342,7 +340,7 @@ TEST_F(MainWindowTest, HidingAfterAFailedSaveAsksToSaveTheList)
     });
     {
         const testsupport::ScopedFilePermissionsEnforced enforced;
-        window->actSave1->trigger();
+        Command(*window, "actSave1")->trigger();
     }
     ASSERT_EQ(SettingsFile().ReadString("Options", "List", "?"), "");
 
@@ -355,7 +353,7 @@ TEST_F(MainWindowTest, HidingAfterAFailedSaveAsksToSaveTheList)
     });
     window->hide();
     EXPECT_EQ(questions, 1);
-    EXPECT_EQ(window->miShow1->text(), Q("S&how"));
+    EXPECT_EQ(Command(*window, "miShow1")->text(), Q("S&how"));
     EXPECT_EQ(SettingsFile().ReadString("Options", "List", "?"), "");
 
     // Yes runs the save command.
@@ -383,8 +381,8 @@ TEST_F(MainWindowTest, CountdownRunsInTheTitleAndTheFirstCycleComesOnTheSecondTi
     ASSERT_TRUE(ProcessEventsUntil([&] { return window->windowTitle() == Q("Vistrello - 2 sec"); }));
     ASSERT_EQ(m_desktop.Calls.size(), 1u);
     EXPECT_EQ(window->Engine().CurrentWallpaperFile(), pictures[1]) << "sequential, after CurrIndex 0";
-    EXPECT_TRUE(window->miPrevious1->isEnabled());
-    EXPECT_TRUE(window->actCycle1->isEnabled());
+    EXPECT_TRUE(Command(*window, "miPrevious1")->isEnabled());
+    EXPECT_TRUE(Command(*window, "actCycle1")->isEnabled());
     ASSERT_TRUE(ProcessEventsUntil([&] { return window->windowTitle() == Q("Vistrello - 1 sec"); }));
 }
 
@@ -419,7 +417,7 @@ TEST_F(MainWindowTest, PopupMenuRefreshesTheCommandStates)
         WriteSettings("ShowTray=0\r\nDisableCycling=1\r\nRandom=0\r\n");
         const auto window = Create();
         if (!c.EmptyList)
-            window->Cycle1->trigger();
+            Command(*window, "Cycle1")->trigger();
         if (c.CurrentFileDeleted)
             std::filesystem::remove(window->Engine().CurrentWallpaperFile());
         if (c.ListFocused)
@@ -429,15 +427,15 @@ TEST_F(MainWindowTest, PopupMenuRefreshesTheCommandStates)
         SelectRows(*window, c.SelectedRows);
 
         window->pmMenu1Popup();
-        EXPECT_EQ(window->actDelete1->isEnabled(), c.DeleteEnabled);
-        for (QAction* follower : {window->actSetAsWallPaper1, window->miSetaswallpaper1, window->actEditImage1})
+        EXPECT_EQ(Command(*window, "actDelete1")->isEnabled(), c.DeleteEnabled);
+        for (QAction* follower : {Command(*window, "actSetAsWallPaper1"), Command(*window, "miSetaswallpaper1"), Command(*window, "actEditImage1")})
             EXPECT_EQ(follower->isEnabled(), c.DeleteEnabled) << follower->objectName().toStdString();
-        EXPECT_EQ(window->actClearNonExisting1->isVisible(), c.ClearNonExistingVisible);
-        EXPECT_EQ(window->Cycle1->isEnabled(), !c.EmptyList) << "Cycle1 follows btnCycle1";
-        EXPECT_EQ(window->Deletecurrentwallpaper1->isEnabled(), c.DeleteCurrentEnabled);
-        EXPECT_EQ(window->miClear1->isEnabled(), c.ClearAllEnabled);
-        EXPECT_TRUE(window->actDisableCycling1->isChecked());
-        EXPECT_FALSE(window->miStartwithWindows1->isChecked());
+        EXPECT_EQ(Command(*window, "actClearNonExisting1")->isVisible(), c.ClearNonExistingVisible);
+        EXPECT_EQ(Command(*window, "Cycle1")->isEnabled(), !c.EmptyList) << "Cycle1 follows btnCycle1";
+        EXPECT_EQ(Command(*window, "Deletecurrentwallpaper1")->isEnabled(), c.DeleteCurrentEnabled);
+        EXPECT_EQ(Command(*window, "miClear1")->isEnabled(), c.ClearAllEnabled);
+        EXPECT_TRUE(Command(*window, "actDisableCycling1")->isChecked());
+        EXPECT_FALSE(Command(*window, "miStartwithWindows1")->isChecked());
     }
 }
 
@@ -449,16 +447,16 @@ TEST_F(MainWindowTest, F9SetsTheSelectedEntryInTheFocusedListAndCyclesOtherwise)
     FocusList(*window);
     SelectRows(*window, {2});
 
-    QTest::keyClick(window->vdtListFiles1, Qt::Key_F9);
+    QTest::keyClick(ListView(*window), Qt::Key_F9);
     ASSERT_EQ(m_desktop.Calls.size(), 1u);
     EXPECT_EQ(window->Engine().CurrentWallpaperFile(), pictures[2]);
-    EXPECT_EQ(window->Engine().CurrentEntry(), window->List().At(0).Id) << "Set as wallpaper keeps the current entry";
+    EXPECT_EQ(window->Engine().CurrentEntry(), window->List().At(0).Id()) << "Set as wallpaper keeps the current entry";
 
     SelectRows(*window, {0, 1});
-    QTest::keyClick(window->vdtListFiles1, Qt::Key_F9);
+    QTest::keyClick(ListView(*window), Qt::Key_F9);
     ASSERT_EQ(m_desktop.Calls.size(), 2u);
     EXPECT_EQ(window->Engine().CurrentWallpaperFile(), pictures[1]) << "a cycle, after CurrIndex 0";
-    EXPECT_EQ(window->Engine().CurrentEntry(), window->List().At(1).Id);
+    EXPECT_EQ(window->Engine().CurrentEntry(), window->List().At(1).Id());
 }
 
 TEST_F(MainWindowTest, DoubleClickAppliesTheEntryAndMakesItCurrent)
@@ -467,14 +465,14 @@ TEST_F(MainWindowTest, DoubleClickAppliesTheEntryAndMakesItCurrent)
     WriteSettings("ShowTray=0\r\nDisableCycling=1\r\n");
     const auto window = Create();
     FocusList(*window);
-    const QRect row = window->vdtListFiles1->visualRect(window->vdtListFiles1->model()->index(2, 0));
-    QTest::mouseClick(window->vdtListFiles1->viewport(), Qt::LeftButton, {}, row.center());
-    QTest::mouseDClick(window->vdtListFiles1->viewport(), Qt::LeftButton, {}, row.center());
+    const QRect row = ListView(*window)->visualRect(ListView(*window)->model()->index(2, 0));
+    QTest::mouseClick(ListView(*window)->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(ListView(*window)->viewport(), Qt::LeftButton, {}, row.center());
 
     ASSERT_EQ(m_desktop.Calls.size(), 1u);
     EXPECT_EQ(window->Engine().CurrentWallpaperFile(), pictures[2]);
-    EXPECT_EQ(window->Engine().CurrentEntry(), window->List().At(2).Id);
-    EXPECT_TRUE(window->miPrevious1->isEnabled()) << "Previous leads back to the entry current before";
+    EXPECT_EQ(window->Engine().CurrentEntry(), window->List().At(2).Id());
+    EXPECT_TRUE(Command(*window, "miPrevious1")->isEnabled()) << "Previous leads back to the entry current before";
     EXPECT_EQ(window->CurrentSettings().CurrIndex, 0) << "sequential cycling goes on from where it was";
 }
 
@@ -483,16 +481,16 @@ TEST_F(MainWindowTest, LoadingAListFileThatDoesNotExistEmptiesTheListAndKeepsLis
     WritePicturesAndList(2);
     WriteSettings("ShowTray=0\r\nDisableCycling=1\r\n");
     const auto window = Create();
-    ASSERT_EQ(window->lblFiles1->text(), Q("2"));
+    ASSERT_EQ(Named<QLabel>(*window, "lblFiles1")->text(), Q("2"));
 
     const std::string missing = testsupport::MakeFolder("lists") + "Missing.vrl";
     testsupport::AnswerNextModal([&](QWidget* dialog) {
         EXPECT_EQ(dialog->windowTitle(), Q("Load a Vistrello List"));
         ChooseFile(dialog, missing);
     });
-    window->actLoad1->trigger();
-    EXPECT_EQ(window->lblFiles1->text(), Q("0"));
-    EXPECT_EQ(window->vdtListFiles1->model()->rowCount(), 0);
+    Command(*window, "actLoad1")->trigger();
+    EXPECT_EQ(Named<QLabel>(*window, "lblFiles1")->text(), Q("0"));
+    EXPECT_EQ(ListView(*window)->model()->rowCount(), 0);
     EXPECT_EQ(SettingsFile().ReadString("Options", "List", "?"), m_system + "Files.vrl");
 }
 
@@ -523,8 +521,8 @@ TEST_F(MainWindowTest, EditImageHandsTheShellPicturesOnly)
     const auto window = Create();
     SelectRows(*window, {0});
 
-    window->actEditImage1->setEnabled(true);
-    window->actEditImage1->trigger();
+    Command(*window, "actEditImage1")->setEnabled(true);
+    Command(*window, "actEditImage1")->trigger();
     EXPECT_FALSE(testsupport::WaitUntil([&] { return platform::FileExists(marker); }, 1s));
 }
 
@@ -535,7 +533,7 @@ TEST_F(MainWindowTest, AListThatFailsToLoadIsNeverSavedOverItsFile)
     WriteSettings("ShowTray=0\r\n");
     auto window = std::make_unique<TfrmMain1>(m_system, m_desktop);
     EXPECT_THROW(window->FormCreate(false), ListFileError);
-    EXPECT_EQ(window->lblFiles1->text(), Q("0"));
+    EXPECT_EQ(Named<QLabel>(*window, "lblFiles1")->text(), Q("0"));
 
     window->close();
     EXPECT_EQ(testsupport::ReadFile(m_system + "Files.vrl"), damaged);
@@ -548,11 +546,11 @@ TEST_F(MainWindowTest, CloseImmediatelyWithoutTheMarkerCyclesOnceAndStartsNormal
     const auto window = Create();
 
     EXPECT_EQ(m_desktop.Calls.size(), 1u) << "one cycle";
-    EXPECT_FALSE(window->tmrCycle1->isActive()) << "the interval timer stays stopped";
+    EXPECT_FALSE(Named<QTimer>(*window, "tmrCycle1")->isActive()) << "the interval timer stays stopped";
     EXPECT_EQ(SettingsFile().ReadString("Options", "CloseImmediately", "?"), "0");
     // The rest of creation ran: command states and column width.
-    EXPECT_FALSE(window->actDelete1->isEnabled()) << "nothing selected";
-    EXPECT_EQ(window->vdtListFiles1->columnWidth(0), 200);
+    EXPECT_FALSE(Command(*window, "actDelete1")->isEnabled()) << "nothing selected";
+    EXPECT_EQ(ListView(*window)->columnWidth(0), 200);
 }
 
 } // namespace
