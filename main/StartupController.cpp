@@ -20,6 +20,9 @@ StartupController::StartupController(StartupSession& session, platform::Instance
 {
     tmrMain1->setObjectName(QStringLiteral("tmrMain1"));
     tmrMain1->setInterval(Startup::kHeartbeatIntervalMs);
+    // On whole seconds, like the window's timers, so an idle program wakes
+    // once a second for all of them.
+    tmrMain1->setTimerType(Qt::VeryCoarseTimer);
     ConnectGuarded(tmrMain1, &QTimer::timeout, this, &StartupController::tmrMain1Timer);
 
     if (m_channel != nullptr) {

@@ -199,6 +199,9 @@ void TfrmMain1::CreateTimers()
         timer->setObjectName(QString::fromLatin1(name));
         timer->setInterval(interval);
         timer->setSingleShot(singleShot);
+        // All on whole seconds, with the heartbeat: an idle program wakes
+        // once a second for all of them together.
+        timer->setTimerType(Qt::VeryCoarseTimer);
         return timer;
     };
     tmrCycle1 = make("tmrCycle1", 1000, false);

@@ -294,6 +294,7 @@ TEST_F(MainWindowTest, CountdownRunsInTheTitleAndTheFirstCycleComesOnTheSecondTi
     WriteSettings("ShowTray=0\r\nInterval=3\r\nRandom=0\r\n");
     const auto window = Create();
     // Seconds pass faster here; each poll runs at most one tick.
+    Named<QTimer>(*window, "tmrCycle1")->setTimerType(Qt::PreciseTimer);
     Named<QTimer>(*window, "tmrCycle1")->setInterval(50);
 
     ASSERT_TRUE(ProcessEventsUntil([&] { return window->windowTitle() == Q("Vistrello - 0 sec"); }));
