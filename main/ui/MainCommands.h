@@ -1,7 +1,8 @@
 #pragma once
 // The main window's commands, its menu bar and the popup menu pmMenu1, all
 // built from one table of captions, so a language pass has one place to go
-// through. Commands carry their design names as objectName().
+// through. Each command and menu carries its name as objectName(): tests
+// and translations find it by that name.
 
 #include <QObject>
 #include <QString>
