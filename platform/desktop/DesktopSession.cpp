@@ -5,9 +5,8 @@
 #include "platform/desktop/GSettingsDesktop.h"
 #include "platform/desktop/ServiceDesktops.h"
 #include "platform/desktop/X11RootDesktop.h"
+#include "platform/text/AsciiCase.h"
 
-#include <algorithm>
-#include <cctype>
 #include <optional>
 
 extern char** environ;
@@ -15,12 +14,6 @@ extern char** environ;
 namespace platform {
 
 namespace {
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 std::string Value(const SessionEnvironment& env, const char* name)
 {
@@ -30,7 +23,7 @@ std::string Value(const SessionEnvironment& env, const char* name)
 
 std::optional<DesktopKind> KindOfToken(const std::string& token, const SessionEnvironment& env)
 {
-    const std::string t = Lower(token);
+    const std::string t = AsciiLowercase(token);
     if (t == "gnome" || t == "ubuntu" || t == "unity" || t == "budgie" || t == "gnome-classic" || t == "gnome-xorg")
         return DesktopKind::Gnome;
     if (t == "x-cinnamon" || t == "cinnamon")

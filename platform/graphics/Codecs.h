@@ -5,16 +5,12 @@
 // allocating them.
 
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/PictureFiles.h"
 
 #include <string>
 #include <string_view>
 
 namespace platform {
-
-enum class PictureFormat { Jpeg, Png, Bmp };
-
-// By extension, letter case ignored: ".jpg"/".jpeg", ".png", anything else BMP.
-PictureFormat PictureFormatOf(std::string_view path);
 
 // Reads the regular file at `path` (a FIFO, device or folder fails) and
 // decodes it by its extension: JPEG and PNG full size, BMP as stored.

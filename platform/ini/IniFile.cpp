@@ -1,6 +1,7 @@
 #include "platform/ini/IniFile.h"
 
 #include "platform/fs/AtomicFile.h"
+#include "platform/text/AsciiCase.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,7 +9,6 @@
 #include <cstdint>
 #include <functional>
 #include <set>
-#include <strings.h>
 
 namespace platform {
 
@@ -31,16 +31,9 @@ std::string_view TrimRight(std::string_view s)
     return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
 }
 
-bool LessIgnoringCase(std::string_view a, std::string_view b)
-{
-    const std::size_t common = std::min(a.size(), b.size());
-    const int order = common == 0 ? 0 : strncasecmp(a.data(), b.data(), common);
-    return order < 0 || (order == 0 && a.size() < b.size());
-}
-
 bool SameName(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && (a.empty() || strncasecmp(a.data(), b.data(), a.size()) == 0);
+    return EqualsIgnoringAsciiCase(a, b);
 }
 
 std::string_view StripQuotes(std::string_view s)
@@ -214,7 +207,7 @@ std::vector<std::pair<std::string, std::string>> IniText::SectionValues(std::str
     std::size_t header, end;
     if (!FindSection(lines, section, header, end))
         return values;
-    std::set<std::string_view, decltype(&LessIgnoringCase)> seen(&LessIgnoringCase);
+    std::set<std::string_view, decltype(&LessIgnoringAsciiCase)> seen(&LessIgnoringAsciiCase);
     std::string_view k, v;
     for (std::size_t i = header + 1; i < end; ++i)
         if (KeyLine(lines[i].text, k, v) && seen.insert(k).second)

@@ -1,5 +1,7 @@
 #include "platform/shell/ShellOpen.h"
 
+#include "platform/system/Paths.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -28,28 +30,6 @@ bool IsNativeProgram(const std::string& path)
         && magic[2] == 'L' && magic[3] == 'F';
     ::close(fd);
     return elf;
-}
-
-std::string FindOnPath(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::string folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= folders.size()) {
-        std::size_t end = folders.find(':', start);
-        if (end == std::string::npos)
-            end = folders.size();
-        const std::string folder = folders.substr(start, end - start);
-        // An empty or relative PATH entry would make the current folder decide.
-        if (!folder.empty() && folder[0] == '/') {
-            const std::string candidate = folder + "/" + name;
-            struct stat st {};
-            if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
-                return candidate;
-        }
-        start = end + 1;
-    }
-    return {};
 }
 
 std::vector<std::string> SplitAtBlanks(const std::string& text)
@@ -99,7 +79,7 @@ std::vector<std::string> ShellOpenCommand(const std::string& target, const std::
             command.push_back(std::move(word));
         return command;
     }
-    const std::string opener = FindOnPath("xdg-open");
+    const std::string opener = FindOnPath("xdg-open", std::getenv("PATH"));
     if (opener.empty())
         return {};
     return {opener, target[0] == '-' ? "./" + target : target};
