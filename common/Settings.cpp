@@ -34,6 +34,21 @@ void Write(platform::IniFile& ini, const TextKey& key, std::string_view value)
     ini.WriteString(key.section, key.name, value);
 }
 
+void Write(platform::IniBatch& batch, const BoolKey& key, bool value)
+{
+    batch.WriteBool(key.section, key.name, value);
+}
+
+void Write(platform::IniBatch& batch, const IntKey& key, int value)
+{
+    batch.WriteInteger(key.section, key.name, value);
+}
+
+void Write(platform::IniBatch& batch, const TextKey& key, std::string_view value)
+{
+    batch.WriteString(key.section, key.name, value);
+}
+
 std::string ListPathDefault(std::string_view systemFolder)
 {
     return std::string(systemFolder) + std::string(kDefaultListName);

@@ -1,7 +1,7 @@
 #pragma once
 // Every section and key of Settings.ini, with its default for each program
-// that reads it. ON-DISK FORMAT: these names and values are read by the
-// Windows build and by both programs; never rename one.
+// that reads it. ON-DISK FORMAT: both programs, and every older version of
+// them, read these names and values; never rename one.
 
 #include "platform/ini/IniFile.h"
 
@@ -85,6 +85,10 @@ std::string Read(const platform::IniFile& ini, const TextKey& key, Reader reader
 void Write(platform::IniFile& ini, const BoolKey& key, bool value);
 void Write(platform::IniFile& ini, const IntKey& key, int value);
 void Write(platform::IniFile& ini, const TextKey& key, std::string_view value);
+// The same edits gathered for one write (IniFile::Write).
+void Write(platform::IniBatch& batch, const BoolKey& key, bool value);
+void Write(platform::IniBatch& batch, const IntKey& key, int value);
+void Write(platform::IniBatch& batch, const TextKey& key, std::string_view value);
 
 std::string ListPathDefault(std::string_view systemFolder);
 

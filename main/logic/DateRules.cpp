@@ -179,14 +179,16 @@ std::vector<DateRule> LoadDateRules(const platform::IniFile& settings)
 
 void SaveDateRules(platform::IniFile& settings, const std::vector<DateRule>& rules)
 {
-    settings.WriteInteger(kSection, kCount, static_cast<int>(rules.size()));
+    platform::IniBatch batch;
+    batch.WriteInteger(kSection, kCount, static_cast<int>(rules.size()));
     for (std::size_t i = 0; i < rules.size(); ++i) {
         const auto index = static_cast<long long>(i);
-        settings.WriteString(kSection, Indexed(kCmd, index), rules[i].Text);
-        settings.WriteInteger(kSection, Indexed(kDay, index), rules[i].Info.Day);
-        settings.WriteInteger(kSection, Indexed(kMonth, index), rules[i].Info.Month);
-        settings.WriteInteger(kSection, Indexed(kHour, index), rules[i].Info.Hour);
+        batch.WriteString(kSection, Indexed(kCmd, index), rules[i].Text)
+            .WriteInteger(kSection, Indexed(kDay, index), rules[i].Info.Day)
+            .WriteInteger(kSection, Indexed(kMonth, index), rules[i].Info.Month)
+            .WriteInteger(kSection, Indexed(kHour, index), rules[i].Info.Hour);
     }
+    settings.Write(batch);
 }
 
 DateRuleKind RecogniseKind(std::string_view ruleText)
@@ -254,8 +256,10 @@ void DateRuleTimer::Tick()
             [&](const Marker& m) { return snapshot.Integer(m.Key, kUnusedNumber) != m.RuleValue; });
         if (occurring && armed) {
             // Markers first: a firing that meets a running cycle is spent.
+            platform::IniBatch batch;
             for (const auto& m : markers)
-                m_settings.WriteInteger(kSection, m.Key, m.RuleValue);
+                batch.WriteInteger(kSection, m.Key, m.RuleValue);
+            m_settings.Write(batch);
             m_requestCycle();
             // The cycle let messages run: a closing rule editor may have saved.
             snapshot.Reread();

@@ -72,8 +72,8 @@ DateRule BuildDateRule(std::string_view numberText, int kindIndex, std::string_v
 // The rule editor's load and save. Loading reads the rules below "Count",
 // empty texts included, skipping indices that have no rule key at all (only
 // a damaged section has them; a damaged count cannot mean billions of empty
-// lines). Saving writes "Count" and the four keys of each rule and removes
-// nothing. Throws platform::IniWriteError.
+// lines). Saving writes "Count" and the four keys of each rule in one write
+// (all of them or none) and removes nothing. Throws platform::IniWriteError.
 std::vector<DateRule> LoadDateRules(const platform::IniFile& settings);
 void SaveDateRules(platform::IniFile& settings, const std::vector<DateRule>& rules);
 

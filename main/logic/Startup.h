@@ -86,6 +86,8 @@ public:
     bool IsShutDown() const { return m_shutDown; }
 
 private:
+    std::int32_t TickCountValue() const;
+
     std::string m_systemFolder;
     TickClock m_clock;
     platform::IniFile m_startup;

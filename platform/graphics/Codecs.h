@@ -24,9 +24,10 @@ Bitmap DecodeBmp(std::string_view bytes, std::uint64_t maxPixels = kMaxPicturePi
 // ON-DISK (WallPaper.bmp): "BM", 40-byte info header, palette only for 8
 // bits or fewer, rows bottom-up padded to 4 bytes, uncompressed.
 std::string EncodeBmp(const Bitmap& picture);
-// The same bytes written to a temporary file beside `path` and renamed over
-// it, so nobody ever sees half a picture. Streams the rows: no second copy of
-// the picture in memory. Throws PictureError; the old file is then untouched.
+// The same bytes through the atomic writer (platform/fs/AtomicFile), so
+// nobody ever sees half a picture; not synced to disk, since the file is
+// rebuilt on every change. Streams the rows: no second copy of the picture in
+// memory. Throws PictureError; the old file is then untouched.
 void WriteBmpFile(const std::string& path, const Bitmap& picture);
 
 // JPEG full size, or, with minWidth/minHeight, at the smallest DCT scale whose
