@@ -174,6 +174,14 @@ bool IniText::FindValue(std::string_view section, std::string_view key, std::str
     return true;
 }
 
+std::string IniText::ReadString(std::string_view section, std::string_view key, std::string_view def) const
+{
+    std::string value;
+    if (FindValue(section, key, value))
+        return value;
+    return Limit(StripQuotes(TrimRight(def)));
+}
+
 bool IniText::HasSection(std::string_view section) const
 {
     std::size_t header, end;
@@ -282,10 +290,7 @@ std::string IniFile::ReadAll() const
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const
 {
-    std::string value;
-    if (IniText(ReadAll()).FindValue(section, key, value))
-        return value;
-    return Limit(StripQuotes(TrimRight(def)));
+    return IniText(ReadAll()).ReadString(section, key, def);
 }
 
 int IniFile::ReadInteger(std::string_view section, std::string_view key, int def) const

@@ -44,6 +44,8 @@ public:
 
     // nullptr-free lookup: returns false when the key is absent.
     bool FindValue(std::string_view section, std::string_view key, std::string& value) const;
+    // The value, or for a missing key the default as the rules give it.
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
     bool HasSection(std::string_view section) const;
     // Key names of a section in file order, first occurrence of each.
     std::vector<std::string> SectionKeys(std::string_view section) const;
