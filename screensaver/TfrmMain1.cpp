@@ -2,6 +2,7 @@
 
 #include "common/VslTools.h"
 #include "platform/graphics/Codecs.h"
+#include "platform/system/DebugLog.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -148,7 +149,8 @@ void TfrmMain1::ShowPicture(const std::string& path)
     platform::Bitmap bitmap;
     try {
         bitmap = Displayable(platform::DecodePicture(path));
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        platform::DebugLog("picture not shown: " + path + ": " + error.what());
         return; // the previous picture stays on screen
     }
     const QImage image = ImageOf(bitmap);

@@ -5,6 +5,7 @@
 #include "platform/desktop/GSettingsDesktop.h"
 #include "platform/desktop/ServiceDesktops.h"
 #include "platform/desktop/X11RootDesktop.h"
+#include "platform/system/DebugLog.h"
 #include "platform/text/AsciiCase.h"
 
 #include <optional>
@@ -92,6 +93,24 @@ DesktopKind DetectDesktop(const SessionEnvironment& env)
     return DesktopKind::None;
 }
 
+const char* DesktopKindName(DesktopKind kind)
+{
+    switch (kind) {
+    case DesktopKind::Gnome: return "GNOME";
+    case DesktopKind::Cinnamon: return "Cinnamon";
+    case DesktopKind::Mate: return "MATE";
+    case DesktopKind::Plasma: return "Plasma";
+    case DesktopKind::Xfce: return "XFCE";
+    case DesktopKind::Lxqt: return "LXQt";
+    case DesktopKind::Lxde: return "LXDE";
+    case DesktopKind::Sway: return "sway";
+    case DesktopKind::WlrootsSwaybg: return "swaybg";
+    case DesktopKind::X11Root: return "X11 root window";
+    case DesktopKind::None: break;
+    }
+    return "none";
+}
+
 namespace {
 
 class NoDesktop : public Desktop {
@@ -130,7 +149,18 @@ std::unique_ptr<Desktop> CreateDesktop(DesktopKind kind, const SessionEnvironmen
     return std::make_unique<NoDesktop>();
 }
 
-std::unique_ptr<Desktop> CreateDesktop(const SessionEnvironment& env) { return CreateDesktop(DetectDesktop(env), env); }
+std::unique_ptr<Desktop> CreateDesktop(const SessionEnvironment& env)
+{
+    const DesktopKind kind = DetectDesktop(env);
+    std::string line = std::string("desktop backend: ") + DesktopKindName(kind);
+    const char* separator = " (";
+    for (const char* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "WAYLAND_DISPLAY", "DISPLAY"}) {
+        line.append(separator).append(name).append("=").append(Value(env, name));
+        separator = ", ";
+    }
+    DebugLog(line + ")");
+    return CreateDesktop(kind, env);
+}
 
 std::string FileUri(const std::string& path)
 {

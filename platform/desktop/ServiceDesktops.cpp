@@ -4,6 +4,7 @@
 #include "platform/desktop/ChildProcess.h"
 #include "platform/desktop/SessionBus.h"
 #include "platform/desktop/X11RootDesktop.h"
+#include "platform/system/DebugLog.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -100,8 +101,10 @@ std::vector<Backdrop> ExistingBackdrops(SessionBus& bus)
     try {
         reply = bus.Call(kXfconfService, kXfconfPath, kXfconfInterface, "GetAllProperties",
             g_variant_new("(ss)", kDesktopChannel, "/backdrop"), "(a{sv})");
-    } catch (const DesktopError&) {
-        return found; // a channel nobody has written yet
+    } catch (const DesktopError& error) {
+        // A channel nobody has written yet: every connected monitor gets one.
+        DebugLog(std::string("XFCE: no backdrops listed yet: ") + error.what());
+        return found;
     }
     GVariantIter* iter = nullptr;
     g_variant_get(reply.get(), "(a{sv})", &iter);

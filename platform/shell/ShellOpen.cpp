@@ -1,5 +1,6 @@
 #include "platform/shell/ShellOpen.h"
 
+#include "platform/system/DebugLog.h"
 #include "platform/system/Paths.h"
 
 #include <cerrno>
@@ -88,8 +89,10 @@ std::vector<std::string> ShellOpenCommand(const std::string& target, const std::
 void ShellOpen(const std::string& target, const std::string& parameters, const std::string& folder)
 {
     std::vector<std::string> command = ShellOpenCommand(target, parameters, folder);
-    if (command.empty())
+    if (command.empty()) {
+        DebugLog("nothing opened for \"" + target + "\": " + (target.empty() ? "no target" : "no xdg-open on PATH"));
         return;
+    }
     std::vector<char*> argv;
     for (auto& word : command)
         argv.push_back(word.data());
@@ -99,8 +102,10 @@ void ShellOpen(const std::string& target, const std::string& parameters, const s
     // Fork twice: the middle child ends at once and is reaped here, so the
     // program becomes the init process's child and never our zombie.
     const pid_t middle = ::fork();
-    if (middle < 0)
+    if (middle < 0) {
+        DebugLog("nothing opened for \"" + target + "\": cannot start a process");
         return;
+    }
     if (middle == 0) {
         const pid_t program = fork();
         if (program == 0)
