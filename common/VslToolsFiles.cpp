@@ -1,5 +1,6 @@
 #include "common/TextCase.h"
 #include "common/VslTools.h"
+#include "platform/fs/PathParts.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -228,9 +229,8 @@ void CutFirstFolder(std::string& folders)
 
 std::string ShortenPath(const std::string& path, int width, const TextWidthFunction& textWidth)
 {
-    const auto slash = path.rfind('/');
-    std::string folders = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string folders(platform::FolderPart(path));
+    const std::string_view name = platform::NamePart(path);
     std::string drive;
     if (folders.size() >= 2 && folders[1] == ':') {
         drive = folders.substr(0, 2);
@@ -246,7 +246,8 @@ std::string ShortenPath(const std::string& path, int width, const TextWidthFunct
         } else {
             CutFirstFolder(folders);
         }
-        result = drive + folders + name;
+        result = drive + folders;
+        result += name;
     }
     return result;
 }

@@ -41,6 +41,9 @@ struct PictureSize {
 };
 // The picture's size from its header, without decoding it.
 PictureSize ReadJpegSize(std::string_view bytes);
+// Whether the bytes start with a JPEG header the decoder accepts (a size
+// and all), without decoding the pixels. Never throws.
+bool HasJpegHeader(std::string_view bytes);
 // Baseline JPEG (4:2:0) of the picture at the given quality.
 std::string EncodeJpeg(const Bitmap& picture, int quality);
 
