@@ -82,13 +82,23 @@ inline constexpr TextKey CurrLanguage{kLanguages, "CurrLanguage", "english", "en
 bool Read(const platform::IniFile& ini, const BoolKey& key, Reader reader);
 int Read(const platform::IniFile& ini, const IntKey& key, Reader reader);
 std::string Read(const platform::IniFile& ini, const TextKey& key, Reader reader);
-void Write(platform::IniFile& ini, const BoolKey& key, bool value);
-void Write(platform::IniFile& ini, const IntKey& key, int value);
-void Write(platform::IniFile& ini, const TextKey& key, std::string_view value);
-// The same edits gathered for one write (IniFile::Write).
-void Write(platform::IniBatch& batch, const BoolKey& key, bool value);
-void Write(platform::IniBatch& batch, const IntKey& key, int value);
-void Write(platform::IniBatch& batch, const TextKey& key, std::string_view value);
+// Into a platform::IniFile (written at once) or a platform::IniBatch
+// (written with the batch).
+template <class Target>
+void Write(Target& target, const BoolKey& key, bool value)
+{
+    target.WriteBool(key.section, key.name, value);
+}
+template <class Target>
+void Write(Target& target, const IntKey& key, int value)
+{
+    target.WriteInteger(key.section, key.name, value);
+}
+template <class Target>
+void Write(Target& target, const TextKey& key, std::string_view value)
+{
+    target.WriteString(key.section, key.name, value);
+}
 
 std::string ListPathDefault(std::string_view systemFolder);
 

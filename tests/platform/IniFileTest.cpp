@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -176,13 +177,20 @@ TEST(IniFile, WriteIntoReadOnlyFolderRaisesTheWriteError)
     WriteFile(path, "[StartUp]\r\nValue=0\r\n");
     ::chmod(folder.c_str(), 0555);
     testsupport::ScopedFilePermissionsEnforced enforced;
-    try {
-        IniFile(path).WriteInteger("StartUp", "Value", 1);
-        FAIL() << "write succeeded";
-    } catch (const IniWriteError& e) {
-        EXPECT_STREQ(e.what(), ("Unable to write to " + path).c_str());
+    const std::function<void(IniFile&)> writes[] = {
+        [](IniFile& ini) { ini.WriteInteger("StartUp", "Value", 1); },
+        [](IniFile& ini) { ini.Write(platform::IniBatch().WriteInteger("StartUp", "Value", 1).DeleteKey("StartUp", "Value")); },
+    };
+    for (const auto& write : writes) {
+        try {
+            IniFile ini(path);
+            write(ini);
+            ADD_FAILURE() << "write succeeded";
+        } catch (const IniWriteError& e) {
+            EXPECT_STREQ(e.what(), ("Unable to write to " + path).c_str());
+        }
+        EXPECT_EQ(ReadFile(path), "[StartUp]\r\nValue=0\r\n");
     }
-    EXPECT_EQ(ReadFile(path), "[StartUp]\r\nValue=0\r\n");
 }
 
 TEST(IniFile, WriteIntoMissingFolderRaisesTheWriteError)
@@ -260,7 +268,7 @@ TEST(IniFile, ABatchGivesTheBytesOfTheSameWritesOneByOne)
     EXPECT_EQ(ReadFile(single), ReadFile(batched));
 }
 
-TEST(IniFile, AFailingBatchWritesNothing)
+TEST(IniFile, ABatchWithOneBadEditWritesNothing)
 {
     const std::string path = IniPath();
     WriteFile(path, "[O]\r\na=1\r\n");
@@ -268,19 +276,6 @@ TEST(IniFile, AFailingBatchWritesNothing)
     EXPECT_THROW(ini.Write(platform::IniBatch().WriteInteger("O", "a", 2).WriteString("O", "k", "x\n[Evil]")),
         IniWriteError);
     EXPECT_EQ(ReadFile(path), "[O]\r\na=1\r\n");
-
-    const std::string folder = testsupport::MakeFolder("readonly");
-    const std::string locked = folder + "Settings.ini";
-    WriteFile(locked, "[O]\r\na=1\r\n");
-    ::chmod(folder.c_str(), 0555);
-    testsupport::ScopedFilePermissionsEnforced enforced;
-    try {
-        IniFile(locked).Write(platform::IniBatch().WriteInteger("O", "a", 2).DeleteKey("O", "a"));
-        FAIL() << "write succeeded";
-    } catch (const IniWriteError& e) {
-        EXPECT_STREQ(e.what(), ("Unable to write to " + locked).c_str());
-    }
-    EXPECT_EQ(ReadFile(locked), "[O]\r\na=1\r\n");
 }
 
 TEST(IniFile, AReaderSeesAllOfABatchOrNoneOfIt)
