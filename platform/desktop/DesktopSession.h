@@ -15,6 +15,8 @@ using SessionEnvironment = std::map<std::string, std::string>;
 
 // The environment of this process.
 SessionEnvironment CurrentEnvironment();
+// A variable's value; empty when it is not set.
+std::string EnvironmentValue(const SessionEnvironment& env, const char* name);
 
 enum class DesktopKind { Gnome, Cinnamon, Mate, Plasma, Xfce, Lxqt, Lxde, Sway, WlrootsSwaybg, X11Root, None };
 
