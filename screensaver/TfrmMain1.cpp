@@ -1,6 +1,7 @@
 #include "screensaver/TfrmMain1.h"
 
 #include "common/VslTools.h"
+#include "platform/desktop/X11Window.h"
 #include "platform/graphics/Codecs.h"
 #include "platform/system/DebugLog.h"
 
@@ -11,9 +12,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
-
-#include <cstdlib>
-#include <xcb/xcb.h>
 
 namespace {
 
@@ -84,12 +82,10 @@ bool TfrmMain1::ShowInDaemonWindow(std::uint32_t window)
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr)
         return false;
-    xcb_connection_t* connection = x11->connection();
-    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
-    if (geometry == nullptr)
+    const auto size = platform::QueryX11WindowSize(x11->connection(), window);
+    if (!size)
         return false;
-    m_screen = {geometry->width, geometry->height};
-    std::free(geometry);
+    m_screen = {size->Width, size->Height};
     QWindow* daemon = QWindow::fromWinId(window);
     if (daemon == nullptr)
         return false;
