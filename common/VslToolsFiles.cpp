@@ -14,7 +14,7 @@ namespace VslTools {
 
 namespace {
 
-// The mask after the conversions the Windows directory search applies: "?"
+// The mask after the conversions a directory search applies to it: "?"
 // may match nothing before a dot or at the end, "*" before a dot stops at the
 // name's last dot, and a dot before a wildcard or at the end may match the
 // end of the name.

@@ -18,8 +18,8 @@ class IniFile;
 class TextLookup;
 
 // ON-DISK: section "DefiniteDate" of Settings.ini. Keys are a prefix and the
-// rule's index in decimal ("Cmd0", "LastChangeDay12"); other programs and the
-// Windows build read them, so names and values never change.
+// rule's index in decimal ("Cmd0", "LastChangeDay12"); other programs and
+// older versions of this one read them, so names and values never change.
 namespace DateRuleKeys {
 inline constexpr std::string_view kSection = "DefiniteDate";
 inline constexpr std::string_view kCount = "Count";

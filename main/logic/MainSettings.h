@@ -53,9 +53,10 @@ public:
     void SetStretchSmaller(bool value) { m_values.StretchSmaller = value; }
     void SetInterval(int seconds);
 
-    // The settings half of LoadSettingsAndList (its steps 2 to 5): reads
-    // section "Options", writes back the three keys the setters own and asks
-    // for the start delay where the rules say. The list half belongs to the list.
+    // The settings half of LoadSettingsAndList: reads section "Options",
+    // writes back the three keys the setters own and asks for the start delay
+    // when the interval is over 60 seconds or cycling is not disabled. The
+    // list half belongs to the list.
     void LoadSettings();
 
     // What window creation reads once: Res1, Res2 (to the two sizes) and

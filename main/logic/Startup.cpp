@@ -38,7 +38,7 @@ HandshakeOutcome StartupSession::Handshake(bool configureRequest, int ownHandle)
 {
     using namespace Startup;
     // Without a private runtime folder there is no lock to take; the start
-    // goes on as the design has it, unguarded.
+    // goes on unguarded rather than not at all.
     const auto lock = platform::RuntimeLock::Acquire(kStartupLockName, platform::RuntimeLock::Wait::UntilFree);
 
     if (m_startup.ReadInteger(kSection, kValue, 0) == 1) {
