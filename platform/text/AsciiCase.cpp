@@ -20,7 +20,7 @@ std::string AsciiLowercase(std::string_view text)
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
 {
-    return std::ranges::equal(a, b, SameLetter);
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), SameLetter);
 }
 
 bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix)
@@ -30,12 +30,12 @@ bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix)
 
 bool ContainsIgnoringAsciiCase(std::string_view text, std::string_view part)
 {
-    return !std::ranges::search(text, part, SameLetter).empty() || part.empty();
+    return std::search(text.begin(), text.end(), part.begin(), part.end(), SameLetter) != text.end() || part.empty();
 }
 
 bool LessIgnoringAsciiCase(std::string_view a, std::string_view b)
 {
-    return std::ranges::lexicographical_compare(a, b, [](char x, char y) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return static_cast<unsigned char>(AsciiLower(x)) < static_cast<unsigned char>(AsciiLower(y));
     });
 }
