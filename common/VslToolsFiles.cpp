@@ -230,7 +230,7 @@ void CutFirstFolder(std::string& folders)
 std::string ShortenPath(const std::string& path, int width, const TextWidthFunction& textWidth)
 {
     std::string folders(platform::FolderPart(path));
-    const std::string_view name = platform::NamePart(path);
+    const std::string name(platform::NamePart(path));
     std::string drive;
     if (folders.size() >= 2 && folders[1] == ':') {
         drive = folders.substr(0, 2);
@@ -246,8 +246,7 @@ std::string ShortenPath(const std::string& path, int width, const TextWidthFunct
         } else {
             CutFirstFolder(folders);
         }
-        result = drive + folders;
-        result += name;
+        result = drive + folders + name;
     }
     return result;
 }

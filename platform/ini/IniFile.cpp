@@ -347,8 +347,8 @@ IniBatch& IniBatch::DeleteKey(std::string_view section, std::string_view key)
 
 namespace {
 
-// A name or value that would inject keys or sections, or a key no reader
-// could find again.
+// False for a name or value that would inject keys or sections, or a key no
+// reader could find again.
 bool Writable(std::string_view section, std::string_view key, std::string_view value)
 {
     std::string_view probe;
