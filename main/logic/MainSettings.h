@@ -53,9 +53,10 @@ public:
     // A loaded list file's thumbnail flag.
     void SetSaveImage(bool value) { m_values.SaveImage = value; }
 
-    // The settings half of LoadSettingsAndList (its steps 2 to 5): reads
-    // section "Options", writes back the three keys the setters own and asks
-    // for the start delay where the rules say. The list half belongs to the list.
+    // The settings half of LoadSettingsAndList: reads section "Options",
+    // writes back the three keys the setters own and asks for the start delay
+    // when the interval is over 60 seconds or cycling is not disabled. The
+    // list half belongs to the list.
     void LoadSettings();
 
     // What window creation reads once: Res1, Res2 (to the two sizes) and
