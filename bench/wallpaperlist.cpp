@@ -7,6 +7,7 @@
 #include "common/ListFile.h"
 #include "common/VslTools.h"
 #include "main/logic/ListOperations.h"
+#include "platform/graphics/PictureFiles.h"
 #include "main/logic/TextLookup.h"
 #include "platform/ini/IniFile.h"
 
@@ -203,7 +204,7 @@ const std::string& Tree()
 
 void BM_FindFilesFourMasks(benchmark::State& state)
 {
-    const std::vector<std::string> masks(kAddMasks.begin(), kAddMasks.end());
+    const std::vector<std::string> masks(platform::kPictureMasks.begin(), platform::kPictureMasks.end());
     for (auto _ : state) {
         auto found = VslTools::FindFiles(Tree(), masks, true);
         benchmark::DoNotOptimize(found.data());

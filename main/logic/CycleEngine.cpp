@@ -3,6 +3,7 @@
 #include "main/logic/MainSettings.h"
 #include "main/logic/TextLookup.h"
 #include "main/logic/WallpaperChanger.h"
+#include "platform/system/DebugLog.h"
 
 #include <random>
 
@@ -71,8 +72,9 @@ void CycleEngine::Cycle()
     BusyScope busy(*this);
     try {
         CycleUnguarded();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // A failed cycle is dropped without a message; the commands stay usable.
+        platform::DebugLog(std::string("cycle failed: ") + error.what());
         m_previousEnabled = true;
     }
 }
@@ -116,7 +118,8 @@ void CycleEngine::Previous()
     BusyScope busy(*this);
     try {
         PreviousUnguarded();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        platform::DebugLog(std::string("going back failed: ") + error.what());
         m_previousEnabled = true;
     }
 }

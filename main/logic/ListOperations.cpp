@@ -7,8 +7,11 @@
 #include "main/logic/MainSettings.h"
 #include "main/logic/TextLookup.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/fs/PathParts.h"
+#include "platform/graphics/PictureFiles.h"
 #include "platform/ini/IniFile.h"
 #include "platform/system/Paths.h"
+#include "platform/text/AsciiCase.h"
 
 #include <filesystem>
 #include <functional>
@@ -40,31 +43,13 @@ private:
     std::function<ListCommandStates()> m_states;
 };
 
-std::string FileNamePart(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-        if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
 bool FolderPartExists(const std::string& path)
 {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
+    const std::string_view folder = platform::FolderPart(path);
+    if (folder.empty())
         return false;
     std::error_code ignored;
-    return std::filesystem::is_directory(path.substr(0, slash + 1), ignored);
+    return std::filesystem::is_directory(std::string(folder), ignored);
 }
 
 } // namespace
@@ -123,14 +108,14 @@ std::vector<std::string> ListOperations::AddFiles(std::vector<std::string> paths
     std::vector<TListItemInfo> infos;
     infos.reserve(paths.size());
     for (const auto& path : paths)
-        infos.push_back(TListItemInfo{FileNamePart(path), path, {}});
+        infos.push_back(TListItemInfo{std::string(platform::NamePart(path)), path, {}});
     m_list.AppendAll(std::move(infos));
     return paths;
 }
 
 std::vector<std::string> ListOperations::AddFolder(const std::string& folder)
 {
-    const std::vector<std::string> masks(kAddMasks.begin(), kAddMasks.end());
+    const std::vector<std::string> masks(platform::kPictureMasks.begin(), platform::kPictureMasks.end());
     std::vector<std::string> collected;
     for (auto& found : VslTools::FindFiles(folder, masks, true))
         collected.insert(collected.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
@@ -168,7 +153,7 @@ void ListOperations::ClearNonExisting()
 void ListOperations::DeleteCurrentWallpaper(const std::string& currentWallpaperFile)
 {
     for (const auto& entry : m_list.Entries()) {
-        if (EqualsIgnoringAsciiCase(entry.Info.FullPath, currentWallpaperFile)) {
+        if (platform::EqualsIgnoringAsciiCase(entry.Info.FullPath, currentWallpaperFile)) {
             m_list.Remove(entry.Id());
             break;
         }

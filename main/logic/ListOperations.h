@@ -6,7 +6,6 @@
 
 #include "common/WallpaperList.h"
 
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -45,9 +44,6 @@ public:
     virtual void SetCaption(const std::string& caption) = 0;
 };
 
-// The masks Add Folder searches with, in this order.
-inline constexpr std::array<std::string_view, 4> kAddMasks{"*.jpg", "*.jpeg", "*.png", "*.bmp"};
-
 class ListOperations {
 public:
     ListOperations(WallpaperList& list, ListWindow& window, platform::IniFile& settingsFile, const TextLookup& text,
@@ -56,7 +52,7 @@ public:
     // Appends `paths` in order, after dropping from them one match (letter
     // case ignored) per entry already listed. Returns what was appended.
     std::vector<std::string> AddFiles(std::vector<std::string> paths);
-    // The pictures below `folder`, grouped by kAddMasks, then AddFiles.
+    // The pictures below `folder`, grouped by platform::kPictureMasks, then AddFiles.
     std::vector<std::string> AddFolder(const std::string& folder);
 
     void DeleteSelected();

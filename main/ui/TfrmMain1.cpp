@@ -9,6 +9,8 @@
 #include "main/ui/MainCommands.h"
 #include "main/ui/PathText.h"
 #include "main/ui/WallpaperListModel.h"
+#include "platform/fs/PathParts.h"
+#include "platform/graphics/PictureFiles.h"
 #include "platform/registry/Registry.h"
 #include "platform/system/Paths.h"
 
@@ -34,29 +36,21 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 namespace {
 
 std::string FolderPart(const std::string& path)
 {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return std::string(platform::FolderPart(path));
 }
 
-// Edit Image hands the shell pictures only: a list file from elsewhere must
-// not make it start a script or a launcher.
-bool IsPictureFile(const std::string& path)
+// The Add dialog's filters: the captions, and the order, users know.
+QStringList PictureFilters()
 {
-    const auto dot = path.rfind('.');
-    if (dot == std::string::npos || path.find('/', dot) != std::string::npos)
-        return false;
-    std::string extension = path.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == "jpg" || extension == "jpeg" || extension == "png" || extension == "bmp";
+    return {QStringLiteral("All (*.jpg *.jpeg *.bmp *.png)"), QStringLiteral("JPEG Image File (*.jpg)"),
+        QStringLiteral("JPEG Image File (*.jpeg)"), QStringLiteral("Bitmaps (*.bmp)"),
+        QStringLiteral("Portable Network Graphics (*.png)")};
 }
 
 Settings::ScreenSize PrimaryScreenSize()
@@ -586,9 +580,7 @@ void TfrmMain1::actAdd1Execute()
 {
     QFileDialog dialog(this, QStringLiteral("Add an Image"));
     dialog.setObjectName(QStringLiteral("dlgAdd1"));
-    dialog.setNameFilters({QStringLiteral("All (*.jpg *.jpeg *.bmp *.png)"), QStringLiteral("JPEG Image File (*.jpg)"),
-        QStringLiteral("JPEG Image File (*.jpeg)"), QStringLiteral("Bitmaps (*.bmp)"),
-        QStringLiteral("Portable Network Graphics (*.png)")});
+    dialog.setNameFilters(PictureFilters());
     dialog.setDefaultSuffix(QStringLiteral("jpg"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     const std::string browsePath = Settings::Read(m_settingsFile, Settings::BrowsePath, Settings::Reader::Main);
@@ -691,7 +683,9 @@ void TfrmMain1::actEditImage1Execute()
     if (selected.size() != 1)
         return;
     const std::string& path = m_list.Find(selected.front())->Info.FullPath;
-    if (IsPictureFile(path))
+    // A picture is data: a list file from elsewhere must not make this
+    // start a script or a launcher.
+    if (platform::IsPictureFileName(path))
         VslTools::ShellOpen(path, "", "", 1);
 }
 
