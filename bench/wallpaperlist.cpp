@@ -7,6 +7,7 @@
 #include "common/ListFile.h"
 #include "common/VslTools.h"
 #include "main/logic/ListOperations.h"
+#include "platform/graphics/PictureFiles.h"
 #include "main/logic/TextLookup.h"
 #include "platform/ini/IniFile.h"
 
@@ -176,9 +177,8 @@ void BM_AddFiles(benchmark::State& state)
             paths.push_back(i % 10 == 0 ? "/home/someone/pictures/listed-" + std::to_string(i) + ".JPG"
                                         : "/home/someone/Pictures/New-" + std::to_string(i) + ".jpg");
         ListOperations ops(list, window, ini, text, WorkFolder().string() + "/");
-        std::string current;
         state.ResumeTiming();
-        ops.AddFiles(paths, current);
+        benchmark::DoNotOptimize(ops.AddFiles(std::move(paths)));
         benchmark::DoNotOptimize(list.Count());
     }
 }
@@ -204,7 +204,7 @@ const std::string& Tree()
 
 void BM_FindFilesFourMasks(benchmark::State& state)
 {
-    const std::vector<std::string> masks(kAddMasks.begin(), kAddMasks.end());
+    const std::vector<std::string> masks(platform::kPictureMasks.begin(), platform::kPictureMasks.end());
     for (auto _ : state) {
         auto found = VslTools::FindFiles(Tree(), masks, true);
         benchmark::DoNotOptimize(found.data());

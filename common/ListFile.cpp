@@ -3,13 +3,13 @@
 #include "common/Stream.h"
 #include "common/VslTools.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/graphics/Codecs.h"
 
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
-#include <turbojpeg.h>
 
 using VslTools::MemoryWriteStream;
 using VslTools::ReadStream;
@@ -33,22 +33,6 @@ constexpr std::uint16_t kTransientStateBits = 0x0216;
 [[noreturn]] void Fail(std::string_view message)
 {
     throw ListFileError(std::string(message));
-}
-
-// Whether the bytes start like a decodable JPEG file. Only the headers are
-// parsed, so loading a large list stays as fast as reading it; the view
-// decodes the pixels when it draws the row.
-bool LooksLikeJpeg(const std::vector<std::uint8_t>& bytes)
-{
-    tjhandle handle = tjInitDecompress();
-    if (handle == nullptr)
-        return false;
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    const bool ok = tjDecompressHeader3(handle, bytes.data(), static_cast<unsigned long>(bytes.size()), &width,
-                        &height, &subsampling, &colorspace) == 0
-        && width > 0 && height > 0;
-    tjDestroy(handle);
-    return ok;
 }
 
 void WriteNode(MemoryWriteStream& out, ListEntry& entry, const ListFileWriteOptions& options)
@@ -182,7 +166,10 @@ void vdtListFiles1LoadNode(ReadStream& stream, TListItemInfo& info, bool& thumbn
             return;
         std::vector<std::uint8_t> thumbnail(static_cast<std::size_t>(size));
         stream.ReadExact(thumbnail.data(), thumbnail.size());
-        if (!thumbnail.empty() && LooksLikeJpeg(thumbnail))
+        // Only the header is parsed, so loading a large list stays as fast
+        // as reading it; the view decodes the pixels when it draws the row.
+        const std::string_view bytes(reinterpret_cast<const char*>(thumbnail.data()), thumbnail.size());
+        if (platform::HasJpegHeader(bytes))
             info.Thumbnail = std::move(thumbnail);
     } catch (const StreamReadError&) {
         // Damaged entry data: keep what was complete and go on.

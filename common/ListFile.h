@@ -1,7 +1,8 @@
 #pragma once
 // The list file (*.vrl), read by both programs and written by the main one.
 //
-// ON-DISK FORMAT, shared byte for byte with the Windows build; little-endian:
+// ON-DISK FORMAT, fixed byte for byte (lists move between installations and
+// versions of the program unchanged); little-endian:
 //   signature   six 16-bit units 0x2045 'V' 'T' version ' ' 0x2046 (version 2)
 //   entry count 32-bit unsigned (version 2 only; older files run to the end)
 //   per entry a node chunk (type 1) holding a base chunk (type 2: child

@@ -19,21 +19,6 @@ std::string Read(const platform::IniFile& ini, const TextKey& key, Reader reader
     return ini.ReadString(key.section, key.name, key.DefaultFor(reader));
 }
 
-void Write(platform::IniFile& ini, const BoolKey& key, bool value)
-{
-    ini.WriteBool(key.section, key.name, value);
-}
-
-void Write(platform::IniFile& ini, const IntKey& key, int value)
-{
-    ini.WriteInteger(key.section, key.name, value);
-}
-
-void Write(platform::IniFile& ini, const TextKey& key, std::string_view value)
-{
-    ini.WriteString(key.section, key.name, value);
-}
-
 std::string ListPathDefault(std::string_view systemFolder)
 {
     return std::string(systemFolder) + std::string(kDefaultListName);

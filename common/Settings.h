@@ -1,7 +1,7 @@
 #pragma once
 // Every section and key of Settings.ini, with its default for each program
-// that reads it. ON-DISK FORMAT: these names and values are read by the
-// Windows build and by both programs; never rename one.
+// that reads it. ON-DISK FORMAT: both programs, and every older version of
+// them, read these names and values; never rename one.
 
 #include "platform/ini/IniFile.h"
 
@@ -82,9 +82,23 @@ inline constexpr TextKey CurrLanguage{kLanguages, "CurrLanguage", "english", "en
 bool Read(const platform::IniFile& ini, const BoolKey& key, Reader reader);
 int Read(const platform::IniFile& ini, const IntKey& key, Reader reader);
 std::string Read(const platform::IniFile& ini, const TextKey& key, Reader reader);
-void Write(platform::IniFile& ini, const BoolKey& key, bool value);
-void Write(platform::IniFile& ini, const IntKey& key, int value);
-void Write(platform::IniFile& ini, const TextKey& key, std::string_view value);
+// Into a platform::IniFile (written at once) or a platform::IniBatch
+// (written with the batch).
+template <class Target>
+void Write(Target& target, const BoolKey& key, bool value)
+{
+    target.WriteBool(key.section, key.name, value);
+}
+template <class Target>
+void Write(Target& target, const IntKey& key, int value)
+{
+    target.WriteInteger(key.section, key.name, value);
+}
+template <class Target>
+void Write(Target& target, const TextKey& key, std::string_view value)
+{
+    target.WriteString(key.section, key.name, value);
+}
 
 std::string ListPathDefault(std::string_view systemFolder);
 

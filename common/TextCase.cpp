@@ -1,5 +1,7 @@
 #include "common/TextCase.h"
 
+#include "platform/text/AsciiCase.h"
+
 #include <glib.h>
 
 namespace {
@@ -25,7 +27,7 @@ char32_t NextCodePoint(std::string_view text, std::size_t& i)
 char32_t Lower(char32_t c)
 {
     if (c < 0x80)
-        return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+        return static_cast<char32_t>(platform::AsciiLower(static_cast<char>(c)));
     if (c >= 0xDC80 && c <= 0xDCFF)
         return c;
     return g_unichar_tolower(c);

@@ -1,7 +1,7 @@
 #pragma once
-// Letter case ignored the way the Windows build compares names: each
-// character mapped to its Unicode lower case. Text is UTF-8 bytes; a byte
-// that is not valid UTF-8 stands for itself and compares as it is.
+// Letter case ignored for file names and masks: each character mapped to its
+// Unicode lower case. Text is UTF-8 bytes; a byte that is not valid UTF-8
+// stands for itself and compares as it is.
 
 #include <string>
 #include <string_view>

@@ -32,9 +32,9 @@ std::string ReadStreamString(ReadStream& stream);
 
 // --- Files and paths: FindFiles, ShortenPath -------------------------------
 
-// Whether a file name matches a wildcard mask by the Windows rules, letter
-// case ignored: "*" any run, "?" one character (none before a dot or at the
-// end), "*.*" everything, a trailing "." names without an extension.
+// Whether a file name matches a wildcard mask, letter case ignored: "*" any
+// run, "?" one character (none before a dot or at the end), "*.*"
+// everything, a trailing "." names without an extension.
 bool MatchesMask(std::string_view name, std::string_view mask);
 
 // The regular files (or links to them) below `folder` whose names match

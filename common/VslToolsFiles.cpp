@@ -1,5 +1,6 @@
 #include "common/TextCase.h"
 #include "common/VslTools.h"
+#include "platform/fs/PathParts.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -13,7 +14,7 @@ namespace VslTools {
 
 namespace {
 
-// The mask after the conversions the Windows directory search applies: "?"
+// The mask after the conversions a directory search applies to it: "?"
 // may match nothing before a dot or at the end, "*" before a dot stops at the
 // name's last dot, and a dot before a wildcard or at the end may match the
 // end of the name.
@@ -228,9 +229,8 @@ void CutFirstFolder(std::string& folders)
 
 std::string ShortenPath(const std::string& path, int width, const TextWidthFunction& textWidth)
 {
-    const auto slash = path.rfind('/');
-    std::string folders = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string folders(platform::FolderPart(path));
+    const std::string name(platform::NamePart(path));
     std::string drive;
     if (folders.size() >= 2 && folders[1] == ':') {
         drive = folders.substr(0, 2);

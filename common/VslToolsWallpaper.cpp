@@ -2,6 +2,7 @@
 
 #include "platform/fs/AtomicFile.h"
 #include "platform/graphics/Codecs.h"
+#include "platform/system/DebugLog.h"
 
 #include <algorithm>
 #include <cstring>
@@ -117,8 +118,10 @@ void ChangeWallpaper(const std::string& fileName, const std::string& systemFolde
     Settings::ScreenSize screen, platform::Desktop& desktop)
 {
     struct stat st {};
-    if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        platform::DebugLog("wallpaper not changed: no picture file " + fileName);
         return;
+    }
     try {
         PreparedWallpaper prepared;
         switch (platform::PictureFormatOf(fileName)) {
@@ -138,8 +141,9 @@ void ChangeWallpaper(const std::string& fileName, const std::string& systemFolde
         }
         const bool stretch = ShouldStretch(prepared.Picture.Width, prepared.Picture.Height, screen, settings);
         ApplyWallpaper(prepared.Path, stretch, desktop, &prepared.Picture);
-    } catch (const std::exception&) {
-        // Silent by design: the desktop keeps what it showed.
+    } catch (const std::exception& error) {
+        // The user is told nothing: the desktop keeps what it showed.
+        platform::DebugLog("wallpaper not changed to " + fileName + ": " + error.what());
     }
 }
 

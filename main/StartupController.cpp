@@ -1,6 +1,6 @@
 #include "main/StartupController.h"
 
-#include "main/VistrelloApplication.h"
+#include "main/ui/ErrorBox.h"
 #include "main/logic/Startup.h"
 #include "platform/instance/InstanceChannel.h"
 #include "platform/system/TerminationSignals.h"
@@ -20,19 +20,22 @@ StartupController::StartupController(StartupSession& session, platform::Instance
 {
     tmrMain1->setObjectName(QStringLiteral("tmrMain1"));
     tmrMain1->setInterval(Startup::kHeartbeatIntervalMs);
-    connect(tmrMain1, &QTimer::timeout, this, &StartupController::tmrMain1Timer);
+    // On whole seconds, like the window's timers, so an idle program wakes
+    // once a second for all of them.
+    tmrMain1->setTimerType(Qt::VeryCoarseTimer);
+    ConnectGuarded(tmrMain1, &QTimer::timeout, this, &StartupController::tmrMain1Timer);
 
     if (m_channel != nullptr) {
         m_channelNotifier = new QSocketNotifier(m_channel->FileDescriptor(), QSocketNotifier::Read, this);
-        connect(m_channelNotifier, &QSocketNotifier::activated, this, &StartupController::TakeInstanceMessages);
+        ConnectGuarded(m_channelNotifier, &QSocketNotifier::activated, this, &StartupController::TakeInstanceMessages);
     }
     if (const int fd = platform::TerminationSignalDescriptor(); fd >= 0) {
         m_signalNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-        connect(m_signalNotifier, &QSocketNotifier::activated, this, &StartupController::TerminationRequested);
+        ConnectGuarded(m_signalNotifier, &QSocketNotifier::activated, this, &StartupController::TerminationRequested);
     }
     // Logging out ends the session's programs through a quit (or a signal):
     // either way the shutdown runs before the event loop's return.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &StartupController::ShutDown);
+    ConnectGuarded(qApp, &QCoreApplication::aboutToQuit, this, &StartupController::ShutDown);
 }
 
 void StartupController::MainWindowCreated(const std::string& executablePath)

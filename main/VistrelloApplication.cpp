@@ -1,21 +1,15 @@
 #include "main/VistrelloApplication.h"
 
-#include <QMessageBox>
+#include "main/ui/ErrorBox.h"
 
 #include <exception>
-
-namespace {
-
-const QString kApplicationTitle = QStringLiteral("Vistrello");
-
-} // namespace
 
 VistrelloApplication::VistrelloApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     // No display name: Qt would append it to every window title, and the
     // main window's title carries the countdown on its own.
-    setApplicationName(kApplicationTitle);
+    setApplicationName(QStringLiteral("Vistrello"));
 }
 
 bool VistrelloApplication::notify(QObject* receiver, QEvent* event)
@@ -26,14 +20,4 @@ bool VistrelloApplication::notify(QObject* receiver, QEvent* event)
         ShowErrorBox(QString::fromLocal8Bit(error.what()));
     }
     return false;
-}
-
-void ShowErrorBox(const QString& message)
-{
-    static bool showing = false;
-    if (showing)
-        return;
-    showing = true;
-    QMessageBox::critical(nullptr, kApplicationTitle, message, QMessageBox::Ok);
-    showing = false;
 }

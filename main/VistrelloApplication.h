@@ -1,7 +1,7 @@
 #pragma once
-// The application object: its event-loop boundary catches what a handler
-// throws and shows it in the error box, as the platform's standard handler
-// for unexpected failures does.
+// The application object. Slots catch their own failures (ConnectGuarded);
+// its event-loop boundary is the last resort for anything else a handler
+// throws, shown in the error box as well.
 
 #include <QApplication>
 
@@ -10,8 +10,3 @@ public:
     VistrelloApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
-
-// The error box for unexpected failures: the message and an OK button,
-// titled with the application title. While one is open, further ones are
-// dropped, so a failure that repeats on a timer cannot stack boxes.
-void ShowErrorBox(const QString& message);

@@ -2,8 +2,9 @@
 
 #include "common/ListFile.h"
 #include "main/StartupController.h"
-#include "main/TfrmMain1.h"
+#include "main/ui/TfrmMain1.h"
 #include "main/VistrelloApplication.h"
+#include "main/ui/ErrorBox.h"
 #include "main/logic/Startup.h"
 #include "platform/desktop/DesktopSession.h"
 #include "platform/instance/InstanceChannel.h"

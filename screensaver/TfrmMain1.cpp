@@ -1,7 +1,9 @@
 #include "screensaver/TfrmMain1.h"
 
 #include "common/VslTools.h"
+#include "platform/desktop/X11Window.h"
 #include "platform/graphics/Codecs.h"
+#include "platform/system/DebugLog.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -10,9 +12,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
-
-#include <cstdlib>
-#include <xcb/xcb.h>
 
 namespace {
 
@@ -83,12 +82,10 @@ bool TfrmMain1::ShowInDaemonWindow(std::uint32_t window)
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr)
         return false;
-    xcb_connection_t* connection = x11->connection();
-    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
-    if (geometry == nullptr)
+    const auto size = platform::QueryX11WindowSize(x11->connection(), window);
+    if (!size)
         return false;
-    m_screen = {geometry->width, geometry->height};
-    std::free(geometry);
+    m_screen = {size->Width, size->Height};
     QWindow* daemon = QWindow::fromWinId(window);
     if (daemon == nullptr)
         return false;
@@ -148,7 +145,8 @@ void TfrmMain1::ShowPicture(const std::string& path)
     platform::Bitmap bitmap;
     try {
         bitmap = Displayable(platform::DecodePicture(path));
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        platform::DebugLog("picture not shown: " + path + ": " + error.what());
         return; // the previous picture stays on screen
     }
     const QImage image = ImageOf(bitmap);

@@ -2,6 +2,8 @@
 
 #include "main/logic/MainSettings.h"
 #include "main/logic/TextLookup.h"
+#include "main/logic/WallpaperChanger.h"
+#include "platform/system/DebugLog.h"
 
 #include <random>
 
@@ -36,12 +38,13 @@ private:
     CycleEngine& m_engine;
 };
 
-CycleEngine::CycleEngine(WallpaperList& list, MainSettings& settings, const TextLookup& text, CycleHost& host,
-    PositionDraw drawPosition)
+CycleEngine::CycleEngine(WallpaperList& list, MainSettingsStore& settings, const TextLookup& text, CycleHost& host,
+    WallpaperChanger& changer, PositionDraw drawPosition)
     : m_list(list)
     , m_settings(settings)
     , m_text(text)
     , m_host(host)
+    , m_changer(changer)
     , m_drawPosition(std::move(drawPosition))
 {
 }
@@ -57,8 +60,9 @@ void CycleEngine::WindowCreated()
 EntryId CycleEngine::LocateFromCurrIndex() const
 {
     // Stepping CurrIndex times from the first entry: a negative count takes no step.
-    const std::size_t steps = m_settings.CurrIndex < 0 ? 0 : static_cast<std::size_t>(m_settings.CurrIndex);
-    return steps < m_list.Count() ? m_list.At(steps).Id : kNoEntry;
+    const int currIndex = m_settings.Values().CurrIndex;
+    const std::size_t steps = currIndex < 0 ? 0 : static_cast<std::size_t>(currIndex);
+    return steps < m_list.Count() ? m_list.At(steps).Id() : kNoEntry;
 }
 
 void CycleEngine::Cycle()
@@ -68,8 +72,9 @@ void CycleEngine::Cycle()
     BusyScope busy(*this);
     try {
         CycleUnguarded();
-    } catch (...) {
+    } catch (const std::exception& error) {
         // A failed cycle is dropped without a message; the commands stay usable.
+        platform::DebugLog(std::string("cycle failed: ") + error.what());
         m_previousEnabled = true;
     }
 }
@@ -82,13 +87,13 @@ void CycleEngine::CycleUnguarded()
         return;
 
     EntryId next;
-    if (m_settings.Random) {
+    if (m_settings.Values().Random) {
         // The current entry may be drawn again; nothing is applied then.
-        next = m_list.Entries().at(m_drawPosition(m_list.Count())).Id;
+        next = m_list.Entries().at(m_drawPosition(m_list.Count())).Id();
     } else {
         m_current = LocateFromCurrIndex();
         const auto position = m_list.IndexOf(m_current);
-        next = position && *position + 1 < m_list.Count() ? m_list.At(*position + 1).Id : m_list.At(0).Id;
+        next = position && *position + 1 < m_list.Count() ? m_list.At(*position + 1).Id() : m_list.At(0).Id();
     }
 
     const std::string path = m_list.Find(next)->Info.FullPath;
@@ -97,13 +102,13 @@ void CycleEngine::CycleUnguarded()
     if (next == m_current)
         return;
 
-    m_host.ChangeWallpaper(path);
+    m_changer.ChangeWallpaper(path);
     m_previousEnabled = true;
 
     const auto position = m_list.IndexOf(next);
     m_current = position ? next : kNoEntry;
     if (position)
-        m_settings.CurrIndex = static_cast<int>(*position);
+        m_settings.SetCurrIndex(static_cast<int>(*position));
 }
 
 void CycleEngine::Previous()
@@ -113,7 +118,8 @@ void CycleEngine::Previous()
     BusyScope busy(*this);
     try {
         PreviousUnguarded();
-    } catch (...) {
+    } catch (const std::exception& error) {
+        platform::DebugLog(std::string("going back failed: ") + error.what());
         m_previousEnabled = true;
     }
 }
@@ -135,7 +141,7 @@ void CycleEngine::PreviousUnguarded()
     SetPrevious(m_current);
     if (formerPrevious == m_current)
         return;
-    m_host.ChangeWallpaper(path);
+    m_changer.ChangeWallpaper(path);
     // CurrIndex stays, so the next sequential cycle continues from where it was.
     m_current = m_list.Find(formerPrevious) ? formerPrevious : kNoEntry;
 }
@@ -147,20 +153,20 @@ void CycleEngine::CountdownTick()
     if (m_countdown <= 0) {
         m_host.SetTitle(m_text.TranslateText("Vistrello - Cycling...", kMainForm));
         Cycle();
-        m_countdown = m_settings.Interval;
+        m_countdown = m_settings.Values().Interval;
     }
     --m_countdown;
     m_host.SetTitle("Vistrello - " + std::to_string(m_countdown) + " " + m_text.TranslateText("sec", kMainForm));
     m_host.ShowCountdown(m_countdown);
     // Auto cycling may have been switched off while the cycle let messages run.
-    if (!m_settings.DisableCycling)
+    if (!m_settings.Values().DisableCycling)
         m_host.SetCycleTimerRunning(true);
 }
 
 void CycleEngine::StartDelayElapsed()
 {
     m_host.StopStartDelay();
-    m_countdown = m_settings.Interval;
+    m_countdown = m_settings.Values().Interval;
 }
 
 void CycleEngine::ApplyEntry(EntryId id)
@@ -172,7 +178,7 @@ void CycleEngine::ApplyEntry(EntryId id)
     const std::string path = entry->Info.FullPath;
     m_currentWallpaperFile = path;
     SetPrevious(m_current);
-    m_host.ChangeWallpaper(path);
+    m_changer.ChangeWallpaper(path);
     m_current = m_list.Find(id) ? id : kNoEntry;
 }
 
@@ -182,7 +188,7 @@ void CycleEngine::SetAsWallpaper(const std::string& fullPath)
         return;
     BusyScope busy(*this);
     m_currentWallpaperFile = fullPath;
-    m_host.ChangeWallpaper(fullPath);
+    m_changer.ChangeWallpaper(fullPath);
 }
 
 void CycleEngine::FileAdded(const std::string& fullPath)

@@ -1,8 +1,9 @@
 #pragma once
 // The cycle engine: which picture of the list becomes the wallpaper next, the
 // one-step Previous history, and the interval countdown shown in the title.
-// The window owns the timers, the commands and the desktop; it hands them in
-// through CycleHost, so tests drive the engine tick by tick.
+// The window owns the timers and the commands and hands them in through
+// CycleHost; pictures reach the desktop through a WallpaperChanger. Tests
+// drive the engine tick by tick through both.
 //
 // Cycles never nest. One busy flag is set before any work by every path that
 // applies a picture (Cycle, Previous, an entry's double-click, Set as
@@ -16,15 +17,14 @@
 #include <functional>
 #include <string>
 
-struct MainSettings;
+class MainSettingsStore;
 class TextLookup;
+class WallpaperChanger;
 
+// What the engine needs of the window: its view and its timers.
 class CycleHost {
 public:
     virtual ~CycleHost() = default;
-    // ChangeWallpaper with the window's current settings. Reports nothing; a
-    // missing picture leaves the desktop as it is.
-    virtual void ChangeWallpaper(const std::string& fullPath) = 0;
     // Lets queued window messages run (so the title repaints before the
     // desktop call blocks). Cycle requests among them are dropped.
     virtual void LetPendingMessagesRun() = 0;
@@ -49,9 +49,9 @@ std::size_t DrawUniformPosition(std::size_t count);
 class CycleEngine {
 public:
     // The engine reads Interval, Random and DisableCycling from `settings` and
-    // keeps CurrIndex there; `list` and `text` outlive the engine.
-    CycleEngine(WallpaperList& list, MainSettings& settings, const TextLookup& text, CycleHost& host,
-        PositionDraw drawPosition = DrawUniformPosition);
+    // keeps CurrIndex there; every argument outlives the engine.
+    CycleEngine(WallpaperList& list, MainSettingsStore& settings, const TextLookup& text, CycleHost& host,
+        WallpaperChanger& changer, PositionDraw drawPosition = DrawUniformPosition);
 
     // Window creation: no wallpaper file, no previous entry, the current entry
     // located from CurrIndex, and the first countdown tick due at once.
@@ -105,9 +105,10 @@ private:
     void PublishCommandStates();
 
     WallpaperList& m_list;
-    MainSettings& m_settings;
+    MainSettingsStore& m_settings;
     const TextLookup& m_text;
     CycleHost& m_host;
+    WallpaperChanger& m_changer;
     PositionDraw m_drawPosition;
 
     std::string m_currentWallpaperFile;

@@ -4,13 +4,13 @@
 #include "main/logic/TextLookup.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/ini/IniFile.h"
+#include "platform/text/AsciiCase.h"
 
 #include <algorithm>
 #include <ctime>
 #include <optional>
 #include <set>
 #include <stdexcept>
-#include <strings.h>
 #include <unordered_map>
 
 namespace DateRuleKeys {
@@ -24,26 +24,9 @@ using namespace DateRuleKeys;
 
 namespace {
 
-char ToLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool Contains(std::string_view text, std::string_view part)
 {
     return text.find(part) != std::string_view::npos;
-}
-
-bool ContainsIgnoringCase(std::string_view text, std::string_view lowerPart)
-{
-    const auto it = std::search(text.begin(), text.end(), lowerPart.begin(), lowerPart.end(),
-        [](char a, char b) { return ToLower(a) == b; });
-    return it != text.end();
-}
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
 }
 
 // The index a rule key names ("Cmd12" -> 12), as the readers spell keys:
@@ -51,7 +34,7 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix)
 std::optional<long long> RuleKeyIndex(std::string_view key)
 {
     for (const auto prefix : {kCmd, kDay, kMonth, kHour}) {
-        if (!StartsWithIgnoringCase(key, prefix))
+        if (!platform::StartsWithIgnoringAsciiCase(key, prefix))
             continue;
         const auto digits = key.substr(prefix.size());
         if (digits.empty() || digits.size() > 10 || (digits.size() > 1 && digits.front() == '0')
@@ -78,18 +61,18 @@ public:
         platform::ReadWholeFile(m_file.FileName(), bytes);
         m_values.clear();
         for (auto& [key, value] : platform::IniText(bytes).SectionValues(kSection))
-            m_values.emplace(Lowered(key), std::move(value));
+            m_values.emplace(platform::AsciiLowercase(key), std::move(value));
     }
 
     std::string Text(std::string_view key, std::string_view def) const
     {
-        const auto it = m_values.find(Lowered(key));
+        const auto it = m_values.find(platform::AsciiLowercase(key));
         return it != m_values.end() ? it->second : std::string(def);
     }
 
     int Integer(std::string_view key, int def) const
     {
-        const auto it = m_values.find(Lowered(key));
+        const auto it = m_values.find(platform::AsciiLowercase(key));
         int value;
         return it != m_values.end() && platform::ParseIniInteger(it->second, value) ? value : def;
     }
@@ -108,14 +91,6 @@ public:
     }
 
 private:
-    static std::string Lowered(std::string_view key)
-    {
-        std::string lower(key);
-        for (char& c : lower)
-            c = ToLower(c);
-        return lower;
-    }
-
     const platform::IniFile& m_file;
     // Key names match without regard to letter case, as every INI reader's
     // do: they are held in lower case.
@@ -204,14 +179,16 @@ std::vector<DateRule> LoadDateRules(const platform::IniFile& settings)
 
 void SaveDateRules(platform::IniFile& settings, const std::vector<DateRule>& rules)
 {
-    settings.WriteInteger(kSection, kCount, static_cast<int>(rules.size()));
+    platform::IniBatch batch;
+    batch.WriteInteger(kSection, kCount, static_cast<int>(rules.size()));
     for (std::size_t i = 0; i < rules.size(); ++i) {
         const auto index = static_cast<long long>(i);
-        settings.WriteString(kSection, Indexed(kCmd, index), rules[i].Text);
-        settings.WriteInteger(kSection, Indexed(kDay, index), rules[i].Info.Day);
-        settings.WriteInteger(kSection, Indexed(kMonth, index), rules[i].Info.Month);
-        settings.WriteInteger(kSection, Indexed(kHour, index), rules[i].Info.Hour);
+        batch.WriteString(kSection, Indexed(kCmd, index), rules[i].Text)
+            .WriteInteger(kSection, Indexed(kDay, index), rules[i].Info.Day)
+            .WriteInteger(kSection, Indexed(kMonth, index), rules[i].Info.Month)
+            .WriteInteger(kSection, Indexed(kHour, index), rules[i].Info.Hour);
     }
+    settings.Write(batch);
 }
 
 DateRuleKind RecogniseKind(std::string_view ruleText)
@@ -220,9 +197,9 @@ DateRuleKind RecogniseKind(std::string_view ruleText)
     // that translates them is not recognised.
     if (Contains(ruleText, " of each month"))
         return DateRuleKind::Monthly;
-    if (Contains(ruleText, "First day of the ") && ContainsIgnoringCase(ruleText, "month"))
+    if (Contains(ruleText, "First day of the ") && platform::ContainsIgnoringAsciiCase(ruleText, "month"))
         return DateRuleKind::FirstDay;
-    if (Contains(ruleText, "First minute of each ") && ContainsIgnoringCase(ruleText, "hour"))
+    if (Contains(ruleText, "First minute of each ") && platform::ContainsIgnoringAsciiCase(ruleText, "hour"))
         return DateRuleKind::Hourly;
     if (Contains(ruleText, " of "))
         return DateRuleKind::Yearly;
@@ -279,8 +256,10 @@ void DateRuleTimer::Tick()
             [&](const Marker& m) { return snapshot.Integer(m.Key, kUnusedNumber) != m.RuleValue; });
         if (occurring && armed) {
             // Markers first: a firing that meets a running cycle is spent.
+            platform::IniBatch batch;
             for (const auto& m : markers)
-                m_settings.WriteInteger(kSection, m.Key, m.RuleValue);
+                batch.WriteInteger(kSection, m.Key, m.RuleValue);
+            m_settings.Write(batch);
             m_requestCycle();
             // The cycle let messages run: a closing rule editor may have saved.
             snapshot.Reread();

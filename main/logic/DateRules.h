@@ -18,8 +18,8 @@ class IniFile;
 class TextLookup;
 
 // ON-DISK: section "DefiniteDate" of Settings.ini. Keys are a prefix and the
-// rule's index in decimal ("Cmd0", "LastChangeDay12"); other programs and the
-// Windows build read them, so names and values never change.
+// rule's index in decimal ("Cmd0", "LastChangeDay12"); other programs and
+// older versions of this one read them, so names and values never change.
 namespace DateRuleKeys {
 inline constexpr std::string_view kSection = "DefiniteDate";
 inline constexpr std::string_view kCount = "Count";
@@ -72,8 +72,8 @@ DateRule BuildDateRule(std::string_view numberText, int kindIndex, std::string_v
 // The rule editor's load and save. Loading reads the rules below "Count",
 // empty texts included, skipping indices that have no rule key at all (only
 // a damaged section has them; a damaged count cannot mean billions of empty
-// lines). Saving writes "Count" and the four keys of each rule and removes
-// nothing. Throws platform::IniWriteError.
+// lines). Saving writes "Count" and the four keys of each rule in one write
+// (all of them or none) and removes nothing. Throws platform::IniWriteError.
 std::vector<DateRule> LoadDateRules(const platform::IniFile& settings);
 void SaveDateRules(platform::IniFile& settings, const std::vector<DateRule>& rules);
 

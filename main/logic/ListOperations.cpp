@@ -7,8 +7,11 @@
 #include "main/logic/MainSettings.h"
 #include "main/logic/TextLookup.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/fs/PathParts.h"
+#include "platform/graphics/PictureFiles.h"
 #include "platform/ini/IniFile.h"
 #include "platform/system/Paths.h"
+#include "platform/text/AsciiCase.h"
 
 #include <filesystem>
 #include <functional>
@@ -40,31 +43,13 @@ private:
     std::function<ListCommandStates()> m_states;
 };
 
-std::string FileNamePart(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-        if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
 bool FolderPartExists(const std::string& path)
 {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
+    const std::string_view folder = platform::FolderPart(path);
+    if (folder.empty())
         return false;
     std::error_code ignored;
-    return std::filesystem::is_directory(path.substr(0, slash + 1), ignored);
+    return std::filesystem::is_directory(std::string(folder), ignored);
 }
 
 } // namespace
@@ -79,7 +64,7 @@ ListOperations::ListOperations(WallpaperList& list, ListWindow& window, platform
 {
 }
 
-void ListOperations::AddFiles(std::vector<std::string>& paths, std::string& currentWallpaperFile)
+std::vector<std::string> ListOperations::AddFiles(std::vector<std::string> paths)
 {
     const ListUpdate update(m_window, [this] {
         const std::size_t count = m_list.Count();
@@ -120,20 +105,21 @@ void ListOperations::AddFiles(std::vector<std::string>& paths, std::string& curr
     }
     paths.resize(kept);
 
-    for (const auto& path : paths) {
-        m_list.Append(TListItemInfo{FileNamePart(path), path, {}});
-        if (currentWallpaperFile.empty())
-            currentWallpaperFile = path;
-    }
+    std::vector<TListItemInfo> infos;
+    infos.reserve(paths.size());
+    for (const auto& path : paths)
+        infos.push_back(TListItemInfo{std::string(platform::NamePart(path)), path, {}});
+    m_list.AppendAll(std::move(infos));
+    return paths;
 }
 
-void ListOperations::AddFolder(const std::string& folder, std::string& currentWallpaperFile)
+std::vector<std::string> ListOperations::AddFolder(const std::string& folder)
 {
-    const std::vector<std::string> masks(kAddMasks.begin(), kAddMasks.end());
+    const std::vector<std::string> masks(platform::kPictureMasks.begin(), platform::kPictureMasks.end());
     std::vector<std::string> collected;
     for (auto& found : VslTools::FindFiles(folder, masks, true))
         collected.insert(collected.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
-    AddFiles(collected, currentWallpaperFile);
+    return AddFiles(std::move(collected));
 }
 
 ListCommandStates ListOperations::RemovalStates() const
@@ -161,33 +147,42 @@ void ListOperations::ClearAll()
 void ListOperations::ClearNonExisting()
 {
     const ListUpdate update(m_window, [this] { return RemovalStates(); });
-    std::vector<EntryId> missing;
-    for (const auto& entry : m_list.Entries())
-        if (!platform::IsRegularFile(entry.Info.FullPath))
-            missing.push_back(entry.Id);
-    for (const EntryId id : missing)
-        m_list.Remove(id);
+    m_list.RemoveIf([](const ListEntry& entry) { return !platform::IsRegularFile(entry.Info.FullPath); });
 }
 
 void ListOperations::DeleteCurrentWallpaper(const std::string& currentWallpaperFile)
 {
     for (const auto& entry : m_list.Entries()) {
-        if (EqualsIgnoringAsciiCase(entry.Info.FullPath, currentWallpaperFile)) {
-            m_list.Remove(entry.Id);
+        if (platform::EqualsIgnoringAsciiCase(entry.Info.FullPath, currentWallpaperFile)) {
+            m_list.Remove(entry.Id());
             break;
         }
     }
     m_window.ApplyListCommandStates(RemovalStates());
 }
 
-void ListOperations::LoadList(const std::string& path, MainSettings& settings)
+void ListOperations::LoadList(const std::string& path, MainSettingsStore& settings)
 {
     const ListUpdate update(m_window, [this] { return ListCommandStates{m_list.Count(), {}, {}, {}}; });
-    m_list.Clear();
     m_lastLoadIncomplete = true;
-    if (!platform::FileExists(path))
+    if (!platform::FileExists(path)) {
+        m_list.Clear();
         return;
-    LoadListFile(path, m_list, settings.SaveImage);
+    }
+    // Read aside and handed over in one piece, so a view follows one reset.
+    WallpaperList loaded;
+    bool saveImage = settings.Values().SaveImage;
+    const auto handOver = [&] {
+        m_list.ReplaceWith(std::move(loaded));
+        settings.SetSaveImage(saveImage);
+    };
+    try {
+        LoadListFile(path, loaded, saveImage);
+    } catch (const std::exception&) {
+        handOver();
+        throw;
+    }
+    handOver();
     Settings::Write(m_settings, Settings::List, path);
     m_lastLoadIncomplete = false;
 }

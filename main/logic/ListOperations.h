@@ -6,7 +6,6 @@
 
 #include "common/WallpaperList.h"
 
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -18,6 +17,7 @@ class IniFile;
 }
 class TextLookup;
 struct MainSettings;
+class MainSettingsStore;
 
 // The command states an operation leaves behind; nullopt: left as it was.
 struct ListCommandStates {
@@ -44,20 +44,16 @@ public:
     virtual void SetCaption(const std::string& caption) = 0;
 };
 
-// The masks Add Folder searches with, in this order.
-inline constexpr std::array<std::string_view, 4> kAddMasks{"*.jpg", "*.jpeg", "*.png", "*.bmp"};
-
 class ListOperations {
 public:
     ListOperations(WallpaperList& list, ListWindow& window, platform::IniFile& settingsFile, const TextLookup& text,
         std::string systemFolder);
 
     // Appends `paths` in order, after dropping from them one match (letter
-    // case ignored) per entry already listed; `paths` is left holding what
-    // was appended. An empty current wallpaper file takes the first path added.
-    void AddFiles(std::vector<std::string>& paths, std::string& currentWallpaperFile);
-    // The pictures below `folder`, grouped by kAddMasks, then AddFiles.
-    void AddFolder(const std::string& folder, std::string& currentWallpaperFile);
+    // case ignored) per entry already listed. Returns what was appended.
+    std::vector<std::string> AddFiles(std::vector<std::string> paths);
+    // The pictures below `folder`, grouped by platform::kPictureMasks, then AddFiles.
+    std::vector<std::string> AddFolder(const std::string& folder);
 
     void DeleteSelected();
     void ClearAll();
@@ -68,8 +64,9 @@ public:
 
     // The list half of LoadSettingsAndList: clears the list and reads the
     // file when it exists ("List" = path on success). Sets SaveImage to the
-    // file's thumbnail flag. Rethrows ListFileError after showing the count.
-    void LoadList(const std::string& path, MainSettings& settings);
+    // file's thumbnail flag. Rethrows ListFileError after showing the count,
+    // with the list as far as it was read.
+    void LoadList(const std::string& path, MainSettingsStore& settings);
 
     // Writes "CurrIndex", then the list file when the path's folder exists
     // ("List" = path; "" when the write failed). The caption shows

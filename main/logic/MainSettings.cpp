@@ -26,7 +26,7 @@ void MainSettingsStore::SetShowTray(bool value)
 
 void MainSettingsStore::SetGreyScale(bool value)
 {
-    m_values.GreyScale = value;
+    m_values.Wallpaper.GreyScale = value;
     Settings::Write(m_file, Settings::GreyScale, value);
 }
 
@@ -47,7 +47,7 @@ void MainSettingsStore::LoadSettings()
 
     SetInterval(Settings::IntervalSeconds(Settings::Read(m_file, Settings::Interval, Reader::Main)));
 
-    m_values.UseMask = Settings::Read(m_file, Settings::UseMask, Reader::Main);
+    m_values.Wallpaper.UseMask = Settings::Read(m_file, Settings::UseMask, Reader::Main);
     m_values.ShowImages = Settings::Read(m_file, Settings::ShowImages, Reader::Main);
     m_values.SaveImage = Settings::Read(m_file, Settings::SaveImage, Reader::Main);
 
@@ -57,8 +57,8 @@ void MainSettingsStore::LoadSettings()
 
 bool MainSettingsStore::ReadCreationSettings()
 {
-    m_values.LargerThan = Settings::SizeFromIndex(Settings::Read(m_file, Settings::Res1, Reader::Main));
-    m_values.SmallerThan = Settings::SizeFromIndex(Settings::Read(m_file, Settings::Res2, Reader::Main));
+    m_values.Wallpaper.LargerThan = Settings::SizeFromIndex(Settings::Read(m_file, Settings::Res1, Reader::Main));
+    m_values.Wallpaper.SmallerThan = Settings::SizeFromIndex(Settings::Read(m_file, Settings::Res2, Reader::Main));
     m_values.CurrIndex = Settings::Read(m_file, Settings::CurrIndex, Reader::Main);
     return Settings::Read(m_file, Settings::CloseImmediately, Reader::Main);
 }

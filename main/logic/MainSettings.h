@@ -4,6 +4,7 @@
 // through SettingsEffects, so the window and the tests plug in their own.
 
 #include "common/Settings.h"
+#include "common/VslTools.h"
 
 namespace platform {
 class IniFile;
@@ -13,15 +14,11 @@ struct MainSettings {
     bool DisableCycling = false;
     bool ShowTray = true;
     bool Random = true;
-    bool GreyScale = false;
-    bool StretchLarger = true;
-    bool StretchSmaller = false;
-    bool UseMask = false;
+    // GreyScale, StretchLarger, StretchSmaller, Res1/Res2 as sizes, UseMask.
+    VslTools::WallpaperSettings Wallpaper;
     bool ShowImages = true;
     bool SaveImage = true;
     int Interval = Settings::kDefaultIntervalSeconds; // seconds, never negative
-    Settings::ScreenSize LargerThan = Settings::SizeFromIndex(Settings::kFallbackSizeIndex);
-    Settings::ScreenSize SmallerThan = Settings::SizeFromIndex(Settings::kFallbackSizeIndex);
     int CurrIndex = 0;
 };
 
@@ -43,19 +40,23 @@ public:
     MainSettingsStore(platform::IniFile& settingsFile, SettingsEffects& effects);
 
     const MainSettings& Values() const { return m_values; }
-    MainSettings& Values() { return m_values; }
 
     void SetDisableCycling(bool value);
     void SetShowTray(bool value);
     void SetGreyScale(bool value);
     void SetRandom(bool value) { m_values.Random = value; }
-    void SetStretchLarger(bool value) { m_values.StretchLarger = value; }
-    void SetStretchSmaller(bool value) { m_values.StretchSmaller = value; }
+    void SetStretchLarger(bool value) { m_values.Wallpaper.StretchLarger = value; }
+    void SetStretchSmaller(bool value) { m_values.Wallpaper.StretchSmaller = value; }
     void SetInterval(int seconds);
+    // Kept in memory; saved with the list.
+    void SetCurrIndex(int index) { m_values.CurrIndex = index; }
+    // A loaded list file's thumbnail flag.
+    void SetSaveImage(bool value) { m_values.SaveImage = value; }
 
-    // The settings half of LoadSettingsAndList (its steps 2 to 5): reads
-    // section "Options", writes back the three keys the setters own and asks
-    // for the start delay where the rules say. The list half belongs to the list.
+    // The settings half of LoadSettingsAndList: reads section "Options",
+    // writes back the three keys the setters own and asks for the start delay
+    // when the interval is over 60 seconds or cycling is not disabled. The
+    // list half belongs to the list.
     void LoadSettings();
 
     // What window creation reads once: Res1, Res2 (to the two sizes) and

@@ -38,7 +38,7 @@ HandshakeOutcome StartupSession::Handshake(bool configureRequest, int ownHandle)
 {
     using namespace Startup;
     // Without a private runtime folder there is no lock to take; the start
-    // goes on as the design has it, unguarded.
+    // goes on unguarded rather than not at all.
     const auto lock = platform::RuntimeLock::Acquire(kStartupLockName, platform::RuntimeLock::Wait::UntilFree);
 
     if (m_startup.ReadInteger(kSection, kValue, 0) == 1) {
@@ -58,18 +58,26 @@ HandshakeOutcome StartupSession::Handshake(bool configureRequest, int ownHandle)
 
     m_claimed = true;
     m_ownHandle = ownHandle;
-    m_startup.WriteInteger(kSection, kValue, 1);
-    m_startup.WriteInteger(kSection, kHandle, ownHandle);
-    m_startup.WriteBool(kSection, kClosedCorrectly, false);
-    WriteTickCount();
+    m_startup.Write(platform::IniBatch()
+                        .WriteInteger(kSection, kValue, 1)
+                        .WriteInteger(kSection, kHandle, ownHandle)
+                        .WriteBool(kSection, kClosedCorrectly, false)
+                        .WriteInteger(kSection, kTickCount, TickCountValue()));
     return HandshakeOutcome::Claimed;
+}
+
+std::int32_t StartupSession::TickCountValue() const
+{
+    // ON-DISK: a signed 32-bit decimal.
+    return static_cast<std::int32_t>(m_clock());
 }
 
 void StartupSession::WriteTickCount()
 {
-    // ON-DISK: stored as a signed 32-bit decimal, as the Windows build does.
-    m_startup.WriteInteger(Startup::kSection, Startup::kTickCount, static_cast<std::int32_t>(m_clock()));
-    m_startup.UpdateFile();
+    // Unsynced: rewritten every few seconds, and after a system crash the
+    // running instance it speaks for is gone anyway.
+    m_startup.Write(platform::IniBatch().WriteInteger(Startup::kSection, Startup::kTickCount, TickCountValue()),
+        platform::Durability::Unsynced);
 }
 
 void StartupSession::HeartbeatTick()
@@ -92,8 +100,7 @@ void StartupSession::ShutDown()
     m_shutDown = true;
     if (!m_claimed || m_startup.ReadInteger(kSection, kHandle, 0) != m_ownHandle)
         return;
-    m_startup.WriteInteger(kSection, kValue, 0);
-    m_startup.WriteBool(kSection, kClosedCorrectly, true);
+    m_startup.Write(platform::IniBatch().WriteInteger(kSection, kValue, 0).WriteBool(kSection, kClosedCorrectly, true));
 }
 
 void RecordRegistryValues(const std::string& systemFolder, const std::string& executablePath)

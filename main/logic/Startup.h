@@ -30,8 +30,8 @@ inline constexpr std::string_view kClosedCorrectly = "ClosedCorrectly";
 // cycle once and end. Its content is never read.
 inline constexpr std::string_view kDontStartupFileName = "DontStartup.qsf";
 
-// Requests a second start posts to the running instance (window messages
-// WM_USER + 2000 and + 2001 in the Windows build).
+// Requests a second start posts to the running instance. ON-WIRE: the
+// numbers (WM_USER + 2000 and + 2001) never change; every version posts them.
 inline constexpr std::uint32_t kShowRequest = 3024;
 inline constexpr std::uint32_t kConfigureRequest = 3025;
 
@@ -60,8 +60,9 @@ public:
     platform::IniFile& StartupFile() { return m_startup; }
     platform::IniFile& SettingsFile() { return m_settings; }
 
-    // Start-up steps 3 and 4, under a lock that every start of this user
-    // takes, so two starts at the same moment cannot both claim. An instance
+    // Whether this start runs or hands over to a running instance, decided
+    // under a lock that every start of this user takes, so two starts at the
+    // same moment cannot both claim. An instance
     // whose "TickCount" is at most 10 s from now is alive: it is posted the
     // configure request when `configureRequest` (first parameter "/c"), else
     // the show request. A request that reaches nobody (that instance died
@@ -72,7 +73,7 @@ public:
     // Throws platform::IniWriteError when the claim cannot be written.
     HandshakeOutcome Handshake(bool configureRequest, int ownHandle);
 
-    // "TickCount" = now (window creation, step 5).
+    // "TickCount" = now (at window creation, and on each heartbeat).
     void WriteTickCount();
     // One tick of the heartbeat timer: on every fifth tick, the first one
     // included, writes the tick count unless Settings.ini holds
@@ -86,6 +87,8 @@ public:
     bool IsShutDown() const { return m_shutDown; }
 
 private:
+    std::int32_t TickCountValue() const;
+
     std::string m_systemFolder;
     TickClock m_clock;
     platform::IniFile m_startup;
@@ -96,16 +99,16 @@ private:
     bool m_shutDown = false;
 };
 
-// Window creation step 4: "SystemPath" and "Vistrello" under
+// At window creation: "SystemPath" and "Vistrello" under
 // Software\Vistrello, the key created when missing. A key that cannot be
 // opened or a failed write is skipped silently.
 void RecordRegistryValues(const std::string& systemFolder, const std::string& executablePath);
 
-// Start-up step 6: the marker exists and Settings.ini holds
-// CloseImmediately = true.
+// Whether this start only cycles once and ends: the marker exists and
+// Settings.ini holds CloseImmediately = true.
 bool IsCloseImmediatelyRun(const std::string& systemFolder, const platform::IniFile& settings);
 
-// Window creation step 11: CloseImmediately now false deletes the marker;
-// no marker writes CloseImmediately = false. Afterwards the marker exists
-// only together with CloseImmediately = true.
+// At window creation, once the list is loaded: CloseImmediately now false
+// deletes the marker; no marker writes CloseImmediately = false. Afterwards
+// the marker exists only together with CloseImmediately = true.
 void SettleCloseImmediatelyMarker(const std::string& systemFolder, platform::IniFile& settings);

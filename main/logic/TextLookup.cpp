@@ -10,8 +10,9 @@ std::string TextLookup::LanguageFile() const
 std::string TextLookup::TranslateText(std::string_view english, std::string_view window) const
 {
     const std::string section = "WordList#" + std::string(window);
-    // The reader drops the default's trailing blanks when the key is missing,
-    // as the Windows reader does; a caption ending in blanks loses them then.
-    std::string value = platform::IniFile(LanguageFile()).ReadString(section, english, english);
+    const std::string_view bytes = m_language.empty() ? std::string_view() : m_file.Bytes(LanguageFile());
+    // A missing key gives the English text less its trailing blanks, as the
+    // INI rules give every default; a caption ending in blanks loses them then.
+    std::string value = platform::IniText(bytes).ReadString(section, english, english);
     return value.empty() ? std::string(english) : value;
 }

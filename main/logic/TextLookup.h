@@ -1,8 +1,12 @@
 #pragma once
 // TranslateText: every user-visible text of the main program passes through
-// here. The English text is both the key and the fallback; the language file
-// (System folder + language + ".lng") is read afresh on every call, so an
-// edited file takes effect at the next lookup.
+// here. The English text is both the key and the fallback, looked up in the
+// language file (System folder + language + ".lng"). An edited file takes
+// effect at the next lookup: each lookup checks the file with one stat and
+// reads it again only when it changed. With no language current no file is
+// looked at. Used from one thread.
+
+#include "platform/fs/FileSnapshot.h"
 
 #include <string>
 #include <string_view>
@@ -27,4 +31,5 @@ public:
 private:
     std::string m_systemFolder;
     std::string m_language;
+    mutable platform::FileSnapshot m_file;
 };

@@ -1,5 +1,7 @@
 #include "platform/desktop/ChildProcess.h"
 
+#include "platform/system/Paths.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <csignal>
@@ -18,19 +20,10 @@ std::string FindProgram(const std::string& name, const SessionEnvironment& env)
     if (name.find('/') != std::string::npos)
         return name;
     const auto path = env.find("PATH");
-    const std::string folders = path != env.end() ? path->second : "/usr/local/bin:/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= folders.size()) {
-        std::size_t end = folders.find(':', start);
-        if (end == std::string::npos)
-            end = folders.size();
-        const std::string folder = end > start ? folders.substr(start, end - start) : ".";
-        const std::string candidate = folder + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = end + 1;
-    }
-    throw DesktopError(name + " was not found");
+    std::string found = FindOnPath(name, path != env.end() ? path->second.c_str() : nullptr);
+    if (found.empty())
+        throw DesktopError(name + " was not found");
+    return found;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// The stand-in for the Active Desktop object: hands a prepared picture to the
-// desktop of the running session, which redraws it.
+// Hands a prepared picture to the desktop of the running session, which
+// redraws it; one backend per kind of desktop (DesktopSession chooses).
 
 #include <memory>
 #include <stdexcept>

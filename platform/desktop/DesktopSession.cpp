@@ -5,9 +5,9 @@
 #include "platform/desktop/GSettingsDesktop.h"
 #include "platform/desktop/ServiceDesktops.h"
 #include "platform/desktop/X11RootDesktop.h"
+#include "platform/system/DebugLog.h"
+#include "platform/text/AsciiCase.h"
 
-#include <algorithm>
-#include <cctype>
 #include <optional>
 
 extern char** environ;
@@ -16,21 +16,9 @@ namespace platform {
 
 namespace {
 
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-std::string Value(const SessionEnvironment& env, const char* name)
-{
-    const auto it = env.find(name);
-    return it != env.end() ? it->second : std::string();
-}
-
 std::optional<DesktopKind> KindOfToken(const std::string& token, const SessionEnvironment& env)
 {
-    const std::string t = Lower(token);
+    const std::string t = AsciiLowercase(token);
     if (t == "gnome" || t == "ubuntu" || t == "unity" || t == "budgie" || t == "gnome-classic" || t == "gnome-xorg")
         return DesktopKind::Gnome;
     if (t == "x-cinnamon" || t == "cinnamon")
@@ -39,7 +27,7 @@ std::optional<DesktopKind> KindOfToken(const std::string& token, const SessionEn
         return DesktopKind::Mate;
     if (t == "kde" || t == "plasma" || t == "plasmawayland" || t == "plasmax11") {
         // Plasma 4 and older had no shell scripting of this kind.
-        const std::string version = Value(env, "KDE_SESSION_VERSION");
+        const std::string version = EnvironmentValue(env, "KDE_SESSION_VERSION");
         if (!version.empty() && std::atoi(version.c_str()) < 5)
             return std::nullopt;
         return DesktopKind::Plasma;
@@ -71,6 +59,12 @@ std::optional<DesktopKind> KindOfList(const std::string& list, const SessionEnvi
 
 } // namespace
 
+std::string EnvironmentValue(const SessionEnvironment& env, const char* name)
+{
+    const auto it = env.find(name);
+    return it != env.end() ? it->second : std::string();
+}
+
 SessionEnvironment CurrentEnvironment()
 {
     SessionEnvironment env;
@@ -86,17 +80,35 @@ SessionEnvironment CurrentEnvironment()
 DesktopKind DetectDesktop(const SessionEnvironment& env)
 {
     for (const char* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "GDMSESSION", "XDG_SESSION_DESKTOP"}) {
-        if (const auto kind = KindOfList(Value(env, name), env))
+        if (const auto kind = KindOfList(EnvironmentValue(env, name), env))
             return *kind;
     }
-    if (!Value(env, "SWAYSOCK").empty())
+    if (!EnvironmentValue(env, "SWAYSOCK").empty())
         return DesktopKind::Sway;
     // On Wayland the X root window is only XWayland's, which nobody sees.
-    if (!Value(env, "WAYLAND_DISPLAY").empty())
+    if (!EnvironmentValue(env, "WAYLAND_DISPLAY").empty())
         return DesktopKind::WlrootsSwaybg;
-    if (!Value(env, "DISPLAY").empty())
+    if (!EnvironmentValue(env, "DISPLAY").empty())
         return DesktopKind::X11Root;
     return DesktopKind::None;
+}
+
+const char* DesktopKindName(DesktopKind kind)
+{
+    switch (kind) {
+    case DesktopKind::Gnome: return "GNOME";
+    case DesktopKind::Cinnamon: return "Cinnamon";
+    case DesktopKind::Mate: return "MATE";
+    case DesktopKind::Plasma: return "Plasma";
+    case DesktopKind::Xfce: return "XFCE";
+    case DesktopKind::Lxqt: return "LXQt";
+    case DesktopKind::Lxde: return "LXDE";
+    case DesktopKind::Sway: return "sway";
+    case DesktopKind::WlrootsSwaybg: return "swaybg";
+    case DesktopKind::X11Root: return "X11 root window";
+    case DesktopKind::None: break;
+    }
+    return "none";
 }
 
 namespace {
@@ -130,14 +142,25 @@ std::unique_ptr<Desktop> CreateDesktop(DesktopKind kind, const SessionEnvironmen
     case DesktopKind::WlrootsSwaybg:
         return std::make_unique<SwaybgDesktop>(env);
     case DesktopKind::X11Root:
-        return std::make_unique<X11RootDesktop>(Value(env, "DISPLAY"));
+        return std::make_unique<X11RootDesktop>(EnvironmentValue(env, "DISPLAY"));
     case DesktopKind::None:
         break;
     }
     return std::make_unique<NoDesktop>();
 }
 
-std::unique_ptr<Desktop> CreateDesktop(const SessionEnvironment& env) { return CreateDesktop(DetectDesktop(env), env); }
+std::unique_ptr<Desktop> CreateDesktop(const SessionEnvironment& env)
+{
+    const DesktopKind kind = DetectDesktop(env);
+    std::string line = std::string("desktop backend: ") + DesktopKindName(kind);
+    const char* separator = " (";
+    for (const char* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "WAYLAND_DISPLAY", "DISPLAY"}) {
+        line.append(separator).append(name).append("=").append(EnvironmentValue(env, name));
+        separator = ", ";
+    }
+    DebugLog(line + ")");
+    return CreateDesktop(kind, env);
+}
 
 std::string FileUri(const std::string& path)
 {

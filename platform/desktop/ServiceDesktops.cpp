@@ -4,6 +4,7 @@
 #include "platform/desktop/ChildProcess.h"
 #include "platform/desktop/SessionBus.h"
 #include "platform/desktop/X11RootDesktop.h"
+#include "platform/system/DebugLog.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -19,12 +20,6 @@
 namespace platform {
 
 namespace {
-
-std::string EnvValue(const SessionEnvironment& env, const char* name)
-{
-    const auto it = env.find(name);
-    return it != env.end() ? it->second : std::string();
-}
 
 // A JavaScript string literal (JSON rules): no byte of the text can end it early.
 std::string ScriptString(const std::string& text)
@@ -100,8 +95,10 @@ std::vector<Backdrop> ExistingBackdrops(SessionBus& bus)
     try {
         reply = bus.Call(kXfconfService, kXfconfPath, kXfconfInterface, "GetAllProperties",
             g_variant_new("(ss)", kDesktopChannel, "/backdrop"), "(a{sv})");
-    } catch (const DesktopError&) {
-        return found; // a channel nobody has written yet
+    } catch (const DesktopError& error) {
+        // A channel nobody has written yet: every connected monitor gets one.
+        DebugLog(std::string("XFCE: no backdrops listed yet: ") + error.what());
+        return found;
     }
     GVariantIter* iter = nullptr;
     g_variant_get(reply.get(), "(a{sv})", &iter);
@@ -135,7 +132,7 @@ void XfceDesktop::SetWallpaper(const WallpaperRequest& request)
         SessionBus bus(m_env);
         std::vector<Backdrop> backdrops = ExistingBackdrops(bus);
         if (backdrops.empty()) {
-            for (const std::string& monitor : ConnectedOutputNames(EnvValue(m_env, "DISPLAY")))
+            for (const std::string& monitor : ConnectedOutputNames(EnvironmentValue(m_env, "DISPLAY")))
                 backdrops.push_back({"/backdrop/screen0/monitor" + monitor + "/workspace0/", "last-image"});
         }
         if (backdrops.empty())
@@ -288,7 +285,7 @@ void SwayDesktop::SetWallpaper(const WallpaperRequest& request)
 {
     m_files.Show(request.Path, [&](const std::string& fresh) {
         const std::string command = Command(fresh, request.Style);
-        const std::string socketPath = EnvValue(m_env, "SWAYSOCK");
+        const std::string socketPath = EnvironmentValue(m_env, "SWAYSOCK");
         if (socketPath.empty())
             RunProgram({"swaymsg", "--", command}, m_env, std::chrono::seconds(10));
         else

@@ -1,9 +1,9 @@
 #include "platform/desktop/WallpaperFileRotation.h"
 
+#include "platform/fs/PathParts.h"
 #include "platform/system/Paths.h"
+#include "platform/text/AsciiCase.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -26,17 +26,6 @@ std::string CacheFolderOf(const SessionEnvironment& env)
     if (home == env.end() || home->second.empty())
         return ""; // reported when a change needs it
     return home->second + "/.cache/vistrello";
-}
-
-std::string LowerExtension(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    const auto dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return "";
-    std::string ext = path.substr(dot);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext;
 }
 
 bool CopyFile(const std::string& from, const std::string& to)
@@ -97,7 +86,7 @@ std::string WallpaperFileRotation::MakeFreshName(const std::string& path)
         throw DesktopError("not a picture file: " + path);
     if (m_folder.empty() || !MakeFolders(m_folder, 0700))
         throw DesktopError("cannot create " + m_folder);
-    const std::string extension = LowerExtension(path);
+    const std::string extension = AsciiLowercase(ExtensionPart(path));
     auto stamp = static_cast<unsigned long long>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
     for (int attempt = 0; attempt < 100; ++attempt, ++stamp) {

@@ -1,5 +1,7 @@
 #include "platform/fs/AtomicFile.h"
 
+#include "platform/fs/PathParts.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -40,12 +42,11 @@ std::string ResolveLink(const std::string& path)
     return resolved;
 }
 
+// The folder to open for a lock: "." for a bare file name.
 std::string FolderOf(const std::string& path)
 {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+    const std::string_view folder = FolderPart(path);
+    return folder.empty() ? std::string(".") : std::string(folder);
 }
 
 void WriteAll(int fd, std::string_view bytes, const std::string& path)
@@ -61,9 +62,9 @@ void WriteAll(int fd, std::string_view bytes, const std::string& path)
     }
 }
 
-void ReplaceResolved(const std::string& target, std::string_view bytes)
+void ReplaceResolved(const std::string& target, std::string_view bytes, Durability durability)
 {
-    AtomicFileWriter writer(target);
+    AtomicFileWriter writer(target, durability);
     writer.Write(bytes);
     writer.Commit();
 }
@@ -98,15 +99,15 @@ bool ReadWholeFile(const std::string& path, std::string& out)
     }
 }
 
-AtomicFileWriter::AtomicFileWriter(const std::string& path)
+AtomicFileWriter::AtomicFileWriter(const std::string& path, Durability durability)
     : m_target(ResolveLink(path))
+    , m_durability(durability)
 {
     static std::atomic<unsigned> counter{0};
-    const auto slash = m_target.rfind('/');
-    const std::string folder = FolderOf(m_target);
-    const std::string base = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
+    const std::string prefix
+        = std::string(FolderPart(m_target)).append(".").append(NamePart(m_target)).append(".tmp-");
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        m_temp = folder + "/." + base + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        m_temp = prefix + std::to_string(::getpid()) + "-" + std::to_string(counter++);
         m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd < 0 && errno != EEXIST)
             break;
@@ -152,21 +153,22 @@ void AtomicFileWriter::Commit()
     Flush();
     const int fd = m_fd;
     m_fd = -1;
-    // The data must be on disk before the rename makes it the file, or a
+    // Synced: the data is on disk before the rename makes it the file, or a
     // crash could leave an empty file where the old one was.
-    const bool written = ::fdatasync(fd) == 0;
+    const bool written = m_durability == Durability::Unsynced || ::fdatasync(fd) == 0;
     if (::close(fd) != 0 || !written || ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
         ::unlink(m_temp.c_str());
         throw FileWriteError("write failed: " + m_target);
     }
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes)
+void WriteFileAtomically(const std::string& path, std::string_view bytes, Durability durability)
 {
-    ReplaceResolved(ResolveLink(path), bytes);
+    ReplaceResolved(ResolveLink(path), bytes, durability);
 }
 
-void ReplaceFileLocked(const std::string& path, const std::function<std::string(const std::string&)>& change)
+void ReplaceFileLocked(const std::string& path, const std::function<std::string(const std::string&)>& change,
+    Durability durability)
 {
     const std::string target = ResolveLink(path);
     // The lock sits on the folder: the file itself is replaced by each write,
@@ -183,7 +185,7 @@ void ReplaceFileLocked(const std::string& path, const std::function<std::string(
     // An existing file we cannot read must not be replaced by our one change.
     if (!ReadWholeFile(target, old) && ::stat(target.c_str(), &st) == 0)
         throw FileWriteError("cannot read: " + target);
-    ReplaceResolved(target, change(old));
+    ReplaceResolved(target, change(old), durability);
 }
 
 } // namespace platform

@@ -15,6 +15,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Whether a replacement waits for its bytes to reach the disk before it
+// renames them into place. Readers never see half a file either way; only a
+// system crash soon after an Unsynced replacement may lose it (the file is
+// then the old one, or on some file systems empty). Unsynced suits files
+// rewritten every few seconds or rebuilt on every change.
+enum class Durability { Synced, Unsynced };
+
 // Reads a regular file whole. A missing file, a folder, a FIFO or a device
 // gives false (nothing blocks); `out` is then empty.
 bool ReadWholeFile(const std::string& path, std::string& out);
@@ -22,7 +29,7 @@ bool ReadWholeFile(const std::string& path, std::string& out);
 // Replaces (or creates) the file with `bytes`. An existing file keeps its
 // permissions; a link is followed and its target replaced. Throws
 // FileWriteError and leaves the old file untouched on any failure.
-void WriteFileAtomically(const std::string& path, std::string_view bytes);
+void WriteFileAtomically(const std::string& path, std::string_view bytes, Durability durability = Durability::Synced);
 
 // The same replacement, streamed: bytes go (buffered) to a temporary file
 // beside the target, and Commit() renames it over the target once complete.
@@ -30,7 +37,7 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes);
 // the target stays untouched. Every failure throws FileWriteError.
 class AtomicFileWriter {
 public:
-    explicit AtomicFileWriter(const std::string& path);
+    explicit AtomicFileWriter(const std::string& path, Durability durability = Durability::Synced);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -43,6 +50,7 @@ private:
 
     std::string m_target;
     std::string m_temp;
+    Durability m_durability;
     int m_fd = -1;
     std::string m_buffer;
 };
@@ -50,6 +58,7 @@ private:
 // Read-change-replace under an exclusive lock held against every other writer
 // that goes through here (in this or another process). `change` gets the
 // current bytes (empty for a missing file) and returns the new ones.
-void ReplaceFileLocked(const std::string& path, const std::function<std::string(const std::string&)>& change);
+void ReplaceFileLocked(const std::string& path, const std::function<std::string(const std::string&)>& change,
+    Durability durability = Durability::Synced);
 
 } // namespace platform

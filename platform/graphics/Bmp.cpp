@@ -1,14 +1,11 @@
 #include "platform/graphics/Codecs.h"
 
+#include "platform/fs/AtomicFile.h"
+
 #include <algorithm>
-#include <atomic>
 #include <bit>
-#include <cerrno>
 #include <climits>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -165,20 +162,6 @@ std::string HeaderBytes(const Bitmap& picture, std::size_t& paletteCount)
     return out;
 }
 
-void WriteAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw PictureError("cannot write the picture");
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-}
-
 } // namespace
 
 Bitmap DecodeBmp(std::string_view b, std::uint64_t maxPixels)
@@ -308,43 +291,25 @@ void WriteBmpFile(const std::string& path, const Bitmap& picture)
 {
     std::size_t paletteCount = 0;
     const std::string header = HeaderBytes(picture, paletteCount);
-
-    static std::atomic<unsigned> counter{0};
-    const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder + "." + name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0)
-        throw PictureError("cannot create " + path);
     try {
-        WriteAll(fd, header.data(), header.size());
-        // Rows go out bottom-up through a bounded buffer; no fsync: the file
-        // is rebuilt on every change and the rename alone keeps it whole.
+        // Unsynced: the file is rebuilt on every change and the rename alone
+        // keeps it whole for readers.
+        AtomicFileWriter file(path, Durability::Unsynced);
+        file.Write(header);
+        // Rows go out bottom-up through a bounded buffer.
         const std::size_t stride = picture.Stride();
         const std::size_t rowsPerChunk = std::max<std::size_t>(1, (std::size_t{1} << 20) / stride);
-        std::vector<char> chunk(rowsPerChunk * stride);
+        std::string chunk;
+        chunk.reserve(rowsPerChunk * stride);
         for (int y = picture.Height - 1; y >= 0;) {
-            std::size_t used = 0;
-            for (std::size_t i = 0; i < rowsPerChunk && y >= 0; ++i, --y, used += stride)
-                std::memcpy(chunk.data() + used, picture.Row(y), stride);
-            WriteAll(fd, chunk.data(), used);
+            chunk.clear();
+            for (std::size_t i = 0; i < rowsPerChunk && y >= 0; ++i, --y)
+                chunk.append(reinterpret_cast<const char*>(picture.Row(y)), stride);
+            file.Write(chunk);
         }
-        const int closed = ::close(fd);
-        fd = -1;
-        if (closed != 0 || ::rename(temp.c_str(), path.c_str()) != 0)
-            throw PictureError("cannot write " + path);
-    } catch (...) {
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(temp.c_str());
-        throw;
+        file.Commit();
+    } catch (const FileWriteError& error) {
+        throw PictureError(std::string("cannot write ") + path + ": " + error.what());
     }
 }
 

@@ -5,16 +5,12 @@
 // allocating them.
 
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/PictureFiles.h"
 
 #include <string>
 #include <string_view>
 
 namespace platform {
-
-enum class PictureFormat { Jpeg, Png, Bmp };
-
-// By extension, letter case ignored: ".jpg"/".jpeg", ".png", anything else BMP.
-PictureFormat PictureFormatOf(std::string_view path);
 
 // Reads the regular file at `path` (a FIFO, device or folder fails) and
 // decodes it by its extension: JPEG and PNG full size, BMP as stored.
@@ -28,9 +24,10 @@ Bitmap DecodeBmp(std::string_view bytes, std::uint64_t maxPixels = kMaxPicturePi
 // ON-DISK (WallPaper.bmp): "BM", 40-byte info header, palette only for 8
 // bits or fewer, rows bottom-up padded to 4 bytes, uncompressed.
 std::string EncodeBmp(const Bitmap& picture);
-// The same bytes written to a temporary file beside `path` and renamed over
-// it, so nobody ever sees half a picture. Streams the rows: no second copy of
-// the picture in memory. Throws PictureError; the old file is then untouched.
+// The same bytes through the atomic writer (platform/fs/AtomicFile), so
+// nobody ever sees half a picture; not synced to disk, since the file is
+// rebuilt on every change. Streams the rows: no second copy of the picture in
+// memory. Throws PictureError; the old file is then untouched.
 void WriteBmpFile(const std::string& path, const Bitmap& picture);
 
 // JPEG full size, or, with minWidth/minHeight, at the smallest DCT scale whose
@@ -44,6 +41,9 @@ struct PictureSize {
 };
 // The picture's size from its header, without decoding it.
 PictureSize ReadJpegSize(std::string_view bytes);
+// Whether the bytes start with a JPEG header the decoder accepts (a size
+// and all), without decoding the pixels. Never throws.
+bool HasJpegHeader(std::string_view bytes);
 // Baseline JPEG (4:2:0) of the picture at the given quality.
 std::string EncodeJpeg(const Bitmap& picture, int quality);
 

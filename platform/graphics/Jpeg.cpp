@@ -6,6 +6,7 @@
 #include <turbojpeg.h>
 
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -37,7 +38,7 @@ struct Header {
     int Colourspace = TJCS_YCbCr;
 };
 
-Header ReadHeader(void* handle, std::string_view bytes)
+std::optional<Header> TryReadHeader(void* handle, std::string_view bytes)
 {
     Header header;
     int subsampling = 0;
@@ -47,8 +48,15 @@ Header ReadHeader(void* handle, std::string_view bytes)
                &header.Colourspace)
             != 0
         || header.Width <= 0 || header.Height <= 0)
-        throw PictureError("not a JPEG picture");
+        return std::nullopt;
     return header;
+}
+
+Header ReadHeader(void* handle, std::string_view bytes)
+{
+    if (const auto header = TryReadHeader(handle, bytes))
+        return *header;
+    throw PictureError("not a JPEG picture");
 }
 
 tjscalingfactor ChooseScale(const Header& header, int minWidth, int minHeight)
@@ -75,6 +83,12 @@ PictureSize ReadJpegSize(std::string_view bytes)
     const Handle handle = NewDecompressor();
     const Header header = ReadHeader(handle.get(), bytes);
     return {header.Width, header.Height};
+}
+
+bool HasJpegHeader(std::string_view bytes)
+{
+    const Handle handle(tjInitDecompress());
+    return handle && TryReadHeader(handle.get(), bytes).has_value();
 }
 
 Bitmap DecodeJpeg(std::string_view bytes, std::uint64_t maxPixels, int minWidth, int minHeight)

@@ -2,6 +2,7 @@
 
 #include "platform/fs/AtomicFile.h"
 #include "platform/graphics/Halftone.h"
+#include "platform/system/DebugLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,8 +35,10 @@ std::optional<std::string> MakeThumbnail(const std::string& path)
 {
     try {
         std::string bytes;
-        if (!ReadWholeFile(path, bytes))
+        if (!ReadWholeFile(path, bytes)) {
+            DebugLog("no thumbnail for " + path + ": not a readable picture file");
             return std::nullopt;
+        }
         Bitmap thumbnail;
         switch (PictureFormatOf(path)) {
         case PictureFormat::Jpeg: {
@@ -51,7 +54,8 @@ std::optional<std::string> MakeThumbnail(const std::string& path)
         case PictureFormat::Bmp: thumbnail = ScaleToThumbnail(DecodeBmp(bytes)); break;
         }
         return EncodeJpeg(thumbnail, kThumbnailQuality);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        DebugLog("no thumbnail for " + path + ": " + error.what());
         return std::nullopt;
     }
 }

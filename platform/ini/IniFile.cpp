@@ -1,14 +1,14 @@
 #include "platform/ini/IniFile.h"
 
 #include "platform/fs/AtomicFile.h"
+#include "platform/text/AsciiCase.h"
 
 #include <algorithm>
 #include <charconv>
 #include <deque>
 #include <cstdint>
-#include <functional>
+#include <optional>
 #include <set>
-#include <strings.h>
 
 namespace platform {
 
@@ -31,16 +31,9 @@ std::string_view TrimRight(std::string_view s)
     return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
 }
 
-bool LessIgnoringCase(std::string_view a, std::string_view b)
-{
-    const std::size_t common = std::min(a.size(), b.size());
-    const int order = common == 0 ? 0 : strncasecmp(a.data(), b.data(), common);
-    return order < 0 || (order == 0 && a.size() < b.size());
-}
-
 bool SameName(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && (a.empty() || strncasecmp(a.data(), b.data(), a.size()) == 0);
+    return EqualsIgnoringAsciiCase(a, b);
 }
 
 std::string_view StripQuotes(std::string_view s)
@@ -181,6 +174,14 @@ bool IniText::FindValue(std::string_view section, std::string_view key, std::str
     return true;
 }
 
+std::string IniText::ReadString(std::string_view section, std::string_view key, std::string_view def) const
+{
+    std::string value;
+    if (FindValue(section, key, value))
+        return value;
+    return Limit(StripQuotes(TrimRight(def)));
+}
+
 bool IniText::HasSection(std::string_view section) const
 {
     std::size_t header, end;
@@ -214,7 +215,7 @@ std::vector<std::pair<std::string, std::string>> IniText::SectionValues(std::str
     std::size_t header, end;
     if (!FindSection(lines, section, header, end))
         return values;
-    std::set<std::string_view, decltype(&LessIgnoringCase)> seen(&LessIgnoringCase);
+    std::set<std::string_view, decltype(&LessIgnoringAsciiCase)> seen(&LessIgnoringAsciiCase);
     std::string_view k, v;
     for (std::size_t i = header + 1; i < end; ++i)
         if (KeyLine(lines[i].text, k, v) && seen.insert(k).second)
@@ -258,7 +259,7 @@ bool ParseIniInteger(std::string_view text, int& out)
         return false;
     std::int64_t value;
     if (base == 16) {
-        // Hex spells the 32-bit pattern, as the Windows conversion does: 0xFFFFFFFF is -1.
+        // Hex spells the 32-bit pattern: 0xFFFFFFFF is -1.
         if (magnitude > 0xFFFFFFFFull)
             return false;
         value = static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude));
@@ -289,10 +290,7 @@ std::string IniFile::ReadAll() const
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const
 {
-    std::string value;
-    if (IniText(ReadAll()).FindValue(section, key, value))
-        return value;
-    return Limit(StripQuotes(TrimRight(def)));
+    return IniText(ReadAll()).ReadString(section, key, def);
 }
 
 int IniFile::ReadInteger(std::string_view section, std::string_view key, int def) const
@@ -325,85 +323,130 @@ std::vector<std::string> IniFile::ReadSection(std::string_view section) const
     return IniText(ReadAll()).SectionKeys(section);
 }
 
+IniBatch& IniBatch::WriteString(std::string_view section, std::string_view key, std::string_view value)
+{
+    m_edits.push_back({std::string(section), std::string(key), std::string(value)});
+    return *this;
+}
+
+IniBatch& IniBatch::WriteInteger(std::string_view section, std::string_view key, int value)
+{
+    return WriteString(section, key, std::to_string(value));
+}
+
+IniBatch& IniBatch::WriteBool(std::string_view section, std::string_view key, bool value)
+{
+    return WriteString(section, key, value ? "1" : "0");
+}
+
+IniBatch& IniBatch::DeleteKey(std::string_view section, std::string_view key)
+{
+    m_edits.push_back({std::string(section), std::string(key), std::nullopt});
+    return *this;
+}
+
 namespace {
 
-using Edit = std::function<void(std::vector<Line>&, std::deque<std::string>&)>;
-
-// Runs one change under the writers' lock. The edit may add lines whose text
-// it keeps alive in the storage it is handed.
-void ChangeFile(const std::string& path, const Edit& edit)
+// False for a name or value that would inject keys or sections, or a key no
+// reader could find again.
+bool Writable(std::string_view section, std::string_view key, std::string_view value)
 {
-    try {
-        ReplaceFileLocked(path, [&](const std::string& old) {
-            auto lines = SplitLines(old);
-            std::deque<std::string> storage; // deque: growing it never moves the texts lines point into
-            edit(lines, storage);
-            return Join(lines);
-        });
-    } catch (const FileWriteError&) {
-        throw IniWriteError(path);
+    std::string_view probe;
+    return !HoldsLineBreak(section) && !HoldsLineBreak(key) && !HoldsLineBreak(value)
+        && section.find(']') == std::string_view::npos && key.find('=') == std::string_view::npos
+        && !Trim(key).empty() && !SectionName(key, probe);
+}
+
+// One edit over split lines. Added lines keep their text in `storage`
+// (a deque: growing it never moves the texts lines point into).
+void ApplyWrite(std::vector<Line>& lines, std::deque<std::string>& storage, std::string_view section,
+    std::string_view key, std::string_view value)
+{
+    const std::string_view eol = FileLineEnd(lines);
+    std::size_t header, end, index;
+    if (!FindSection(lines, section, header, end)) {
+        if (!lines.empty() && lines.back().end.empty())
+            lines.back().end = eol;
+        storage.push_back(std::string(1, '[').append(section).append("]"));
+        lines.push_back({storage.back(), eol});
+        storage.push_back(std::string(key) + "=" + std::string(value));
+        lines.push_back({storage.back(), eol});
+        return;
     }
+    if (FindKey(lines, header + 1, end, key, index)) {
+        std::string_view k, v;
+        KeyLine(lines[index].text, k, v);
+        storage.push_back(std::string(k) + "=" + std::string(value));
+        lines[index].text = storage.back();
+        return;
+    }
+    // After the section's last line that is not blank, so the blank line
+    // before the next section stays where it is.
+    std::size_t after = header;
+    for (std::size_t i = header + 1; i < end; ++i)
+        if (!Trim(lines[i].text).empty())
+            after = i;
+    if (lines[after].end.empty())
+        lines[after].end = eol;
+    storage.push_back(std::string(key) + "=" + std::string(value));
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after) + 1, Line{storage.back(), eol});
+}
+
+void ApplyDelete(std::vector<Line>& lines, std::string_view section, std::string_view key)
+{
+    std::size_t header, end, index;
+    if (FindSection(lines, section, header, end) && FindKey(lines, header + 1, end, key, index))
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 } // namespace
 
+void IniFile::Write(const IniBatch& batch, Durability durability)
+{
+    for (const auto& edit : batch.m_edits)
+        if (edit.Value && !Writable(edit.Section, edit.Key, *edit.Value))
+            throw IniWriteError(m_path);
+    if (batch.m_edits.empty())
+        return;
+    try {
+        ReplaceFileLocked(m_path, [&](const std::string& old) {
+            std::string text = old;
+            // Each edit sees the text the previous one left, split afresh, so
+            // a batch gives the bytes the same writes one by one would give.
+            for (const auto& edit : batch.m_edits) {
+                auto lines = SplitLines(text);
+                std::deque<std::string> storage;
+                if (edit.Value)
+                    ApplyWrite(lines, storage, edit.Section, edit.Key, *edit.Value);
+                else
+                    ApplyDelete(lines, edit.Section, edit.Key);
+                text = Join(lines);
+            }
+            return text;
+        }, durability);
+    } catch (const FileWriteError&) {
+        throw IniWriteError(m_path);
+    }
+}
+
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
-    std::string_view probe;
-    if (HoldsLineBreak(section) || HoldsLineBreak(key) || HoldsLineBreak(value)
-        || section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos
-        || Trim(key).empty() || SectionName(key, probe))
-        throw IniWriteError(m_path);
-
-    ChangeFile(m_path, [&](std::vector<Line>& lines, std::deque<std::string>& storage) {
-        const std::string_view eol = FileLineEnd(lines);
-        std::size_t header, end, index;
-        if (!FindSection(lines, section, header, end)) {
-            if (!lines.empty() && lines.back().end.empty())
-                lines.back().end = eol;
-            storage.push_back(std::string(1, '[').append(section).append("]"));
-            lines.push_back({storage.back(), eol});
-            storage.push_back(std::string(key) + "=" + std::string(value));
-            lines.push_back({storage.back(), eol});
-            return;
-        }
-        if (FindKey(lines, header + 1, end, key, index)) {
-            std::string_view k, v;
-            KeyLine(lines[index].text, k, v);
-            storage.push_back(std::string(k) + "=" + std::string(value));
-            lines[index].text = storage.back();
-            return;
-        }
-        // After the section's last line that is not blank, so the blank line
-        // before the next section stays where it is.
-        std::size_t after = header;
-        for (std::size_t i = header + 1; i < end; ++i)
-            if (!Trim(lines[i].text).empty())
-                after = i;
-        if (lines[after].end.empty())
-            lines[after].end = eol;
-        storage.push_back(std::string(key) + "=" + std::string(value));
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after) + 1, Line{storage.back(), eol});
-    });
+    Write(IniBatch().WriteString(section, key, value));
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, int value)
 {
-    WriteString(section, key, std::to_string(value));
+    Write(IniBatch().WriteInteger(section, key, value));
 }
 
 void IniFile::WriteBool(std::string_view section, std::string_view key, bool value)
 {
-    WriteString(section, key, value ? "1" : "0");
+    Write(IniBatch().WriteBool(section, key, value));
 }
 
 void IniFile::DeleteKey(std::string_view section, std::string_view key)
 {
-    ChangeFile(m_path, [&](std::vector<Line>& lines, std::deque<std::string>&) {
-        std::size_t header, end, index;
-        if (FindSection(lines, section, header, end) && FindKey(lines, header + 1, end, key, index))
-            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(index));
-    });
+    Write(IniBatch().DeleteKey(section, key));
 }
 
 } // namespace platform

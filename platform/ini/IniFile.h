@@ -1,7 +1,7 @@
 #pragma once
-// Stand-in for the Windows private-profile functions and the INI class over
-// them. Settings.ini, Startup.ini and the language files are shared with the
-// Windows build byte for byte, so the rules here are the Windows rules:
+// INI files: Settings.ini, Startup.ini, the language files and the registry
+// store. Files written by any version of either program, on any system, read
+// the same, so these reading rules never change:
 //  - section and key names match without regard to letter case;
 //  - blanks and tabs around names and values do not count, inner ones do;
 //  - one matching pair of double or single quotes around a value is removed;
@@ -13,9 +13,13 @@
 // Nothing is cached: every read goes to the file and every write reaches it at
 // once, so several IniFile objects on one file see each other's writes.
 // A write locks the folder against other writers, reads the file afresh,
-// changes one line and replaces the file atomically (temporary file, rename),
-// keeping every other line and the file's line ends byte for byte.
+// changes the lines its edits name and replaces the file atomically
+// (temporary file, rename), keeping every other line and the file's line
+// ends byte for byte.
 
+#include "platform/fs/AtomicFile.h"
+
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -40,6 +44,8 @@ public:
 
     // nullptr-free lookup: returns false when the key is absent.
     bool FindValue(std::string_view section, std::string_view key, std::string& value) const;
+    // The value, or for a missing key the default as the rules give it.
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
     bool HasSection(std::string_view section) const;
     // Key names of a section in file order, first occurrence of each.
     std::vector<std::string> SectionKeys(std::string_view section) const;
@@ -50,6 +56,25 @@ public:
 
 private:
     std::string_view m_bytes;
+};
+
+// Edits gathered for one write to a file: IniFile::Write applies them in
+// the order they were added. Building a batch touches no file.
+class IniBatch {
+public:
+    IniBatch& WriteString(std::string_view section, std::string_view key, std::string_view value);
+    IniBatch& WriteInteger(std::string_view section, std::string_view key, int value);
+    IniBatch& WriteBool(std::string_view section, std::string_view key, bool value);
+    IniBatch& DeleteKey(std::string_view section, std::string_view key);
+
+private:
+    friend class IniFile;
+    struct Edit {
+        std::string Section;
+        std::string Key;
+        std::optional<std::string> Value; // none: delete the key
+    };
+    std::vector<Edit> m_edits;
 };
 
 class IniFile {
@@ -67,16 +92,19 @@ public:
     bool ValueExists(std::string_view section, std::string_view key) const;
     std::vector<std::string> ReadSection(std::string_view section) const;
 
-    // Each raises IniWriteError when the file cannot be written, or when a
-    // name or value holds a line break (it would inject keys or sections).
+    // Applies the batch's edits in order, each changing the file as the
+    // single write of that name would, with one lock, one read and one
+    // replacement for all of them: a reader sees all the edits or none.
+    // Raises IniWriteError, with the file untouched, when the file cannot be
+    // written or any name or value holds a line break (it would inject keys
+    // or sections). An empty batch touches nothing.
+    void Write(const IniBatch& batch, Durability durability = Durability::Synced);
+
+    // Each is a batch of one edit.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, int value);
     void WriteBool(std::string_view section, std::string_view key, bool value);
     void DeleteKey(std::string_view section, std::string_view key);
-
-    // Writes already reach the file; kept so callers can say where the
-    // Windows build flushes.
-    void UpdateFile() {}
 
 private:
     std::string ReadAll() const;

@@ -3,6 +3,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/registry/AutostartEntry.h"
 #include "platform/system/Paths.h"
+#include "platform/text/AsciiCase.h"
 
 namespace platform {
 
@@ -12,24 +13,12 @@ namespace {
 // without keys would vanish from a reader's view of "does the key exist".
 constexpr std::string_view kKeyMarker = "@";
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 // The Run key's values live in the autostart folder, not in Registry.ini.
 // The key itself always exists, as it does on every Windows account: a fresh
 // account merely has no autostart folder yet.
 bool IsRunKey(std::string_view path)
 {
-    return EqualIgnoringCase(path, kRunKey);
+    return EqualsIgnoringAsciiCase(path, kRunKey);
 }
 
 } // namespace

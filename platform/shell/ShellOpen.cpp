@@ -1,5 +1,8 @@
 #include "platform/shell/ShellOpen.h"
 
+#include "platform/system/DebugLog.h"
+#include "platform/system/Paths.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -28,28 +31,6 @@ bool IsNativeProgram(const std::string& path)
         && magic[2] == 'L' && magic[3] == 'F';
     ::close(fd);
     return elf;
-}
-
-std::string FindOnPath(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::string folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= folders.size()) {
-        std::size_t end = folders.find(':', start);
-        if (end == std::string::npos)
-            end = folders.size();
-        const std::string folder = folders.substr(start, end - start);
-        // An empty or relative PATH entry would make the current folder decide.
-        if (!folder.empty() && folder[0] == '/') {
-            const std::string candidate = folder + "/" + name;
-            struct stat st {};
-            if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
-                return candidate;
-        }
-        start = end + 1;
-    }
-    return {};
 }
 
 std::vector<std::string> SplitAtBlanks(const std::string& text)
@@ -99,7 +80,7 @@ std::vector<std::string> ShellOpenCommand(const std::string& target, const std::
             command.push_back(std::move(word));
         return command;
     }
-    const std::string opener = FindOnPath("xdg-open");
+    const std::string opener = FindOnPath("xdg-open", std::getenv("PATH"));
     if (opener.empty())
         return {};
     return {opener, target[0] == '-' ? "./" + target : target};
@@ -108,8 +89,10 @@ std::vector<std::string> ShellOpenCommand(const std::string& target, const std::
 void ShellOpen(const std::string& target, const std::string& parameters, const std::string& folder)
 {
     std::vector<std::string> command = ShellOpenCommand(target, parameters, folder);
-    if (command.empty())
+    if (command.empty()) {
+        DebugLog("nothing opened for \"" + target + "\": " + (target.empty() ? "no target" : "no xdg-open on PATH"));
         return;
+    }
     std::vector<char*> argv;
     for (auto& word : command)
         argv.push_back(word.data());
@@ -119,8 +102,10 @@ void ShellOpen(const std::string& target, const std::string& parameters, const s
     // Fork twice: the middle child ends at once and is reaped here, so the
     // program becomes the init process's child and never our zombie.
     const pid_t middle = ::fork();
-    if (middle < 0)
+    if (middle < 0) {
+        DebugLog("nothing opened for \"" + target + "\": cannot start a process");
         return;
+    }
     if (middle == 0) {
         const pid_t program = fork();
         if (program == 0)

@@ -1,5 +1,7 @@
 #include "platform/system/Paths.h"
 
+#include "platform/fs/PathParts.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -41,8 +43,7 @@ std::string ExecutablePath()
 
 std::string ExecutableFolder()
 {
-    const std::string exe = ExecutablePath();
-    return exe.substr(0, exe.rfind('/') + 1);
+    return std::string(FolderPart(ExecutablePath()));
 }
 
 std::string SystemFolderFor(const std::string& executableFolder)
@@ -109,6 +110,26 @@ bool IsRegularFile(const std::string& path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string FindOnPath(std::string_view name, const char* searchPath)
+{
+    const std::string_view folders = searchPath != nullptr ? searchPath : "/usr/local/bin:/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        std::size_t end = folders.find(':', start);
+        if (end == std::string_view::npos)
+            end = folders.size();
+        const std::string_view folder = folders.substr(start, end - start);
+        if (folder.starts_with('/')) {
+            std::string candidate(folder);
+            candidate.append("/").append(name);
+            if (IsRegularFile(candidate) && ::access(candidate.c_str(), X_OK) == 0)
+                return candidate;
+        }
+        start = end + 1;
+    }
+    return {};
 }
 
 } // namespace platform

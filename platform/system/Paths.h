@@ -2,6 +2,7 @@
 // Where the programs keep their files.
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -27,5 +28,11 @@ std::string PrivateRuntimeFolder();
 bool MakeFolders(const std::string& path, unsigned mode = 0755);
 bool FileExists(const std::string& path);
 bool IsRegularFile(const std::string& path);
+
+// The executable regular file called `name` in the first folder of
+// `searchPath` (a PATH value; nullptr stands for "/usr/local/bin:/usr/bin:/bin")
+// that holds one. Empty and relative entries are skipped, so the current
+// folder never decides what runs. Empty when there is none.
+std::string FindOnPath(std::string_view name, const char* searchPath);
 
 } // namespace platform

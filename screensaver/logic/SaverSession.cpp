@@ -93,13 +93,13 @@ std::optional<std::string> SaverSession::NextPicture(const RandomDraw& draw)
     } else {
         // The current entry is where the position points; none past the end.
         const std::size_t steps = m_position < 0 ? 0 : static_cast<std::size_t>(m_position);
-        m_currentEntry = steps < count ? m_list.At(steps).Id : kNoEntry;
+        m_currentEntry = steps < count ? m_list.At(steps).Id() : kNoEntry;
         next = steps + 1 < count ? steps + 1 : 0;
     }
     const ListEntry& entry = m_list.At(next);
-    if (entry.Id == m_currentEntry)
+    if (entry.Id() == m_currentEntry)
         return std::nullopt;
-    m_currentEntry = entry.Id;
+    m_currentEntry = entry.Id();
     m_position = static_cast<int>(next);
     return entry.Info.FullPath;
 }

@@ -1,21 +1,21 @@
 #include "screensaver/logic/SaverStart.h"
 
+#include "platform/fs/PathParts.h"
 #include "platform/registry/Registry.h"
 #include "platform/system/Paths.h"
+#include "platform/text/AsciiCase.h"
 
-#include <cctype>
 #include <charconv>
 
 namespace Saver {
 
 std::string ApplicationTitle(std::string_view executablePath)
 {
-    std::string_view name = executablePath.substr(executablePath.rfind('/') + 1);
+    std::string_view name = platform::NamePart(executablePath);
     name = name.substr(0, name.find('.'));
-    std::string title(name);
-    for (std::size_t i = 1; i < title.size(); ++i)
-        title[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(title[i])));
-    return title;
+    if (name.empty())
+        return {};
+    return name.front() + platform::AsciiLowercase(name.substr(1));
 }
 
 std::optional<std::uint32_t> ParseWindowId(std::string_view text)

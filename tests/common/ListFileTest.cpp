@@ -142,6 +142,8 @@ struct FailureCase {
     std::size_t entriesLeft;
 };
 
+std::ostream& operator<<(std::ostream& os, const FailureCase& c) { return os << c.name; }
+
 class ListFileFailure : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(ListFileFailure, MessageAndEntriesLeft)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -273,6 +274,24 @@ TEST_F(ChangeWallpaperTest, FailuresAreSilentAndLeaveTheDesktopAlone)
     m_desktop.Fail = true;
     EXPECT_NO_THROW(Change("ok.jpg"));
     EXPECT_EQ(platform::DecodeBmp(ReadFile(m_wallpaper)).Width, 16);
+}
+
+TEST_F(ChangeWallpaperTest, ASilentFailureLeavesOneLineOnStderrOnlyWhenDebugging)
+{
+    // The variable is read once per process: each case runs in a fresh one.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    WriteFile(m_pictures + "broken.jpg", "\xFF\xD8\xFF not really");
+    const auto changeAndEnd = [this] {
+        Change("broken.jpg");
+        testsupport::RemoveTestFolders();
+        std::_Exit(0);
+    };
+    ::setenv("VISTRELLO_DEBUG", "1", 1);
+    EXPECT_EXIT(changeAndEnd(), testing::ExitedWithCode(0),
+        "^[^\n]*: wallpaper not changed to [^\n]*/broken\\.jpg: [^\n]+\n$");
+    ::setenv("VISTRELLO_DEBUG", "0", 1);
+    EXPECT_EXIT(changeAndEnd(), testing::ExitedWithCode(0), "^$");
+    ::unsetenv("VISTRELLO_DEBUG");
 }
 
 } // namespace

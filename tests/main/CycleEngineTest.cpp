@@ -2,6 +2,7 @@
 
 #include "main/logic/MainSettings.h"
 #include "main/logic/TextLookup.h"
+#include "main/logic/WallpaperChanger.h"
 #include "platform/ini/IniFile.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 // The window as the engine sees it: timers are flags the test advances, the
 // desktop records what it was given.
-struct FakeWindow : CycleHost {
+struct FakeWindow : CycleHost, WallpaperChanger {
     std::vector<std::string> applied;
     std::vector<std::string> titles;
     std::vector<int> shownCountdowns;
@@ -83,14 +84,26 @@ protected:
             engine.StartDelayElapsed();
     }
 
+    // The window's side of the settings: the timers it starts and stops.
+    struct WindowEffects : SettingsEffects {
+        CycleEngineTest& test;
+        explicit WindowEffects(CycleEngineTest& t) : test(t) {}
+        void DisableCyclingApplied(bool disabled) override { test.window.cycleTimerRunning = !disabled; }
+        void ShowTrayApplied(bool) override {}
+        void IntervalApplied(int seconds) override { test.engine.SetCountdown(seconds); }
+        void StartDelayRequested() override { test.window.startDelayRunning = true; }
+    };
+
     std::string systemFolder = testsupport::MakeFolder("System");
     std::string pictures = testsupport::MakeFolder("Pictures");
     WallpaperList list;
-    MainSettings settings;
+    platform::IniFile ini{systemFolder + "Settings.ini"};
+    WindowEffects effects{*this};
+    MainSettingsStore settings{ini, effects};
     TextLookup text{systemFolder};
     FakeWindow window;
     std::deque<std::size_t> draws;
-    CycleEngine engine{list, settings, text, window, [this](std::size_t count) {
+    CycleEngine engine{list, settings, text, window, window, [this](std::size_t count) {
                            const std::size_t r = draws.front();
                            draws.pop_front();
                            EXPECT_LT(r, count);
@@ -132,8 +145,8 @@ TEST_F(CycleEngineTest, CommandSequences)
         engine.ListReplaced();
         window.applied.clear();
         MakeEntries(c.entries);
-        settings.Random = c.random;
-        settings.CurrIndex = c.currIndex;
+        settings.SetRandom(c.random);
+        settings.SetCurrIndex(c.currIndex);
         draws.assign(c.draws.begin(), c.draws.end());
         engine.WindowCreated();
         for (const char* command = c.commands; *command; ++command)
@@ -141,7 +154,7 @@ TEST_F(CycleEngineTest, CommandSequences)
         EXPECT_EQ(Applied(), c.applied);
         EXPECT_EQ(Name(engine.CurrentEntry()), c.current);
         EXPECT_EQ(Name(engine.PreviousEntry()), c.previous);
-        EXPECT_EQ(settings.CurrIndex, c.finalCurrIndex);
+        EXPECT_EQ(settings.Values().CurrIndex, c.finalCurrIndex);
         EXPECT_TRUE(draws.empty());
         EXPECT_TRUE(window.cycleCommandEnabled);
     }
@@ -150,7 +163,7 @@ TEST_F(CycleEngineTest, CommandSequences)
 TEST_F(CycleEngineTest, WallpaperFileFollowsEveryPath)
 {
     MakeEntries(3);
-    settings.Random = false;
+    settings.SetRandom(false);
     engine.WindowCreated();
     EXPECT_EQ(engine.CurrentWallpaperFile(), "");
     EXPECT_FALSE(window.previousCommandEnabled);
@@ -160,12 +173,12 @@ TEST_F(CycleEngineTest, WallpaperFileFollowsEveryPath)
     EXPECT_EQ(engine.CurrentWallpaperFile(), pictures + "added.jpg");
 
     // Double-click: applied and current, CurrIndex kept.
-    engine.ApplyEntry(list.At(2).Id);
+    engine.ApplyEntry(list.At(2).Id());
     EXPECT_EQ(engine.CurrentWallpaperFile(), pictures + "c.jpg");
     EXPECT_EQ(Name(engine.CurrentEntry()), "c");
     EXPECT_EQ(Name(engine.PreviousEntry()), "a");
     EXPECT_TRUE(window.previousCommandEnabled);
-    EXPECT_EQ(settings.CurrIndex, 0);
+    EXPECT_EQ(settings.Values().CurrIndex, 0);
 
     // Set as wallpaper: any file; the entries stay.
     engine.SetAsWallpaper("/elsewhere/x.png");
@@ -182,13 +195,13 @@ TEST_F(CycleEngineTest, WallpaperFileFollowsEveryPath)
 TEST_F(CycleEngineTest, MissingPictureIsCycledToAndKept)
 {
     MakeEntries(3);
-    settings.Random = false;
+    settings.SetRandom(false);
     ASSERT_EQ(std::remove((pictures + "b.jpg").c_str()), 0);
     engine.WindowCreated();
     engine.Cycle();
     EXPECT_EQ(Applied(), "b");
     EXPECT_EQ(engine.CurrentWallpaperFile(), pictures + "b.jpg");
-    EXPECT_EQ(settings.CurrIndex, 1);
+    EXPECT_EQ(settings.Values().CurrIndex, 1);
     EXPECT_EQ(list.Count(), 3u);
     engine.Cycle();
     EXPECT_EQ(Applied(), "bc");
@@ -197,8 +210,8 @@ TEST_F(CycleEngineTest, MissingPictureIsCycledToAndKept)
 TEST_F(CycleEngineTest, CountdownTitlesFromTheIntervalDown)
 {
     MakeEntries(2);
-    settings.Random = false;
-    settings.Interval = 600;
+    settings.SetRandom(false);
+    settings.SetInterval(600);
     window.cycleTimerRunning = true;
     engine.WindowCreated();
     std::string titleWhileApplying;
@@ -234,8 +247,8 @@ TEST_F(CycleEngineTest, CountdownTitlesFromTheIntervalDown)
 TEST_F(CycleEngineTest, IntervalZeroCyclesOnEveryTick)
 {
     MakeEntries(3);
-    settings.Random = false;
-    settings.Interval = 0;
+    settings.SetRandom(false);
+    settings.SetInterval(0);
     engine.WindowCreated();
     engine.SetCountdown(0);
     for (int tick = 0; tick < 4; ++tick)
@@ -273,30 +286,15 @@ TEST_F(CycleEngineTest, StartDelay)
         engine.ListReplaced();
         window = FakeWindow{};
         MakeEntries(2);
-        settings.CurrIndex = 0;
-        const std::string settingsPath = systemFolder + "Settings.ini";
-        testsupport::WriteFile(settingsPath, std::string("[Options]\r\nRandom=0\r\nDisableCycling=")
+        settings.SetCurrIndex(0);
+        testsupport::WriteFile(ini.FileName(), std::string("[Options]\r\nRandom=0\r\nDisableCycling=")
                 + (c.disableCycling ? "1" : "0") + "\r\nInterval=" + c.interval + "\r\n");
-        platform::IniFile ini(settingsPath);
-        struct Effects : SettingsEffects {
-            FakeWindow& window;
-            CycleEngine& engine;
-            Effects(FakeWindow& w, CycleEngine& e) : window(w), engine(e) {}
-            void DisableCyclingApplied(bool disabled) override { window.cycleTimerRunning = !disabled; }
-            void ShowTrayApplied(bool) override {}
-            void IntervalApplied(int seconds) override { engine.SetCountdown(seconds); }
-            void StartDelayRequested() override { window.startDelayRunning = true; }
-        } effects(window, engine);
-        MainSettingsStore store(ini, effects);
-        store.LoadSettings();
-        settings = store.Values();
+        settings.LoadSettings();
         engine.WindowCreated();
 
         for (int second = 1; second <= c.seconds; ++second) {
-            if (second == c.enableCyclingAtSecond) {
-                store.SetDisableCycling(false);
-                settings.DisableCycling = false;
-            }
+            if (second == c.enableCyclingAtSecond)
+                settings.SetDisableCycling(false);
             RunSecond(second);
         }
         EXPECT_EQ(Applied(), c.applied);
@@ -308,7 +306,7 @@ TEST_F(CycleEngineTest, StartDelay)
 TEST_F(CycleEngineTest, RequestsWhileApplyingAreDropped)
 {
     MakeEntries(3);
-    settings.Random = false;
+    settings.SetRandom(false);
     engine.WindowCreated();
     engine.Cycle(); // b, so Previous has a target
     window.applied.clear();
@@ -316,7 +314,7 @@ TEST_F(CycleEngineTest, RequestsWhileApplyingAreDropped)
     const std::function<void()> requests[] = {
         [&] { engine.Cycle(); },
         [&] { engine.Previous(); },
-        [&] { engine.ApplyEntry(list.At(0).Id); },
+        [&] { engine.ApplyEntry(list.At(0).Id()); },
         [&] { engine.SetAsWallpaper(pictures + "a.jpg"); },
         [&] { engine.SetCountdown(0), engine.CountdownTick(); },
     };
@@ -349,7 +347,7 @@ TEST_F(CycleEngineTest, RequestsWhileApplyingAreDropped)
 TEST_F(CycleEngineTest, FailedApplyIsDroppedAndTheCommandsComeBack)
 {
     MakeEntries(3);
-    settings.Random = false;
+    settings.SetRandom(false);
     engine.WindowCreated();
     window.duringApply = [] { throw std::runtime_error("desktop gone"); };
     EXPECT_NO_THROW(engine.Cycle());
@@ -358,18 +356,18 @@ TEST_F(CycleEngineTest, FailedApplyIsDroppedAndTheCommandsComeBack)
     window.duringApply = nullptr;
     engine.Cycle();
     EXPECT_EQ(Applied(), "bb");
-    EXPECT_EQ(settings.CurrIndex, 1);
+    EXPECT_EQ(settings.Values().CurrIndex, 1);
 }
 
 TEST_F(CycleEngineTest, DisablingCyclingDuringATickCycleSticks)
 {
     MakeEntries(2);
-    settings.Random = false;
+    settings.SetRandom(false);
     window.cycleTimerRunning = true;
     engine.WindowCreated();
     engine.SetCountdown(0);
     window.duringPendingMessages = [&] {
-        settings.DisableCycling = true;
+        settings.SetDisableCycling(true);
         window.cycleTimerRunning = false;
     };
     engine.CountdownTick();
@@ -380,12 +378,12 @@ TEST_F(CycleEngineTest, DisablingCyclingDuringATickCycleSticks)
 TEST_F(CycleEngineTest, RemovedEntriesLeaveNoCurrentOrPrevious)
 {
     MakeEntries(4);
-    settings.Random = false;
+    settings.SetRandom(false);
     engine.WindowCreated();
     engine.Cycle();
     engine.Cycle(); // current c, previous b
-    list.Remove(list.At(1).Id);
-    list.Remove(list.At(1).Id);
+    list.Remove(list.At(1).Id());
+    list.Remove(list.At(1).Id());
     engine.EntriesRemoved();
     EXPECT_EQ(engine.CurrentEntry(), kNoEntry);
     EXPECT_EQ(engine.PreviousEntry(), kNoEntry);

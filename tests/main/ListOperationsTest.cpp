@@ -49,7 +49,13 @@ protected:
     RecordingWindow window;
     ListOperations ops{list, window, ini, text, system};
     MainSettings settings;
-    std::string currentWallpaper;
+    struct NoEffects : SettingsEffects {
+        void DisableCyclingApplied(bool) override {}
+        void ShowTrayApplied(bool) override {}
+        void IntervalApplied(int) override {}
+        void StartDelayRequested() override {}
+    } effects;
+    MainSettingsStore store{ini, effects};
 
     std::vector<std::string> Paths() const
     {
@@ -58,7 +64,7 @@ protected:
             out.push_back(e.Info.FullPath);
         return out;
     }
-    void Add(std::vector<std::string> paths) { ops.AddFiles(paths, currentWallpaper); }
+    std::vector<std::string> Add(std::vector<std::string> paths) { return ops.AddFiles(std::move(paths)); }
     std::string ListKey() const { return ini.ReadString("Options", "List", "<absent>"); }
 };
 
@@ -80,9 +86,7 @@ TEST_F(ListOperationsTest, AddFilesDropsOneListedMatchPerEntryIgnoringCase)
         list.Clear();
         for (const auto& p : c.listed)
             list.Append(TListItemInfo{"", p, {}});
-        std::vector<std::string> paths = c.given;
-        ops.AddFiles(paths, currentWallpaper);
-        EXPECT_EQ(paths, c.appended) << c.what;
+        EXPECT_EQ(ops.AddFiles(c.given), c.appended) << c.what;
         std::vector<std::string> expected = c.listed;
         expected.insert(expected.end(), c.appended.begin(), c.appended.end());
         EXPECT_EQ(Paths(), expected) << c.what;
@@ -92,10 +96,10 @@ TEST_F(ListOperationsTest, AddFilesDropsOneListedMatchPerEntryIgnoringCase)
     EXPECT_EQ(window.updatesOpen, 0);
 }
 
-TEST_F(ListOperationsTest, AddFilesSetsEntriesCurrentWallpaperAndStates)
+TEST_F(ListOperationsTest, AddFilesSetsEntriesAndStates)
 {
-    Add({"/p/one.jpg", "/p/two.png", "nofolder.bmp"});
-    EXPECT_EQ(currentWallpaper, "/p/one.jpg");
+    EXPECT_EQ(Add({"/p/one.jpg", "/p/two.png", "nofolder.bmp"}),
+        (std::vector<std::string>{"/p/one.jpg", "/p/two.png", "nofolder.bmp"}));
     EXPECT_EQ(list.At(1).Info.FileName, "two.png");
     EXPECT_EQ(list.At(2).Info.FileName, "nofolder.bmp");
     EXPECT_TRUE(list.At(0).Info.Thumbnail.empty());
@@ -103,7 +107,6 @@ TEST_F(ListOperationsTest, AddFilesSetsEntriesCurrentWallpaperAndStates)
 
     list.At(0).SetSelected(true);
     Add({"/p/three.jpg"});
-    EXPECT_EQ(currentWallpaper, "/p/one.jpg") << "only an empty current wallpaper file is set";
     EXPECT_EQ(window.states.back(), (ListCommandStates{4, true, true, true}));
 
     list.Clear();
@@ -130,7 +133,7 @@ TEST_F(ListOperationsTest, AddFolderGroupsByMaskThenTreeOrder)
             WriteFile(root + f, "");
         }
         list.Clear();
-        ops.AddFolder(root, currentWallpaper);
+        ops.AddFolder(root);
         std::vector<std::string> expected;
         for (const auto& f : c.added)
             expected.push_back(root + f);
@@ -138,7 +141,7 @@ TEST_F(ListOperationsTest, AddFolderGroupsByMaskThenTreeOrder)
     }
     // A node without a file-system path adds nothing.
     list.Clear();
-    ops.AddFolder("", currentWallpaper);
+    ops.AddFolder("");
     EXPECT_EQ(list.Count(), 0u);
 }
 
@@ -241,17 +244,17 @@ TEST_F(ListOperationsTest, LoadListReadsFileAndSaveImageFollowsItsFlag)
     Add({"/p/a.jpg", "/p/b.jpg"});
     list.At(1).SetSelected(true);
     WriteListFile(path, list, {.SaveImage = false, .NewRowHeight = 17});
-    settings.SaveImage = true;
-    ops.LoadList(path, settings);
+    store.SetSaveImage(true);
+    ops.LoadList(path, store);
     EXPECT_EQ(Paths(), (std::vector<std::string>{"/p/a.jpg", "/p/b.jpg"}));
     EXPECT_TRUE(list.At(1).Selected());
-    EXPECT_FALSE(settings.SaveImage);
+    EXPECT_FALSE(store.Values().SaveImage);
     EXPECT_EQ(ListKey(), path);
     EXPECT_FALSE(ops.LastLoadIncomplete());
     EXPECT_EQ(window.states.back().Count, 2u);
 
     // A path with no file empties the list and leaves "List" alone.
-    ops.LoadList(system + "nothing.vrl", settings);
+    ops.LoadList(system + "nothing.vrl", store);
     EXPECT_EQ(list.Count(), 0u);
     EXPECT_EQ(ListKey(), path);
     EXPECT_EQ(window.states.back().Count, 0u);
@@ -263,7 +266,7 @@ TEST_F(ListOperationsTest, CloseNeverSavesOverAListThatWasNotRead)
     const std::string stored = system + "Files.vrl";
     WriteFile(stored, std::string("\x45\x20\x56\x00\x54\x00\x07\x00\x20\x00\x46\x20", 12)); // a later version
     ini.WriteString("Options", "List", stored);
-    EXPECT_THROW(ops.LoadList(stored, settings), ListFileError);
+    EXPECT_THROW(ops.LoadList(stored, store), ListFileError);
     EXPECT_EQ(window.updatesOpen, 0);
     EXPECT_TRUE(ops.LastLoadIncomplete());
     Add({"/p/new.jpg"});
@@ -274,7 +277,7 @@ TEST_F(ListOperationsTest, CloseNeverSavesOverAListThatWasNotRead)
 
     // The same after loading a file that does not exist while "List" names
     // the stored one.
-    ops.LoadList(system + "typo.vrl", settings);
+    ops.LoadList(system + "typo.vrl", store);
     Add({"/p/x.jpg"});
     ops.SaveListOnClose(settings);
     EXPECT_EQ(ReadFile(stored).size(), 12u);
@@ -292,7 +295,7 @@ TEST_F(ListOperationsTest, CloseNeverSavesOverAListThatWasNotRead)
 
 TEST_F(ListOperationsTest, FreshInstallSavesToFilesVrlInTheSystemFolder)
 {
-    ops.LoadList(system + "Files.vrl", settings); // start-up: no file yet
+    ops.LoadList(system + "Files.vrl", store); // start-up: no file yet
     Add({"/p/a.jpg"});
     ops.SaveListOnClose(settings);
     EXPECT_EQ(ListKey(), system + "Files.vrl");

@@ -30,10 +30,10 @@ TEST_F(MainSettingsTest, FreshFileLoadsDefaultsAndWritesBackThreeKeys)
     EXPECT_FALSE(v.DisableCycling);
     EXPECT_TRUE(v.ShowTray);
     EXPECT_TRUE(v.Random);
-    EXPECT_FALSE(v.GreyScale);
-    EXPECT_TRUE(v.StretchLarger);
-    EXPECT_FALSE(v.StretchSmaller);
-    EXPECT_FALSE(v.UseMask);
+    EXPECT_FALSE(v.Wallpaper.GreyScale);
+    EXPECT_TRUE(v.Wallpaper.StretchLarger);
+    EXPECT_FALSE(v.Wallpaper.StretchSmaller);
+    EXPECT_FALSE(v.Wallpaper.UseMask);
     EXPECT_TRUE(v.ShowImages);
     EXPECT_TRUE(v.SaveImage);
     EXPECT_EQ(v.Interval, 600);
@@ -75,8 +75,8 @@ TEST_F(MainSettingsTest, CreationSettings)
 {
     testsupport::WriteFile(path, "[Options]\r\nRes1=2\r\nRes2=7\r\nCurrIndex=4\r\nCloseImmediately=1\r\n");
     EXPECT_TRUE(store.ReadCreationSettings());
-    EXPECT_EQ(store.Values().LargerThan, (Settings::ScreenSize{1052, 864}));
-    EXPECT_EQ(store.Values().SmallerThan, (Settings::ScreenSize{1024, 768}));
+    EXPECT_EQ(store.Values().Wallpaper.LargerThan, (Settings::ScreenSize{1052, 864}));
+    EXPECT_EQ(store.Values().Wallpaper.SmallerThan, (Settings::ScreenSize{1024, 768}));
     EXPECT_EQ(store.Values().CurrIndex, 4);
 }
 
@@ -89,7 +89,7 @@ TEST_F(MainSettingsTest, SettersHoldWriteAndApply)
     store.SetStretchSmaller(true);
     EXPECT_EQ(testsupport::ReadFile(path), "[Options]\r\nDisableCycling=1\r\nShowTray=0\r\nGreyScale=1\r\n");
     EXPECT_FALSE(store.Values().Random);
-    EXPECT_TRUE(store.Values().StretchSmaller);
+    EXPECT_TRUE(store.Values().Wallpaper.StretchSmaller);
     EXPECT_EQ(effects.calls, (std::vector<std::string>{"cycling-disabled=1", "tray=0"}));
 }
 

@@ -38,6 +38,8 @@ struct HandshakeRow {
     bool forwarded;
 };
 
+std::ostream& operator<<(std::ostream& os, const HandshakeRow& row) { return os << row.name; }
+
 class Handshake : public testing::TestWithParam<HandshakeRow> {};
 
 TEST_P(Handshake, ForwardsToALiveInstanceOrClaims)

@@ -4,7 +4,44 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+// Counts the files opened in a folder, as the kernel reports them.
+class OpenCounter {
+public:
+    explicit OpenCounter(const std::string& folder) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        EXPECT_GE(::inotify_add_watch(m_fd, folder.c_str(), IN_OPEN), 0);
+    }
+    ~OpenCounter() { ::close(m_fd); }
+    OpenCounter(const OpenCounter&) = delete;
+    OpenCounter& operator=(const OpenCounter&) = delete;
+
+    // Opens of files in the folder since the last call. The kernel merges an
+    // event into an identical one still unread, so call it after each step.
+    int Take()
+    {
+        int opens = 0;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                opens += event->len > 0;
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return opens;
+    }
+
+private:
+    int m_fd;
+};
 
 TEST(TranslateText, LooksUpTheCurrentLanguageFile)
 {
@@ -46,6 +83,54 @@ TEST(TranslateText, ReadsTheFileAfreshOnEveryCall)
     EXPECT_EQ(lookup.TranslateText("sec", kMainForm), "sec");
     testsupport::WriteFile(system + "Deutsch.lng", "[WordList#MainForm]\r\nsec=Sek\r\n");
     EXPECT_EQ(lookup.TranslateText("sec", kMainForm), "Sek");
+}
+
+TEST(TranslateText, OpensTheFileAgainOnlyWhenItChanged)
+{
+    const std::string system = testsupport::MakeFolder("System");
+    const std::string file = system + "Deutsch.lng";
+    testsupport::WriteFile(file, "[WordList#MainForm]\r\nsec=Sek\r\n");
+    TextLookup lookup(system);
+    lookup.SetLanguage("Deutsch");
+    OpenCounter opens(system);
+    int opened = 0;
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(lookup.TranslateText("sec", kMainForm), "Sek");
+        opened += opens.Take();
+    }
+    EXPECT_EQ(opened, 1);
+
+    testsupport::WriteFile(file, "[WordList#MainForm]\r\nsec=Sekunden\r\n");
+    opens.Take();
+    EXPECT_EQ(lookup.TranslateText("sec", kMainForm), "Sekunden");
+    EXPECT_EQ(opens.Take(), 1);
+
+    // The same size, written a second later.
+    testsupport::WriteFile(file, "[WordList#MainForm]\r\nsec=Sekundes\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    const timespec later[2] = {st.st_atim, {st.st_mtim.tv_sec + 1, st.st_mtim.tv_nsec}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), later, 0), 0);
+    EXPECT_EQ(lookup.TranslateText("sec", kMainForm), "Sekundes");
+
+    ::unlink(file.c_str());
+    EXPECT_EQ(lookup.TranslateText("sec", kMainForm), "sec");
+    opens.Take();
+    EXPECT_EQ(lookup.TranslateText("sec", kMainForm), "sec");
+    EXPECT_EQ(opens.Take(), 0) << "a missing file is not tried again until it appears";
+}
+
+TEST(TranslateText, WithoutALanguageNoFileIsRead)
+{
+    const std::string system = testsupport::MakeFolder("System");
+    // What an empty language name would point at.
+    testsupport::WriteFile(system + ".lng", "[WordList#MainForm]\r\nsec=Sek\r\n");
+    TextLookup lookup(system);
+    OpenCounter opens(system);
+    EXPECT_EQ(lookup.TranslateText("sec", kMainForm), "sec");
+    EXPECT_EQ(opens.Take(), 0);
+    EXPECT_EQ(lookup.TranslateText("C&lose   ", kMainForm), "C&lose");
+    EXPECT_EQ(opens.Take(), 0);
 }
 
 } // namespace

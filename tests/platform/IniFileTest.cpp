@@ -4,8 +4,15 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <functional>
+#include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using platform::IniFile;
@@ -170,13 +177,20 @@ TEST(IniFile, WriteIntoReadOnlyFolderRaisesTheWriteError)
     WriteFile(path, "[StartUp]\r\nValue=0\r\n");
     ::chmod(folder.c_str(), 0555);
     testsupport::ScopedFilePermissionsEnforced enforced;
-    try {
-        IniFile(path).WriteInteger("StartUp", "Value", 1);
-        FAIL() << "write succeeded";
-    } catch (const IniWriteError& e) {
-        EXPECT_STREQ(e.what(), ("Unable to write to " + path).c_str());
+    const std::function<void(IniFile&)> writes[] = {
+        [](IniFile& ini) { ini.WriteInteger("StartUp", "Value", 1); },
+        [](IniFile& ini) { ini.Write(platform::IniBatch().WriteInteger("StartUp", "Value", 1).DeleteKey("StartUp", "Value")); },
+    };
+    for (const auto& write : writes) {
+        try {
+            IniFile ini(path);
+            write(ini);
+            ADD_FAILURE() << "write succeeded";
+        } catch (const IniWriteError& e) {
+            EXPECT_STREQ(e.what(), ("Unable to write to " + path).c_str());
+        }
+        EXPECT_EQ(ReadFile(path), "[StartUp]\r\nValue=0\r\n");
     }
-    EXPECT_EQ(ReadFile(path), "[StartUp]\r\nValue=0\r\n");
 }
 
 TEST(IniFile, WriteIntoMissingFolderRaisesTheWriteError)
@@ -201,24 +215,104 @@ TEST(IniFile, LineBreaksAndHeadersCannotBeInjected)
 
 TEST(IniFile, InterruptedWriteLeavesTheFileWhole)
 {
-    // A writer killed half-way leaves only its temporary file; the real file
-    // still holds the complete old text, and the next write replaces it.
+    // A writer stopped half-way through writing the new text (here by a file
+    // size limit below the new size, which kills it with SIGXFSZ every time)
+    // leaves the real file as it was; the next write goes through.
     const std::string path = IniPath();
     const std::string original = "[O]\r\na=1\r\n";
     WriteFile(path, original);
     const pid_t child = ::fork();
     if (child == 0) {
-        IniFile ini(path);
-        for (int i = 0;; ++i)
-            ini.WriteInteger("O", std::string("k").append(std::to_string(i % 50)), i);
+        const rlimit noCore {0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        const rlimit limit {512, 512};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            IniFile(path).WriteString("O", "a", std::string(4096, 'v'));
+        } catch (const IniWriteError&) {
+            ::_exit(1);
+        }
+        ::_exit(0);
     }
-    ::usleep(50000);
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    const std::string after = ReadFile(path);
-    EXPECT_EQ(after.compare(0, original.size(), original), 0);
-    EXPECT_EQ(after.back(), '\n');
-    EXPECT_EQ(IniFile(path).ReadInteger("O", "a", 0), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the writer was not stopped half-way";
+    EXPECT_EQ(ReadFile(path), original);
+    IniFile(path).WriteInteger("O", "b", 2);
+    EXPECT_EQ(ReadFile(path), original + "b=2\r\n");
+}
+
+TEST(IniFile, ABatchGivesTheBytesOfTheSameWritesOneByOne)
+{
+    const std::string before = "; kept\n[O]\na=1\nodd line\nb=2\n\n[P]\nx=1\n";
+    const auto edit = [](auto& target) {
+        target.WriteString("o", "A", "9");      // in place, name as stored
+        target.WriteInteger("O", "c", 3);       // appended before the blank line
+        target.DeleteKey("O", "b");
+        target.WriteBool("New", "k", true);     // new section at the end
+        target.WriteString("New", "k", "last"); // a later edit sees an earlier one
+        target.WriteString("P", "gone", "1");
+        target.DeleteKey("p", "GONE");
+    };
+    const std::string batched = IniPath();
+    WriteFile(batched, before);
+    platform::IniBatch batch;
+    edit(batch);
+    IniFile(batched).Write(batch);
+    EXPECT_EQ(ReadFile(batched), "; kept\n[O]\na=9\nodd line\nc=3\n\n[P]\nx=1\n[New]\nk=last\n");
+
+    const std::string single = testsupport::MakeFolder("single") + "Settings.ini";
+    WriteFile(single, before);
+    IniFile file(single);
+    edit(file);
+    EXPECT_EQ(ReadFile(single), ReadFile(batched));
+}
+
+TEST(IniFile, ABatchWithOneBadEditWritesNothing)
+{
+    const std::string path = IniPath();
+    WriteFile(path, "[O]\r\na=1\r\n");
+    IniFile ini(path);
+    EXPECT_THROW(ini.Write(platform::IniBatch().WriteInteger("O", "a", 2).WriteString("O", "k", "x\n[Evil]")),
+        IniWriteError);
+    EXPECT_EQ(ReadFile(path), "[O]\r\na=1\r\n");
+}
+
+TEST(IniFile, AReaderSeesAllOfABatchOrNoneOfIt)
+{
+    // Every batch sets all keys to one number; a reader racing the writer
+    // must never find two numbers in one read.
+    const std::string path = IniPath();
+    constexpr int kKeys = 20;
+    constexpr int kBatches = 200;
+    const auto batchOf = [](int round) {
+        platform::IniBatch batch;
+        for (int k = 0; k < kKeys; ++k)
+            batch.WriteInteger("S", "k" + std::to_string(k), round);
+        return batch;
+    };
+    IniFile(path).Write(batchOf(0), platform::Durability::Unsynced);
+    std::atomic<bool> done {false};
+    int mixed = 0;
+    int reads = 0;
+    std::thread reader([&] {
+        while (!done) {
+            std::string bytes;
+            platform::ReadWholeFile(path, bytes);
+            std::set<std::string> values;
+            for (const auto& [key, value] : platform::IniText(bytes).SectionValues("S"))
+                values.insert(value);
+            mixed += values.size() > 1 || values.empty();
+            ++reads;
+        }
+    });
+    for (int round = 1; round <= kBatches; ++round)
+        IniFile(path).Write(batchOf(round), platform::Durability::Unsynced);
+    done = true;
+    reader.join();
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(mixed, 0) << "of " << reads << " reads";
+    EXPECT_EQ(IniFile(path).ReadInteger("S", "k0", 0), kBatches);
 }
 
 TEST(IniFile, ConcurrentWritersLoseNoKeys)

@@ -14,6 +14,8 @@ struct StretchCase {
     bool expected;
 };
 
+std::ostream& operator<<(std::ostream& os, const StretchCase& c) { return os << c.name; }
+
 class ScreensaverStretch : public testing::TestWithParam<StretchCase> {};
 
 TEST_P(ScreensaverStretch, OnA1024x768Screen)

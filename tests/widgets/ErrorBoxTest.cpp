@@ -1,4 +1,4 @@
-#include "main/VistrelloApplication.h"
+#include "main/ui/ErrorBox.h"
 
 #include "tests/support/Process.h"
 #include "tests/support/QtApplication.h"

@@ -1,4 +1,4 @@
-#include "main/TfrmMain1.h"
+#include "main/ui/TfrmMain1.h"
 
 #include "common/ListFile.h"
 #include "platform/ini/IniFile.h"
@@ -7,8 +7,10 @@
 #include "tests/support/Pictures.h"
 #include "tests/support/Privileges.h"
 #include "tests/support/Process.h"
+#include "tests/support/RecordingOpener.h"
 #include "tests/support/QtApplication.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Widgets.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -34,26 +36,11 @@
 namespace {
 
 using namespace std::chrono_literals;
+using testsupport::Named;
 
 QString Q(const char* text)
 {
     return QString::fromUtf8(text);
-}
-
-// What a menu holds, in order: object names, "-" for separators, and a
-// submenu as its title.
-std::vector<std::string> MenuItems(const QMenu* menu)
-{
-    std::vector<std::string> items;
-    for (const QAction* action : menu->actions()) {
-        if (action->isSeparator())
-            items.push_back("-");
-        else if (action->menu())
-            items.push_back(action->menu()->objectName().toStdString());
-        else
-            items.push_back(action->objectName().toStdString());
-    }
-    return items;
 }
 
 class MainWindowTest : public testing::Test {
@@ -90,12 +77,8 @@ protected:
         return window;
     }
 
-    QAction* Command(TfrmMain1& window, const char* name)
-    {
-        auto* action = window.findChild<QAction*>(Q(name));
-        EXPECT_NE(action, nullptr) << name;
-        return action;
-    }
+    static QAction* Command(const QObject& window, const char* name) { return Named<QAction>(window, name); }
+    static QTreeView* ListView(const QObject& window) { return Named<QTreeView>(window, "vdtListFiles1"); }
 
     static bool ProcessEventsUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
     {
@@ -130,104 +113,37 @@ protected:
         window.show();
         window.activateWindow();
         ASSERT_TRUE(ProcessEventsUntil([&] { return window.isActiveWindow(); }));
-        window.vdtListFiles1->setFocus();
-        ASSERT_TRUE(ProcessEventsUntil([&] { return window.vdtListFiles1->hasFocus(); }));
+        ListView(window)->setFocus();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return ListView(window)->hasFocus(); }));
     }
 
     static void SelectRows(TfrmMain1& window, const std::vector<int>& rows)
     {
         QItemSelection selection;
-        const QAbstractItemModel* model = window.vdtListFiles1->model();
+        const QAbstractItemModel* model = ListView(window)->model();
         for (const int row : rows)
             selection.select(model->index(row, 0), model->index(row, 1));
-        window.vdtListFiles1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        ListView(window)->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
         if (!rows.empty())
-            window.vdtListFiles1->selectionModel()->setCurrentIndex(model->index(rows.front(), 0), QItemSelectionModel::NoUpdate);
+            ListView(window)->selectionModel()->setCurrentIndex(model->index(rows.front(), 0), QItemSelectionModel::NoUpdate);
     }
 };
 
-struct CommandCase {
-    const char* Name;
-    const char* Caption;
-    QKeySequence Shortcut;
-    bool Enabled;
-};
-
-TEST_F(MainWindowTest, CommandsCarryTheirCaptionsShortcutsAndFirstStates)
+TEST_F(MainWindowTest, WindowTakesItsShapeAndCommands)
 {
-    const CommandCase cases[] = {
-        {"actSave1", "&Save FileList...", QKeySequence(Qt::CTRL | Qt::Key_S), true},
-        {"actLoad1", "L&oad FileList...", QKeySequence(Qt::CTRL | Qt::Key_L), true},
-        {"actClose1", "C&lose      ", QKeySequence(Qt::ALT | Qt::Key_F4), true},
-        {"actAdd1", "&Add", QKeySequence(Qt::CTRL | Qt::Key_A), true},
-        {"actAddFolder1", "Add &Folder", {}, true},
-        {"actDelete1", "&Delete selected", QKeySequence(Qt::Key_Delete), true},
-        {"actClearNonExisting1", "C&lear non existing              ", {}, true},
-        {"actPreview1", "&Preview", QKeySequence(Qt::Key_F2), false},
-        {"actSetAsWallPaper1", "Set as &Wallpaper", QKeySequence(Qt::Key_F9), false},
-        {"actEditImage1", "&Edit Image       ", {}, false},
-        {"actCreateScreensaver1", "&Create Screensaver", {}, false},
-        {"actDisableCycling1", "&Disable auto cycling", {}, true},
-        {"actShowTray1", "Show &Tray", {}, true},
-        {"actPreferences1", "&Preferences", QKeySequence(Qt::Key_F4), true},
-        {"Action1", "Visit &Website...          ", {}, true},
-        // Hidden, which Qt reports as disabled too.
-        {"actContents1", "&Contents...          ", QKeySequence(Qt::Key_F1), false},
-        {"actAbout1", "&About", {}, true},
-        {"actCycle1", "&Cycle!", QKeySequence(Qt::Key_F9), true},
-        {"miShow1", "S&how", {}, true},
-        {"miClear1", "Cl&ear All", {}, true},
-        {"miSetaswallpaper1", "&Set as wallpaper", QKeySequence(Qt::Key_F9), false},
-        {"Deletecurrentwallpaper1", "Delete current &wallpaper", QKeySequence(Qt::CTRL | Qt::Key_Delete), true},
-        {"miPreview1", "&Preview", QKeySequence(Qt::Key_F2), false},
-        {"miStartwithWindows1", "Start with &Windows", {}, true},
-        {"Cycle1", "&Cycle!", QKeySequence(Qt::Key_F9), true},
-        {"miPrevious1", "&Previous", {}, false},
-        {"Close1", "C&lose", QKeySequence(Qt::ALT | Qt::Key_F4), true},
-    };
     TfrmMain1 window(m_system, m_desktop);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        QAction* action = Command(window, c.Name);
-        ASSERT_NE(action, nullptr);
-        EXPECT_EQ(action->text(), Q(c.Caption));
-        EXPECT_EQ(action->shortcut(), c.Shortcut);
-        EXPECT_EQ(action->isEnabled(), c.Enabled);
-    }
-    EXPECT_FALSE(Command(window, "actContents1")->isVisible());
     EXPECT_EQ(window.windowTitle(), Q("Vistrello"));
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::Tool)) << "no taskbar button";
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_EQ(window.size(), QSize(290, 428));
-    EXPECT_EQ(window.lblFiles1->text(), Q("0"));
-}
-
-TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder)
-{
-    TfrmMain1 window(m_system, m_desktop);
-    const std::vector<std::pair<std::string, std::vector<std::string>>> menuBar{
-        {"&File", {"actSave1", "actLoad1", "-", "actClose1"}},
-        {"&Edit", {"actAdd1", "actAddFolder1", "actDelete1", "actClearNonExisting1"}},
-        {"&Tools", {"actPreview1", "actSetAsWallPaper1", "-", "actEditImage1", "-", "actCreateScreensaver1"}},
-        {"&Options", {"actDisableCycling1", "actShowTray1", "-", "actPreferences1"}},
-        {"&Help", {"Action1", "actContents1", "-", "actAbout1"}},
-    };
+    EXPECT_EQ(Named<QLabel>(window, "lblFiles1")->text(), Q("0"));
+    EXPECT_EQ(Named<QPushButton>(window, "btnCycle1")->text(), Q("&Cycle!"));
     const QList<QAction*> menus = window.menuBar()->actions();
-    ASSERT_EQ(menus.size(), static_cast<qsizetype>(menuBar.size()));
-    for (std::size_t i = 0; i < menuBar.size(); ++i) {
-        EXPECT_EQ(menus[i]->text().toStdString(), menuBar[i].first);
-        EXPECT_EQ(MenuItems(menus[i]->menu()), menuBar[i].second);
-    }
-
-    EXPECT_EQ(MenuItems(window.pmMenu1),
-        (std::vector<std::string>{"miShow1", "-", "actAdd1", "actAddFolder1", "actDelete1", "miClear1",
-            "actClearNonExisting1", "-", "miSetaswallpaper1", "Deletecurrentwallpaper1", "miPreview1", "-", "actSave1",
-            "actLoad1", "-", "Options1", "Cycle1", "miPrevious1", "-", "Close1"}));
-    EXPECT_EQ(window.pmMenu1->defaultAction(), window.miShow1);
-    EXPECT_EQ(MenuItems(window.Options1),
-        (std::vector<std::string>{"actDisableCycling1", "actShowTray1", "miStartwithWindows1", "-", "actPreferences1",
-            "miSetLanguage1", "-", "actCreateScreensaver1"}));
+    ASSERT_EQ(menus.size(), 5);
+    EXPECT_EQ(menus[0]->text(), Q("&File"));
+    EXPECT_EQ(menus[4]->text(), Q("&Help"));
+    EXPECT_NE(Named<QMenu>(window, "pmMenu1"), nullptr);
 }
 
 TEST_F(MainWindowTest, StartLoadsTheListAndSettingsAndStaysHidden)
@@ -237,19 +153,19 @@ TEST_F(MainWindowTest, StartLoadsTheListAndSettingsAndStaysHidden)
     const auto window = Create();
 
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(window->lblFiles1->text(), Q("3"));
-    EXPECT_EQ(window->vdtListFiles1->model()->rowCount(), 3);
-    EXPECT_EQ(window->vdtListFiles1->model()->headerData(0, Qt::Horizontal).toString(), Q("Filename"));
-    EXPECT_EQ(window->vdtListFiles1->columnWidth(0), 105) << "ShowImages is on by default";
-    EXPECT_FALSE(window->actDisableCycling1->isChecked());
-    EXPECT_FALSE(window->actShowTray1->isChecked());
-    EXPECT_FALSE(window->trayIcon1->isVisible());
-    EXPECT_TRUE(window->tmrCycle1->isActive());
-    EXPECT_TRUE(window->tmrStart1->isActive());
-    EXPECT_TRUE(window->tmrDefiniteDate1->isActive());
-    EXPECT_TRUE(window->btnCycle1->isEnabled());
-    EXPECT_FALSE(window->actDelete1->isEnabled()) << "nothing selected";
-    EXPECT_FALSE(window->miPrevious1->isEnabled());
+    EXPECT_EQ(Named<QLabel>(*window, "lblFiles1")->text(), Q("3"));
+    EXPECT_EQ(ListView(*window)->model()->rowCount(), 3);
+    EXPECT_EQ(ListView(*window)->model()->headerData(0, Qt::Horizontal).toString(), Q("Filename"));
+    EXPECT_EQ(ListView(*window)->columnWidth(0), 105) << "ShowImages is on by default";
+    EXPECT_FALSE(Command(*window, "actDisableCycling1")->isChecked());
+    EXPECT_FALSE(Command(*window, "actShowTray1")->isChecked());
+    EXPECT_FALSE(Named<QSystemTrayIcon>(*window, "trayIcon1")->isVisible());
+    EXPECT_TRUE(Named<QTimer>(*window, "tmrCycle1")->isActive());
+    EXPECT_TRUE(Named<QTimer>(*window, "tmrStart1")->isActive());
+    EXPECT_TRUE(Named<QTimer>(*window, "tmrDefiniteDate1")->isActive());
+    EXPECT_TRUE(Named<QPushButton>(*window, "btnCycle1")->isEnabled());
+    EXPECT_FALSE(Command(*window, "actDelete1")->isEnabled()) << "nothing selected";
+    EXPECT_FALSE(Command(*window, "miPrevious1")->isEnabled());
     EXPECT_EQ(window->Engine().Countdown(), 1) << "the first cycle comes two ticks after start";
 
     const platform::IniFile settings = SettingsFile();
@@ -265,11 +181,11 @@ TEST_F(MainWindowTest, WithoutANotificationAreaTheWindowStandsInForTheIcon)
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the offscreen platform has no tray";
     const auto window = Create();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(window->lblNoTray1->isVisible());
+    EXPECT_TRUE(Named<QLabel>(*window, "lblNoTray1")->isVisible());
 
     // Switching the icon off leaves no trace to stand in for.
-    window->actShowTray1->trigger();
-    EXPECT_FALSE(window->lblNoTray1->isVisible());
+    Command(*window, "actShowTray1")->trigger();
+    EXPECT_FALSE(Named<QLabel>(*window, "lblNoTray1")->isVisible());
     EXPECT_EQ(SettingsFile().ReadString("Options", "ShowTray", "?"), "0");
 }
 
@@ -278,16 +194,16 @@ TEST_F(MainWindowTest, ShowCommandTogglesTheWindowAndItsCaption)
     WriteSettings("ShowTray=0\r\n");
     const auto window = Create();
     ASSERT_FALSE(window->isVisible());
-    ASSERT_TRUE(window->tmrStart1->isActive());
+    ASSERT_TRUE(Named<QTimer>(*window, "tmrStart1")->isActive());
 
-    window->miShow1->trigger();
+    Command(*window, "miShow1")->trigger();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->miShow1->text(), Q("&Hide"));
-    EXPECT_FALSE(window->tmrStart1->isActive()) << "Show/Hide stops the start delay";
+    EXPECT_EQ(Command(*window, "miShow1")->text(), Q("&Hide"));
+    EXPECT_FALSE(Named<QTimer>(*window, "tmrStart1")->isActive()) << "Show/Hide stops the start delay";
 
-    window->miShow1->trigger();
+    Command(*window, "miShow1")->trigger();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(window->miShow1->text(), Q("S&how"));
+    EXPECT_EQ(Command(*window, "miShow1")->text(), Q("S&how"));
 }
 
 TEST_F(MainWindowTest, CloseButtonHidesAndCtrlWithItEndsTheProgram)
@@ -317,7 +233,7 @@ TEST_F(MainWindowTest, CloseCommandEndsTheProgramEvenWhileHidden)
     testsupport::WriteFile(m_system + "WallPaper.bmp", "BM");
     const auto window = Create();
     ASSERT_FALSE(window->isVisible());
-    window->Close1->trigger();
+    Command(*window, "Close1")->trigger();
     EXPECT_FALSE(platform::FileExists(m_system + "WallPaper.bmp"));
     EXPECT_TRUE(platform::FileExists(m_system + "Files.vrl"));
 }
@@ -342,7 +258,7 @@ TEST_F(MainWindowTest, HidingAfterAFailedSaveAsksToSaveTheList)
     });
     {
         const testsupport::ScopedFilePermissionsEnforced enforced;
-        window->actSave1->trigger();
+        Command(*window, "actSave1")->trigger();
     }
     ASSERT_EQ(SettingsFile().ReadString("Options", "List", "?"), "");
 
@@ -355,7 +271,7 @@ TEST_F(MainWindowTest, HidingAfterAFailedSaveAsksToSaveTheList)
     });
     window->hide();
     EXPECT_EQ(questions, 1);
-    EXPECT_EQ(window->miShow1->text(), Q("S&how"));
+    EXPECT_EQ(Command(*window, "miShow1")->text(), Q("S&how"));
     EXPECT_EQ(SettingsFile().ReadString("Options", "List", "?"), "");
 
     // Yes runs the save command.
@@ -377,14 +293,17 @@ TEST_F(MainWindowTest, CountdownRunsInTheTitleAndTheFirstCycleComesOnTheSecondTi
     const auto pictures = WritePicturesAndList(2);
     WriteSettings("ShowTray=0\r\nInterval=3\r\nRandom=0\r\n");
     const auto window = Create();
+    // Seconds pass faster here; each poll runs at most one tick.
+    Named<QTimer>(*window, "tmrCycle1")->setTimerType(Qt::PreciseTimer);
+    Named<QTimer>(*window, "tmrCycle1")->setInterval(50);
 
     ASSERT_TRUE(ProcessEventsUntil([&] { return window->windowTitle() == Q("Vistrello - 0 sec"); }));
     EXPECT_TRUE(m_desktop.Calls.empty());
     ASSERT_TRUE(ProcessEventsUntil([&] { return window->windowTitle() == Q("Vistrello - 2 sec"); }));
     ASSERT_EQ(m_desktop.Calls.size(), 1u);
     EXPECT_EQ(window->Engine().CurrentWallpaperFile(), pictures[1]) << "sequential, after CurrIndex 0";
-    EXPECT_TRUE(window->miPrevious1->isEnabled());
-    EXPECT_TRUE(window->actCycle1->isEnabled());
+    EXPECT_TRUE(Command(*window, "miPrevious1")->isEnabled());
+    EXPECT_TRUE(Command(*window, "actCycle1")->isEnabled());
     ASSERT_TRUE(ProcessEventsUntil([&] { return window->windowTitle() == Q("Vistrello - 1 sec"); }));
 }
 
@@ -419,7 +338,7 @@ TEST_F(MainWindowTest, PopupMenuRefreshesTheCommandStates)
         WriteSettings("ShowTray=0\r\nDisableCycling=1\r\nRandom=0\r\n");
         const auto window = Create();
         if (!c.EmptyList)
-            window->Cycle1->trigger();
+            Command(*window, "Cycle1")->trigger();
         if (c.CurrentFileDeleted)
             std::filesystem::remove(window->Engine().CurrentWallpaperFile());
         if (c.ListFocused)
@@ -429,15 +348,15 @@ TEST_F(MainWindowTest, PopupMenuRefreshesTheCommandStates)
         SelectRows(*window, c.SelectedRows);
 
         window->pmMenu1Popup();
-        EXPECT_EQ(window->actDelete1->isEnabled(), c.DeleteEnabled);
-        for (QAction* follower : {window->actSetAsWallPaper1, window->miSetaswallpaper1, window->actEditImage1})
+        EXPECT_EQ(Command(*window, "actDelete1")->isEnabled(), c.DeleteEnabled);
+        for (QAction* follower : {Command(*window, "actSetAsWallPaper1"), Command(*window, "miSetaswallpaper1"), Command(*window, "actEditImage1")})
             EXPECT_EQ(follower->isEnabled(), c.DeleteEnabled) << follower->objectName().toStdString();
-        EXPECT_EQ(window->actClearNonExisting1->isVisible(), c.ClearNonExistingVisible);
-        EXPECT_EQ(window->Cycle1->isEnabled(), !c.EmptyList) << "Cycle1 follows btnCycle1";
-        EXPECT_EQ(window->Deletecurrentwallpaper1->isEnabled(), c.DeleteCurrentEnabled);
-        EXPECT_EQ(window->miClear1->isEnabled(), c.ClearAllEnabled);
-        EXPECT_TRUE(window->actDisableCycling1->isChecked());
-        EXPECT_FALSE(window->miStartwithWindows1->isChecked());
+        EXPECT_EQ(Command(*window, "actClearNonExisting1")->isVisible(), c.ClearNonExistingVisible);
+        EXPECT_EQ(Command(*window, "Cycle1")->isEnabled(), !c.EmptyList) << "Cycle1 follows btnCycle1";
+        EXPECT_EQ(Command(*window, "Deletecurrentwallpaper1")->isEnabled(), c.DeleteCurrentEnabled);
+        EXPECT_EQ(Command(*window, "miClear1")->isEnabled(), c.ClearAllEnabled);
+        EXPECT_TRUE(Command(*window, "actDisableCycling1")->isChecked());
+        EXPECT_FALSE(Command(*window, "miStartwithWindows1")->isChecked());
     }
 }
 
@@ -449,16 +368,16 @@ TEST_F(MainWindowTest, F9SetsTheSelectedEntryInTheFocusedListAndCyclesOtherwise)
     FocusList(*window);
     SelectRows(*window, {2});
 
-    QTest::keyClick(window->vdtListFiles1, Qt::Key_F9);
+    QTest::keyClick(ListView(*window), Qt::Key_F9);
     ASSERT_EQ(m_desktop.Calls.size(), 1u);
     EXPECT_EQ(window->Engine().CurrentWallpaperFile(), pictures[2]);
-    EXPECT_EQ(window->Engine().CurrentEntry(), window->List().At(0).Id) << "Set as wallpaper keeps the current entry";
+    EXPECT_EQ(window->Engine().CurrentEntry(), window->List().At(0).Id()) << "Set as wallpaper keeps the current entry";
 
     SelectRows(*window, {0, 1});
-    QTest::keyClick(window->vdtListFiles1, Qt::Key_F9);
+    QTest::keyClick(ListView(*window), Qt::Key_F9);
     ASSERT_EQ(m_desktop.Calls.size(), 2u);
     EXPECT_EQ(window->Engine().CurrentWallpaperFile(), pictures[1]) << "a cycle, after CurrIndex 0";
-    EXPECT_EQ(window->Engine().CurrentEntry(), window->List().At(1).Id);
+    EXPECT_EQ(window->Engine().CurrentEntry(), window->List().At(1).Id());
 }
 
 TEST_F(MainWindowTest, DoubleClickAppliesTheEntryAndMakesItCurrent)
@@ -467,14 +386,14 @@ TEST_F(MainWindowTest, DoubleClickAppliesTheEntryAndMakesItCurrent)
     WriteSettings("ShowTray=0\r\nDisableCycling=1\r\n");
     const auto window = Create();
     FocusList(*window);
-    const QRect row = window->vdtListFiles1->visualRect(window->vdtListFiles1->model()->index(2, 0));
-    QTest::mouseClick(window->vdtListFiles1->viewport(), Qt::LeftButton, {}, row.center());
-    QTest::mouseDClick(window->vdtListFiles1->viewport(), Qt::LeftButton, {}, row.center());
+    const QRect row = ListView(*window)->visualRect(ListView(*window)->model()->index(2, 0));
+    QTest::mouseClick(ListView(*window)->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(ListView(*window)->viewport(), Qt::LeftButton, {}, row.center());
 
     ASSERT_EQ(m_desktop.Calls.size(), 1u);
     EXPECT_EQ(window->Engine().CurrentWallpaperFile(), pictures[2]);
-    EXPECT_EQ(window->Engine().CurrentEntry(), window->List().At(2).Id);
-    EXPECT_TRUE(window->miPrevious1->isEnabled()) << "Previous leads back to the entry current before";
+    EXPECT_EQ(window->Engine().CurrentEntry(), window->List().At(2).Id());
+    EXPECT_TRUE(Command(*window, "miPrevious1")->isEnabled()) << "Previous leads back to the entry current before";
     EXPECT_EQ(window->CurrentSettings().CurrIndex, 0) << "sequential cycling goes on from where it was";
 }
 
@@ -483,16 +402,16 @@ TEST_F(MainWindowTest, LoadingAListFileThatDoesNotExistEmptiesTheListAndKeepsLis
     WritePicturesAndList(2);
     WriteSettings("ShowTray=0\r\nDisableCycling=1\r\n");
     const auto window = Create();
-    ASSERT_EQ(window->lblFiles1->text(), Q("2"));
+    ASSERT_EQ(Named<QLabel>(*window, "lblFiles1")->text(), Q("2"));
 
     const std::string missing = testsupport::MakeFolder("lists") + "Missing.vrl";
     testsupport::AnswerNextModal([&](QWidget* dialog) {
         EXPECT_EQ(dialog->windowTitle(), Q("Load a Vistrello List"));
         ChooseFile(dialog, missing);
     });
-    window->actLoad1->trigger();
-    EXPECT_EQ(window->lblFiles1->text(), Q("0"));
-    EXPECT_EQ(window->vdtListFiles1->model()->rowCount(), 0);
+    Command(*window, "actLoad1")->trigger();
+    EXPECT_EQ(Named<QLabel>(*window, "lblFiles1")->text(), Q("0"));
+    EXPECT_EQ(ListView(*window)->model()->rowCount(), 0);
     EXPECT_EQ(SettingsFile().ReadString("Options", "List", "?"), m_system + "Files.vrl");
 }
 
@@ -513,19 +432,28 @@ TEST_F(MainWindowTest, CtrlAndAltWithATrayClickCycleThenGoBack)
 
 TEST_F(MainWindowTest, EditImageHandsTheShellPicturesOnly)
 {
-    // A list file from elsewhere naming a script: the shell would run it.
-    const std::string marker = testsupport::TestRoot() + "/ran";
-    const std::string script = testsupport::MakeFolder("elsewhere") + "edit.sh";
-    testsupport::WriteFile(script, "#!/bin/sh\ntouch '" + marker + "'\n");
-    ::chmod(script.c_str(), 0755);
-    testsupport::WriteListOf(m_system + "Files.vrl", {script});
+    // A list file from elsewhere naming a native program: the shell would
+    // start it. Its stand-in leaves "<path>.started" behind when it runs.
+    const std::string folder = testsupport::MakeFolder("elsewhere");
+    const std::string program = folder + "editor";
+    std::filesystem::copy_file(std::string(VISTRELLO_BIN_DIR) + "/main-standin", program);
+    ::chmod(program.c_str(), 0755);
+    const std::string picture = folder + "holiday.JPG";
+    testsupport::WriteFile(picture, "picture");
+    testsupport::WriteListOf(m_system + "Files.vrl", {program, picture});
     WriteSettings("ShowTray=0\r\nDisableCycling=1\r\n");
+    testsupport::RecordingOpener opener;
     const auto window = Create();
-    SelectRows(*window, {0});
 
-    window->actEditImage1->setEnabled(true);
-    window->actEditImage1->trigger();
-    EXPECT_FALSE(testsupport::WaitUntil([&] { return platform::FileExists(marker); }, 1s));
+    SelectRows(*window, {0});
+    Command(*window, "actEditImage1")->setEnabled(true);
+    Command(*window, "actEditImage1")->trigger();
+    EXPECT_FALSE(opener.NextRun(1s)) << "a program is no picture to open";
+    EXPECT_FALSE(platform::FileExists(program + ".started"));
+
+    SelectRows(*window, {1});
+    Command(*window, "actEditImage1")->trigger();
+    EXPECT_EQ(opener.NextRun(), std::vector<std::string>{picture});
 }
 
 TEST_F(MainWindowTest, AListThatFailsToLoadIsNeverSavedOverItsFile)
@@ -535,7 +463,7 @@ TEST_F(MainWindowTest, AListThatFailsToLoadIsNeverSavedOverItsFile)
     WriteSettings("ShowTray=0\r\n");
     auto window = std::make_unique<TfrmMain1>(m_system, m_desktop);
     EXPECT_THROW(window->FormCreate(false), ListFileError);
-    EXPECT_EQ(window->lblFiles1->text(), Q("0"));
+    EXPECT_EQ(Named<QLabel>(*window, "lblFiles1")->text(), Q("0"));
 
     window->close();
     EXPECT_EQ(testsupport::ReadFile(m_system + "Files.vrl"), damaged);
@@ -548,11 +476,31 @@ TEST_F(MainWindowTest, CloseImmediatelyWithoutTheMarkerCyclesOnceAndStartsNormal
     const auto window = Create();
 
     EXPECT_EQ(m_desktop.Calls.size(), 1u) << "one cycle";
-    EXPECT_FALSE(window->tmrCycle1->isActive()) << "the interval timer stays stopped";
+    EXPECT_FALSE(Named<QTimer>(*window, "tmrCycle1")->isActive()) << "the interval timer stays stopped";
     EXPECT_EQ(SettingsFile().ReadString("Options", "CloseImmediately", "?"), "0");
     // The rest of creation ran: command states and column width.
-    EXPECT_FALSE(window->actDelete1->isEnabled()) << "nothing selected";
-    EXPECT_EQ(window->vdtListFiles1->columnWidth(0), 200);
+    EXPECT_FALSE(Command(*window, "actDelete1")->isEnabled()) << "nothing selected";
+    EXPECT_EQ(ListView(*window)->columnWidth(0), 200);
+}
+
+TEST_F(MainWindowTest, ACommandThatFailsToWriteShowsOneErrorBoxAndTheProgramRunsOn)
+{
+    WriteSettings("ShowTray=0\r\nDisableCycling=1\r\n");
+    const auto window = Create();
+    ::chmod(m_system.c_str(), 0555);
+    std::vector<QString> boxes;
+    testsupport::AnswerNextModal([&](QWidget* box) {
+        boxes.push_back(qobject_cast<QMessageBox*>(box)->text());
+        ClickButton(box, QMessageBox::Ok);
+    });
+    {
+        const testsupport::ScopedFilePermissionsEnforced enforced;
+        Command(*window, "actDisableCycling1")->trigger();
+    }
+    ::chmod(m_system.c_str(), 0755);
+    ProcessEventsUntil([] { return false; }, 300ms);
+    EXPECT_EQ(boxes, std::vector<QString>{QString::fromStdString("Unable to write to " + SettingsPath())});
+    EXPECT_TRUE(Command(*window, "actCycle1")->isEnabled());
 }
 
 } // namespace

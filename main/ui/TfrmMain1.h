@@ -1,7 +1,10 @@
 #pragma once
 // The main window: menu bar, count line, the list, the bottom buttons, the
-// popup menu and the tray icon. Handlers read the widgets, call the Qt-free
-// logic and refresh the view; the branching lives in the logic.
+// popup menu and the tray icon. It wires the parts together: the commands
+// table, the tray controller, the list model and the Qt-free logic (settings
+// store, list operations, cycle engine with its wallpaper changer, date
+// rules). Handlers read the widgets, call the logic and refresh the view; the
+// branching lives in the logic.
 
 #include "common/WallpaperList.h"
 #include "main/logic/CycleEngine.h"
@@ -9,22 +12,23 @@
 #include "main/logic/ListOperations.h"
 #include "main/logic/MainSettings.h"
 #include "main/logic/TextLookup.h"
+#include "main/logic/WallpaperChanger.h"
+#include "main/ui/TrayController.h"
 #include "platform/ini/IniFile.h"
 
 #include <QMainWindow>
 
+#include <memory>
 #include <string>
 
-class QAction;
+class MainCommands;
 class QFileDialog;
 class QLabel;
-class QMenu;
 class QPushButton;
 class QShortcut;
-class QSystemTrayIcon;
 class QTimer;
 class QTreeView;
-class QStandardItemModel;
+class WallpaperListModel;
 
 namespace platform {
 class Desktop;
@@ -46,64 +50,17 @@ public:
     // Window creation from the tray icon on: loads the settings and the list
     // named by "List", settles the close-immediately marker, cycles once when
     // CloseImmediately was set, sets the command states and shows the window
-    // where the rules say (`configureRequest`: first parameter "/c"). A list
-    // file that cannot be read leaves here as ListFileError (the list stays
-    // as far as it was read, and is never saved over that file); the window
-    // then runs without the later creation steps.
+    // when there was no Settings.ini, on "/c" (`configureRequest`) or when the
+    // tray icon has no notification area to live in. A list file that cannot
+    // be read leaves here as ListFileError (the list stays as far as it was
+    // read, and is never saved over that file); the window then runs without
+    // the later creation steps.
     void FormCreate(bool configureRequest);
 
     // Settings half, list half and count label. Throws ListFileError.
     void LoadSettingsAndList(const std::string& listPath);
 
-    // Commands, named as the design names them (also their objectName()).
-    QAction* actSave1;
-    QAction* actLoad1;
-    QAction* actClose1;
-    QAction* actAdd1;
-    QAction* actAddFolder1;
-    QAction* actDelete1;
-    QAction* actClearNonExisting1;
-    QAction* actPreview1;
-    QAction* actSetAsWallPaper1;
-    QAction* actEditImage1;
-    QAction* actCreateScreensaver1;
-    QAction* actDisableCycling1;
-    QAction* actShowTray1;
-    QAction* actPreferences1;
-    QAction* Action1;
-    QAction* actContents1;
-    QAction* actAbout1;
-    QAction* actCycle1;
-
-    // Popup menu and its own items.
-    QMenu* pmMenu1;
-    QAction* miShow1;
-    QAction* miClear1;
-    QAction* miSetaswallpaper1;
-    QAction* Deletecurrentwallpaper1;
-    QAction* miPreview1;
-    QMenu* Options1;
-    QAction* miStartwithWindows1;
-    QMenu* miSetLanguage1;
-    QAction* Cycle1;
-    QAction* miPrevious1;
-    QAction* Close1;
-
-    QLabel* lblFiles1;
-    QTreeView* vdtListFiles1;
-    QPushButton* btnAdd1;
-    QPushButton* btnCycle1;
-    QSystemTrayIcon* trayIcon1;
-    // Shown while ShowTray is on and the desktop has no notification area.
-    QLabel* lblNoTray1;
-
-    QFileDialog* dlgSave1;
-    QFileDialog* dlgOpen1;
-
-    QTimer* tmrCycle1;
-    QTimer* tmrStart1;
-    QTimer* tmrDefiniteDate1;
-
+    // The handlers of the commands, named as their commands are.
     void pmMenu1Popup();
     void miShow1Click();
     void actSave1Execute();
@@ -136,10 +93,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void CreateActions();
-    void CreateMenus();
     void CreateLayout();
-    void CreateTrayIcon();
     void CreateTimers();
     void CreateDialogs();
     void ConnectCommands();
@@ -147,7 +101,6 @@ private:
     void FormShow();
     void FormHide();
     void ShowWindow();
-    void trayIcon1Activated(int reason);
     void actAdd1Execute();
     void actAddFolder1Execute();
     void actDelete1Execute();
@@ -164,16 +117,15 @@ private:
     void vdtListFiles1Click();
     void vdtListFiles1Change();
     void vdtListFiles1DblClick();
-    void SelectionToList();
-    void RefreshListView();
     void ApplySelectionStates(bool selectionRuleMet);
     void SetListColumnWidths();
     // "List" read with System folder + "Files.vrl" as default.
     std::string ListKeyOrDefault() const;
-    void AddedFiles(std::vector<std::string>& paths);
+    void AddedFiles(const std::vector<std::string>& added);
     // The list saved to where "List" names, as every close request does.
     void SaveListForClose();
     void DeleteWallPaperBmp();
+    PopupFacts PopupFactsNow() const;
 
     // SettingsEffects
     void DisableCyclingApplied(bool disabled) override;
@@ -188,7 +140,6 @@ private:
     std::string Caption() const override;
     void SetCaption(const std::string& caption) override;
     // CycleHost
-    void ChangeWallpaper(const std::string& fullPath) override;
     void LetPendingMessagesRun() override;
     void SetTitle(const std::string& title) override;
     void CommandStatesApplied(bool cycleEnabled, bool previousEnabled) override;
@@ -197,20 +148,34 @@ private:
     void ShowCountdown(int seconds) override;
 
     std::string m_systemFolder;
-    platform::Desktop& m_desktop;
     platform::IniFile m_settingsFile;
     TextLookup m_text;
     WallpaperList m_list;
     MainSettingsStore m_settings;
     ListOperations m_listOperations;
+    DesktopWallpaperChanger m_changer;
     CycleEngine m_engine;
     DateRuleTimer m_dateRules;
 
-    QStandardItemModel* m_listModel;
+    MainCommands* m_commands;
+    TrayController* m_tray;
+    WallpaperListModel* m_listModel;
+
+    QLabel* lblFiles1;
+    QTreeView* vdtListFiles1;
+    QPushButton* btnAdd1;
+    QPushButton* btnCycle1;
+    // Shown while ShowTray is on and the desktop has no notification area.
+    QLabel* lblNoTray1;
+    QFileDialog* dlgSave1;
+    QFileDialog* dlgOpen1;
+    QTimer* tmrCycle1;
+    QTimer* tmrStart1;
+    QTimer* tmrDefiniteDate1;
     QShortcut* m_functionKeyF9;
+
     bool m_reallyClose = false;
     bool m_ended = false;
     bool m_creationDone = false;
     bool m_showForMissingTray = false;
-    bool m_refreshingList = false;
 };

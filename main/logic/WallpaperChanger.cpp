@@ -1,0 +1,18 @@
+#include "main/logic/WallpaperChanger.h"
+
+#include "common/VslTools.h"
+#include "main/logic/MainSettings.h"
+
+DesktopWallpaperChanger::DesktopWallpaperChanger(const MainSettings& settings, ScreenSizeFunction screenSize,
+    platform::Desktop& desktop, std::string systemFolder)
+    : m_settings(settings)
+    , m_screenSize(std::move(screenSize))
+    , m_desktop(desktop)
+    , m_systemFolder(std::move(systemFolder))
+{
+}
+
+void DesktopWallpaperChanger::ChangeWallpaper(const std::string& fullPath)
+{
+    VslTools::ChangeWallpaper(fullPath, m_systemFolder, m_settings.Wallpaper, m_screenSize(), m_desktop);
+}

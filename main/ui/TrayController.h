@@ -1,0 +1,49 @@
+#pragma once
+// The notification-area icon trayIcon1: its gestures and the refresh of the
+// popup menu pmMenu1 before it opens. It works on the commands only; what it
+// needs to know of the window and the list comes in through PopupFacts.
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+class MainCommands;
+class QIcon;
+class QSystemTrayIcon;
+
+// What the popup's command states depend on, read when it is about to open.
+struct PopupFacts {
+    bool ListFocused = false;
+    bool AnySelected = false;
+    bool CycleButtonEnabled = false;
+    bool PreviewOpen = false;
+    bool CurrentWallpaperFileExists = false;
+    bool ListEmpty = true;
+    bool DisableCycling = false;
+    // The autostart entry exists; nullopt when that cannot be told.
+    std::optional<bool> StartsWithSession;
+};
+
+class TrayController : public QObject {
+    Q_OBJECT
+
+public:
+    TrayController(MainCommands& commands, const QIcon& icon, std::function<PopupFacts()> facts, QObject* parent);
+
+    void SetVisible(bool visible);
+    bool IsVisible() const;
+
+    // A mouse button on the icon, with the modifiers held at that moment:
+    // Ctrl cycles, then Alt goes back when Previous is enabled.
+    void trayIcon1MouseDown(Qt::KeyboardModifiers modifiers);
+    // The command states the popup shows, refreshed before it opens.
+    void pmMenu1Popup();
+
+private:
+    void Activated(int reason);
+
+    MainCommands& m_commands;
+    std::function<PopupFacts()> m_facts;
+    QSystemTrayIcon* trayIcon1;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// The bytes of a file that is read often and changes seldom (a language
+// file): each ask costs one stat, and the file is read again only when that
+// stat shows another file, another size or another modification time.
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+class FileSnapshot {
+public:
+    // The file's bytes as of this call; empty when it is missing or is not a
+    // readable regular file. The reference stays valid until the next call.
+    const std::string& Bytes(const std::string& path);
+
+private:
+    struct Stamp {
+        bool Exists = false;
+        std::uint64_t Device = 0;
+        std::uint64_t Inode = 0;
+        std::int64_t Size = 0;
+        std::int64_t ModifiedSeconds = 0;
+        std::int64_t ModifiedNanoseconds = 0;
+        friend bool operator==(const Stamp&, const Stamp&) = default;
+    };
+
+    bool m_read = false;
+    std::string m_path;
+    Stamp m_stamp;
+    std::string m_bytes;
+};
+
+} // namespace platform
