@@ -47,62 +47,91 @@ std::optional<testsupport::MappedWindow> WindowTitled(const testsupport::XClient
     return std::nullopt;
 }
 
-TEST(Preferences, IntervalSetWithF4AndOkTimesTheNextChange)
-{
-    testsupport::XvfbServer server;
-    testsupport::XClient x(server);
-    const std::string folder = testsupport::MakeFolder("app");
-    const std::string program = folder + "vistrello";
-    std::filesystem::copy_file(testsupport::BinDir() + "/vistrello", program);
-    const std::string system = folder + "System/";
-    platform::MakeFolders(system);
-    const std::array<std::uint32_t, 3> colours{0xC02020u, 0x20C040u, 0x3050E0u};
-    std::vector<std::string> paths;
-    const std::string pictures = testsupport::MakeFolder("pictures");
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        paths.push_back(pictures + "plain" + std::to_string(i) + ".jpg");
-        // Larger than the screen: stretched over all of it, so a corner shows it beside the windows.
-        testsupport::WriteJpegFile(paths.back(), testsupport::TwoColourPicture(1280, 1024, colours[i], colours[i]));
+class Preferences : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::copy_file(testsupport::BinDir() + "/vistrello", m_program);
+        platform::MakeFolders(m_system);
+        std::vector<std::string> paths;
+        const std::string pictures = testsupport::MakeFolder("pictures");
+        for (std::size_t i = 0; i < m_colours.size(); ++i) {
+            paths.push_back(pictures + "plain" + std::to_string(i) + ".jpg");
+            // Larger than the screen: stretched over all of it, so a corner shows it beside the windows.
+            testsupport::WriteJpegFile(paths.back(), testsupport::TwoColourPicture(1280, 1024, m_colours[i], m_colours[i]));
+        }
+        testsupport::WriteListOf(m_system + "Files.vrl", paths);
+        // The tray icon is on and Xvfb has no notification area: the window shows in its place.
+        testsupport::WriteFile(m_system + "Settings.ini", "[Options]\r\nRandom=0\r\nCurrIndex=0\r\nInterval=600\r\n");
     }
-    testsupport::WriteListOf(system + "Files.vrl", paths);
-    // The tray icon is on and Xvfb has no notification area: the window shows in its place.
-    testsupport::WriteFile(system + "Settings.ini", "[Options]\r\nRandom=0\r\nCurrIndex=0\r\nInterval=600\r\n");
 
-    std::vector<std::string> environment = server.Environment();
-    for (const char* name :
-        {"XDG_CURRENT_DESKTOP=", "DESKTOP_SESSION=", "GDMSESSION=", "XDG_SESSION_DESKTOP=", "WAYLAND_DISPLAY=", "SWAYSOCK="})
-        environment.emplace_back(name);
-    const pid_t vistrello = testsupport::StartProcess({program}, environment);
+    pid_t Start(std::vector<std::string> arguments = {})
+    {
+        std::vector<std::string> environment = m_server.Environment();
+        for (const char* name : {"XDG_CURRENT_DESKTOP=", "DESKTOP_SESSION=", "GDMSESSION=", "XDG_SESSION_DESKTOP=",
+                 "WAYLAND_DISPLAY=", "SWAYSOCK="})
+            environment.emplace_back(name);
+        arguments.insert(arguments.begin(), m_program);
+        return testsupport::StartProcess(arguments, environment);
+    }
+
+    testsupport::XvfbServer m_server;
+    testsupport::XClient m_x{m_server};
+    std::string m_folder = testsupport::MakeFolder("app");
+    std::string m_program = m_folder + "vistrello";
+    std::string m_system = m_folder + "System/";
+    const std::array<std::uint32_t, 3> m_colours{0xC02020u, 0x20C040u, 0x3050E0u};
+};
+
+TEST_F(Preferences, IntervalSetWithF4AndOkTimesTheNextChange)
+{
+    const pid_t vistrello = Start();
 
     // The first change after start, then 600 s to the next one.
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return NearColour(server.RootPixel(8, 8), colours[1]); }, 30s));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return NearColour(m_server.RootPixel(8, 8), m_colours[1]); }, 30s));
     std::optional<testsupport::MappedWindow> main;
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return (main = WindowTitled(x, "Vistrello", "Vistrello - Options")).has_value(); }, 10s));
-    x.Focus(main->Id);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return (main = WindowTitled(m_x, "Vistrello", "Vistrello - Options")).has_value(); }, 10s));
+    m_x.Focus(main->Id);
 
     std::optional<testsupport::MappedWindow> options;
     // Pressed again only if the window had not taken the focus yet.
     for (int attempt = 0; attempt < 3 && !options; ++attempt) {
-        x.PressKey(kF4);
-        testsupport::WaitUntil([&] { return (options = WindowTitled(x, "Vistrello - Options")).has_value(); }, 3s);
+        m_x.PressKey(kF4);
+        testsupport::WaitUntil([&] { return (options = WindowTitled(m_x, "Vistrello - Options")).has_value(); }, 3s);
     }
     ASSERT_TRUE(options) << "F4 opens the preferences";
-    x.Focus(options->Id);
+    m_x.Focus(options->Id);
     // The cursor starts in the cycle interval.
-    x.PressKey(kEnd);
+    m_x.PressKey(kEnd);
     for (int i = 0; i < 3; ++i)
-        x.PressKey(kBackSpace);
-    x.PressKey('5');
-    x.PressKeys({kAltL, 'o'});
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return !WindowTitled(x, "Vistrello - Options"); }, 10s)) << "OK closes it";
+        m_x.PressKey(kBackSpace);
+    m_x.PressKey('5');
+    m_x.PressKeys({kAltL, 'o'});
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !WindowTitled(m_x, "Vistrello - Options"); }, 10s)) << "OK closes it";
     const auto confirmed = std::chrono::steady_clock::now();
 
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return NearColour(server.RootPixel(8, 8), colours[2]); }, 20s))
-        << std::hex << server.RootPixel(8, 8);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return NearColour(m_server.RootPixel(8, 8), m_colours[2]); }, 20s))
+        << std::hex << m_server.RootPixel(8, 8);
     const auto elapsed = std::chrono::steady_clock::now() - confirmed;
     EXPECT_GE(elapsed, 4s);
     EXPECT_LE(elapsed, 8s);
-    EXPECT_EQ(platform::IniFile(system + "Settings.ini").ReadString("Options", "Interval", "?"), "5");
+    EXPECT_EQ(platform::IniFile(m_system + "Settings.ini").ReadString("Options", "Interval", "?"), "5");
+
+    ASSERT_EQ(::kill(vistrello, SIGTERM), 0);
+    EXPECT_EQ(testsupport::WaitForExit(vistrello, 15s), 0);
+}
+
+
+TEST_F(Preferences, ConfigureRequestFromALaterStartOpensThemOnce)
+{
+    const pid_t vistrello = Start();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return WindowTitled(m_x, "Vistrello").has_value(); }, 30s));
+    for (int i = 0; i < 2; ++i) {
+        const pid_t second = Start({"/c"});
+        EXPECT_EQ(testsupport::WaitForExit(second, 15s), 0) << "the later start hands over and ends";
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return WindowTitled(m_x, "Vistrello - Options").has_value(); }, 10s));
+    }
+    EXPECT_EQ(m_server.CountMappedWindows("Vistrello - Options"), 1) << "the open dialog is raised, not opened again";
 
     ASSERT_EQ(::kill(vistrello, SIGTERM), 0);
     EXPECT_EQ(testsupport::WaitForExit(vistrello, 15s), 0);
