@@ -414,6 +414,9 @@ void TfrmMain1::actClose1Execute()
 
 void TfrmMain1::ApplicationEnding()
 {
+    // As with Cancel: what it did at once stays, and its rule list is saved.
+    if (m_options)
+        m_options->reject();
     if (m_ended)
         return;
     m_ended = true;

@@ -398,6 +398,20 @@ TEST_F(PreferencesOpeningTest, CommandOpensTheFirstTabAndASecondRequestRaisesThe
     EXPECT_EQ(CurrentTab(*OpenDialog(*window)), 0);
 }
 
+TEST_F(PreferencesOpeningTest, ProgramEndClosesTheDialogAndSavesItsRules)
+{
+    const auto window = Create();
+    Named<QAction>(*window, "actPreferences1")->trigger();
+    TfrmOptions1* dialog = OpenDialog(*window);
+    ASSERT_NE(dialog, nullptr);
+    Named<QComboBox>(*dialog, "cbNr1")->setEditText(Q("6"));
+    Named<QPushButton>(*dialog, "btnAdd1")->click();
+    window->ApplicationEnding();
+    const platform::IniFile settings(m_system + "Settings.ini");
+    EXPECT_EQ(settings.ReadString("DefiniteDate", "Count", "?"), "1");
+    EXPECT_EQ(settings.ReadString("DefiniteDate", "Cmd0", "?"), "6th of each month");
+}
+
 TEST_F(PreferencesOpeningTest, StartWithSlashCOpensTheScreensaverTab)
 {
     const auto window = Create(true);
