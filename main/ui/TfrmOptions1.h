@@ -74,9 +74,6 @@ public:
     void Delete1Click();
     void Clear1Click();
 
-    // What the rule list holds now, in its order.
-    const std::vector<DateRule>& Rules() const { return m_rules; }
-
     // Closing by any way saves the rule list (FormClose).
     void done(int result) override;
 
