@@ -74,10 +74,10 @@ void TickPerKeyReads(benchmark::State& state)
             const std::string n = std::to_string(i);
             const std::string text = ini.ReadString("DefiniteDate", "Cmd" + n, "");
             const int day = ini.ReadInteger("DefiniteDate", "Day" + n, -1);
-            ini.ReadInteger("DefiniteDate", "Month" + n, -1);
-            ini.ReadInteger("DefiniteDate", "Hour" + n, -1);
+            const int month = ini.ReadInteger("DefiniteDate", "Month" + n, -1);
+            const int hour = ini.ReadInteger("DefiniteDate", "Hour" + n, -1);
             const int marker = ini.ReadInteger("DefiniteDate", "LastChangeDayOfMonth" + n, -2);
-            due += RecogniseKind(text) == DateRuleKind::Monthly && day == 6 && marker != day;
+            due += RecogniseKind(text, TDateInfo{day, month, hour}) == DateRuleKind::Monthly && day == 6 && marker != day;
         }
         benchmark::DoNotOptimize(due);
     }

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t touched = 0;
     for (const auto& rule : LoadDateRules(ini))
         touched += rule.Text.size() + static_cast<std::size_t>((rule.Info.Day ^ rule.Info.Month ^ rule.Info.Hour) & 1)
-            + static_cast<std::size_t>(RecogniseKind(rule.Text));
+            + static_cast<std::size_t>(RecogniseKind(rule.Text, rule.Info));
 
     // 6 May 2023, 12:00 UTC: a monthly rule on the 6th or an hourly rule at noon comes due.
     int cycles = 0;

@@ -41,6 +41,7 @@ int main(int argc, char** argv)
         const auto desktop = platform::CreateDesktop(platform::CurrentEnvironment());
         TfrmMain1 frmMain1(session.SystemFolder(), *desktop);
         StartupController controller(session, channel ? &*channel : nullptr, frmMain1);
+        ConnectGuarded(&controller, &StartupController::ConfigureRequested, &frmMain1, &TfrmMain1::ConfigureRequested);
         controller.MainWindowCreated(platform::ExecutablePath());
         try {
             frmMain1.FormCreate(configureRequest);

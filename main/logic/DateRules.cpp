@@ -191,10 +191,29 @@ void SaveDateRules(platform::IniFile& settings, const std::vector<DateRule>& rul
     settings.Write(batch);
 }
 
-DateRuleKind RecogniseKind(std::string_view ruleText)
+bool IsValidRuleNumber(std::string_view numberText, int kindIndex)
 {
-    // The untranslated phrases, in this order: a rule built under a language
-    // that translates them is not recognised.
+    if (numberText.empty() || numberText.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    const auto number = Settings::StrictToInt(numberText);
+    if (!number)
+        return false;
+    constexpr std::array<int, 12> kDaysInMonth{31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (kindIndex == 0)
+        return *number >= 1 && *number <= 31;
+    if (kindIndex >= 2 && kindIndex <= 13)
+        return *number >= 1 && *number <= kDaysInMonth[static_cast<std::size_t>(kindIndex - 2)];
+    if (kindIndex == 15)
+        return *number <= 23;
+    if (kindIndex == 16)
+        return *number >= 1 && *number <= 12;
+    return kindIndex == 1 || kindIndex == 14;
+}
+
+DateRuleKind RecogniseKind(std::string_view ruleText, const TDateInfo& numbers)
+{
+    // The untranslated phrases first, in this order: older files and other
+    // readers know rules by them.
     if (Contains(ruleText, " of each month"))
         return DateRuleKind::Monthly;
     if (Contains(ruleText, "First day of the ") && platform::ContainsIgnoringAsciiCase(ruleText, "month"))
@@ -203,6 +222,18 @@ DateRuleKind RecogniseKind(std::string_view ruleText)
         return DateRuleKind::Hourly;
     if (Contains(ruleText, " of "))
         return DateRuleKind::Yearly;
+
+    const bool day = numbers.Day >= 0;
+    const bool month = numbers.Month >= 0;
+    const bool hour = numbers.Hour >= 0;
+    if (day && !month && !hour)
+        return DateRuleKind::Monthly;
+    if (day && month && !hour)
+        return DateRuleKind::Yearly;
+    if (!day && month && !hour)
+        return DateRuleKind::FirstDay;
+    if (!day && !month && hour)
+        return DateRuleKind::Hourly;
     return DateRuleKind::None;
 }
 
@@ -218,12 +249,12 @@ void DateRuleTimer::Tick()
     tzset(); // a changed time zone counts from this tick
     SectionSnapshot snapshot(m_settings);
     for (const long long i : snapshot.RuleIndices()) {
-        const DateRuleKind kind = RecogniseKind(snapshot.Text(Indexed(kCmd, i), ""));
-        if (kind == DateRuleKind::None)
-            continue;
         const int day = snapshot.Integer(Indexed(kDay, i), -1);
         const int month = snapshot.Integer(Indexed(kMonth, i), -1);
         const int hour = snapshot.Integer(Indexed(kHour, i), -1);
+        const DateRuleKind kind = RecogniseKind(snapshot.Text(Indexed(kCmd, i), ""), TDateInfo{day, month, hour});
+        if (kind == DateRuleKind::None)
+            continue;
         const auto now = ToLocal(m_clock());
         if (!now)
             continue;

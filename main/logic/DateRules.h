@@ -69,6 +69,12 @@ std::string Ordinal(std::string_view numberText);
 // std::out_of_range when the index names no entry.
 DateRule BuildDateRule(std::string_view numberText, int kindIndex, std::string_view kindEntry, const TextLookup& text);
 
+// Whether "Add" may build a rule from the number box's text and the kind box's
+// index: a day that month can have (1-31 for every month), a month 1-12 for
+// a first-day rule, an hour 0-23; a separator takes any number. Never for
+// text that is not digits or for no kind.
+bool IsValidRuleNumber(std::string_view numberText, int kindIndex);
+
 // The rule editor's load and save. Loading reads the rules below "Count",
 // empty texts included, skipping indices that have no rule key at all (only
 // a damaged section has them; a damaged count cannot mean billions of empty
@@ -79,8 +85,11 @@ void SaveDateRules(platform::IniFile& settings, const std::vector<DateRule>& rul
 
 enum class DateRuleKind { None, Monthly, FirstDay, Hourly, Yearly };
 
-// The kind as the timer sees it: English phrases tested in a fixed order.
-DateRuleKind RecogniseKind(std::string_view ruleText);
+// The kind as the timer sees it: English phrases tested in a fixed order;
+// when none matches (a rule made under a translated language), the numbers
+// it uses: day only monthly, day and month yearly, month only first-day,
+// hour only hourly.
+DateRuleKind RecogniseKind(std::string_view ruleText, const TDateInfo& numbers);
 
 // tmrDefiniteDate1: evaluates the stored rules, reading them afresh each tick.
 //

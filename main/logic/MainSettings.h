@@ -47,6 +47,9 @@ public:
     void SetRandom(bool value) { m_values.Random = value; }
     void SetStretchLarger(bool value) { m_values.Wallpaper.StretchLarger = value; }
     void SetStretchSmaller(bool value) { m_values.Wallpaper.StretchSmaller = value; }
+    void SetLargerThan(Settings::ScreenSize size) { m_values.Wallpaper.LargerThan = size; }
+    void SetSmallerThan(Settings::ScreenSize size) { m_values.Wallpaper.SmallerThan = size; }
+    void SetShowImages(bool value) { m_values.ShowImages = value; }
     void SetInterval(int seconds);
     // Kept in memory; saved with the list.
     void SetCurrIndex(int index) { m_values.CurrIndex = index; }

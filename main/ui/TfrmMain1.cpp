@@ -8,6 +8,7 @@
 #include "main/ui/ErrorBox.h"
 #include "main/ui/MainCommands.h"
 #include "main/ui/PathText.h"
+#include "main/ui/TfrmOptions1.h"
 #include "main/ui/WallpaperListModel.h"
 #include "platform/fs/PathParts.h"
 #include "platform/graphics/PictureFiles.h"
@@ -244,6 +245,7 @@ void TfrmMain1::ConnectCommands()
     onTrigger(Command::actShowTray1, &TfrmMain1::actShowTray1Execute);
     onTrigger(Command::Action1, &TfrmMain1::Action1Execute);
     onTrigger(Command::actAbout1, &TfrmMain1::actAbout1Execute);
+    onTrigger(Command::actPreferences1, &TfrmMain1::actPreferences1Execute);
     onTrigger(Command::actCycle1, &TfrmMain1::actCycle1Execute);
     onTrigger(Command::Cycle1, &TfrmMain1::actCycle1Execute);
     onTrigger(Command::miPrevious1, &TfrmMain1::miPrevious1Click);
@@ -293,6 +295,9 @@ void TfrmMain1::FormCreate(bool configureRequest)
     const bool settingsExisted = platform::FileExists(m_systemFolder + std::string(Settings::kFileName));
     if (!settingsExisted || configureRequest || m_showForMissingTray)
         ShowWindow();
+    // Once the event loop runs: the heartbeat must go on while the dialog is open.
+    if (configureRequest)
+        QTimer::singleShot(0, this, [this] { RunGuarded([this] { ConfigureRequested(); }); });
     SetListColumnWidths();
     m_creationDone = true;
 }
@@ -409,6 +414,9 @@ void TfrmMain1::actClose1Execute()
 
 void TfrmMain1::ApplicationEnding()
 {
+    // As with Cancel: what it did at once stays, and its rule list is saved.
+    if (m_options)
+        m_options->reject();
     if (m_ended)
         return;
     m_ended = true;
@@ -755,7 +763,43 @@ void TfrmMain1::StopStartDelay()
     tmrStart1->stop();
 }
 
-void TfrmMain1::ShowCountdown(int)
+void TfrmMain1::ShowCountdown(int seconds)
 {
-    // The preferences dialog shows it once it exists.
+    if (m_options)
+        m_options->ShowCountdown(seconds);
+}
+
+// --- Preferences ------------------------------------------------------------------
+
+void TfrmMain1::actPreferences1Execute()
+{
+    OpenPreferences(PreferencesPage::BasicOptions);
+}
+
+void TfrmMain1::ConfigureRequested()
+{
+    OpenPreferences(PreferencesPage::Screensaver);
+}
+
+void TfrmMain1::OpenPreferences(PreferencesPage page)
+{
+    if (!m_options) {
+        m_options = new TfrmOptions1(
+            PreferencesServices{m_settingsFile, m_settings, m_text, m_systemFolder, PrimaryScreenSize(),
+                [this] { ListViewSettingsChanged(); },
+                [] { return platform::FileExists(InstalledScreensaverPath()); }, {}},
+            this);
+        m_options->ShowPage(page);
+    } else if (page != PreferencesPage::BasicOptions) {
+        m_options->ShowPage(page);
+    }
+    m_options->show();
+    m_options->raise();
+    m_options->activateWindow();
+}
+
+void TfrmMain1::ListViewSettingsChanged()
+{
+    SetListColumnWidths();
+    vdtListFiles1->viewport()->update();
 }

@@ -17,6 +17,7 @@
 #include "platform/ini/IniFile.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 #include <string>
@@ -28,7 +29,9 @@ class QPushButton;
 class QShortcut;
 class QTimer;
 class QTreeView;
+class TfrmOptions1;
 class WallpaperListModel;
+enum class PreferencesPage;
 
 namespace platform {
 class Desktop;
@@ -69,6 +72,11 @@ public:
     void miPrevious1Click();
     void miSetaswallpaper1Click();
     void actEditImage1Execute();
+    // F4 and both Options menus: the preferences on their first tab.
+    void actPreferences1Execute();
+    // A configure request ("/c", a later start, Driftglow): the preferences
+    // on the Screensaver tab. An open dialog is raised, not opened again.
+    void ConfigureRequested();
     // The Close commands: the program ends.
     void actClose1Execute();
     // F9: with the list focused and exactly one entry selected it sets that
@@ -126,6 +134,9 @@ private:
     void SaveListForClose();
     void DeleteWallPaperBmp();
     PopupFacts PopupFactsNow() const;
+    void OpenPreferences(PreferencesPage page);
+    // After the preferences' OK: rows follow ShowImages.
+    void ListViewSettingsChanged();
 
     // SettingsEffects
     void DisableCyclingApplied(bool disabled) override;
@@ -173,6 +184,7 @@ private:
     QTimer* tmrStart1;
     QTimer* tmrDefiniteDate1;
     QShortcut* m_functionKeyF9;
+    QPointer<TfrmOptions1> m_options;
 
     bool m_reallyClose = false;
     bool m_ended = false;

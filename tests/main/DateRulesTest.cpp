@@ -56,7 +56,7 @@ TEST(DateRuleBuilding, EachKindOfTheKindBox)
         EXPECT_THROW(BuildDateRule("6", index, "x", english), std::out_of_range) << index;
 }
 
-TEST(DateRuleBuilding, TranslatedPhrasesAreNotRecognised)
+TEST(DateRuleBuilding, TranslatedRulesAreRecognisedByTheirNumbers)
 {
     const std::string system = testsupport::MakeFolder("System");
     testsupport::WriteFile(system + "deutsch.lng",
@@ -70,15 +70,16 @@ TEST(DateRuleBuilding, TranslatedPhrasesAreNotRecognised)
         const char* text;
         DateRuleKind kind;
     } cases[] = {
-        {0, "", "6th jeden Monats", DateRuleKind::None},
-        {2, "Januar", "6th im Januar", DateRuleKind::None},
-        {16, "Monat", "Erster Tag im 6th Monat", DateRuleKind::None},
-        {15, "Stunde", "Erste Minute jeder 6th Stunde", DateRuleKind::None},
+        // No English phrase left: the numbers the rule uses tell its kind.
+        {0, "", "6th jeden Monats", DateRuleKind::Monthly},
+        {2, "Januar", "6th im Januar", DateRuleKind::Yearly},
+        {16, "Monat", "Erster Tag im 6th Monat", DateRuleKind::FirstDay},
+        {15, "Stunde", "Erste Minute jeder 6th Stunde", DateRuleKind::Hourly},
     };
     for (const auto& c : cases) {
         const DateRule rule = BuildDateRule("6", c.index, c.entry, german);
         EXPECT_EQ(rule.Text, c.text);
-        EXPECT_EQ(RecogniseKind(rule.Text), c.kind) << c.text;
+        EXPECT_EQ(RecogniseKind(rule.Text, rule.Info), c.kind) << c.text;
     }
 }
 
@@ -99,7 +100,46 @@ TEST(DateRuleKinds, RecognisedByEnglishPhrasesInOrder)
         {"", DateRuleKind::None},
     };
     for (const auto& [text, kind] : cases)
-        EXPECT_EQ(RecogniseKind(text), kind) << text;
+        EXPECT_EQ(RecogniseKind(text, TDateInfo{}), kind) << text;
+}
+
+TEST(DateRuleKinds, WithoutAPhraseTheNumbersDecide)
+{
+    const std::pair<TDateInfo, DateRuleKind> cases[] = {
+        {{6, -2, -2}, DateRuleKind::Monthly},
+        {{6, 1, -2}, DateRuleKind::Yearly},
+        {{-2, 6, -2}, DateRuleKind::FirstDay},
+        {{-2, -2, 0}, DateRuleKind::Hourly},
+        {{-2, -2, -2}, DateRuleKind::None}, // a separator
+        {{-1, -1, -1}, DateRuleKind::None}, // keys missing
+        {{6, -2, 8}, DateRuleKind::None},
+        {{6, 1, 8}, DateRuleKind::None},
+    };
+    for (const auto& [numbers, kind] : cases)
+        EXPECT_EQ(RecogniseKind("6e", numbers), kind) << numbers.Day << " " << numbers.Month << " " << numbers.Hour;
+    // An English phrase still wins over the numbers.
+    EXPECT_EQ(RecogniseKind("6th of January", TDateInfo{6, -2, -2}), DateRuleKind::Yearly);
+}
+
+TEST(DateRuleBuilding, AddTakesOnlyNumbersTheKindCanUse)
+{
+    const struct {
+        const char* number;
+        int index;
+        bool valid;
+    } cases[] = {
+        {"1", 0, true}, {"31", 0, true}, {"0", 0, false}, {"32", 0, false},
+        {"29", 3, true}, {"30", 3, false}, // February
+        {"31", 2, true}, {"31", 5, false}, // January, April
+        {"0", 15, true}, {"23", 15, true}, {"24", 15, false},
+        {"1", 16, true}, {"12", 16, true}, {"13", 16, false},
+        {"6", 1, true}, {"6", 14, true}, // separators are listed, never fire
+        {"", 0, false}, {"6a", 0, false}, {"-1", 15, false}, {"+6", 0, false},
+        {"99999999999", 14, false}, {"006", 0, true},
+        {"6", -1, false}, {"6", 17, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsValidRuleNumber(c.number, c.index), c.valid) << c.number << " at " << c.index;
 }
 
 class DateRuleStorageTest : public testing::Test {
@@ -206,7 +246,8 @@ TEST_F(DateRuleTimerTest, SimulatedYearFiresOncePerOccurrence)
         // Hour 2 is skipped on 26 March and comes twice on 29 October.
         {{"First minute of each 2nd Hour", {-2, -2, 2}}, 364},
         {{"6th", {-2, -2, -2}}, 0},
-        {{"6th jeden Monats", {6, -2, -2}}, 0},
+        // Translated: known by its numbers.
+        {{"6th jeden Monats", {6, -2, -2}}, 12},
         {{"6th of each month", {6, -2, -2}}, 12},
     };
     std::vector<DateRule> stored;
@@ -233,7 +274,7 @@ TEST_F(DateRuleTimerTest, SimulatedYearFiresOncePerOccurrence)
         std::set<std::size_t> fired;
         for (std::size_t i = 0; i < rules.size(); ++i) {
             const auto& info = rules[i].rule.Info;
-            switch (RecogniseKind(rules[i].rule.Text)) {
+            switch (RecogniseKind(rules[i].rule.Text, info)) {
             case DateRuleKind::Monthly: if (marker("LastChangeDayOfMonth", i) == info.Day) fired.insert(i); break;
             case DateRuleKind::Yearly: if (marker("LastChangeDay", i) == info.Day && marker("LastChangeMonth", i) == info.Month) fired.insert(i); break;
             case DateRuleKind::FirstDay: if (marker("LastChangeMonthFirstDay", i) == info.Month) fired.insert(i); break;

@@ -137,6 +137,21 @@ void XClient::PressKey(std::uint32_t keysym)
     Sync();
 }
 
+void XClient::PressKeys(const std::vector<std::uint32_t>& keysyms)
+{
+    std::vector<std::uint8_t> keycodes;
+    for (const std::uint32_t keysym : keysyms) {
+        keycodes.push_back(Keycode(keysym));
+        if (keycodes.back() == 0)
+            throw std::runtime_error("no key for keysym " + std::to_string(keysym));
+    }
+    for (const std::uint8_t keycode : keycodes)
+        xcb_test_fake_input(m_connection, XCB_KEY_PRESS, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    for (auto it = keycodes.rbegin(); it != keycodes.rend(); ++it)
+        xcb_test_fake_input(m_connection, XCB_KEY_RELEASE, *it, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    Sync();
+}
+
 std::uint8_t XClient::Keycode(std::uint32_t keysym) const
 {
     const xcb_setup_t* setup = xcb_get_setup(m_connection);

@@ -47,6 +47,9 @@ public:
     void ClickButton(int button);
     // Presses and releases the key that carries `keysym` (0xFF0D Return).
     void PressKey(std::uint32_t keysym);
+    // A chord: presses the keys in order and releases them in reverse
+    // ({0xFFE9, 'o'} is Alt+O).
+    void PressKeys(const std::vector<std::uint32_t>& keysyms);
 
 private:
     std::uint8_t Keycode(std::uint32_t keysym) const;
