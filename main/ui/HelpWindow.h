@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <string>
+
 class QTextBrowser;
 
 class HelpWindow : public QWidget {

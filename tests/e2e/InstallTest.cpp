@@ -103,16 +103,17 @@ TEST_F(InstalledTree, RunsFromAFreshHomeAndTheScreensaverFollowsIt)
     const std::string system = testsupport::TestRoot() + "/home/.local/share/Vistrello/System/";
     ASSERT_FALSE(platform::FileExists(system));
 
-    // First start: the per-user System folder appears and is what the screensaver is told.
+    // First start: the per-user System folder appears and is what the
+    // screensaver is told (recorded once the window exists).
     pid_t program = testsupport::StartProcess({m_prefix + "bin/vistrello"}, Environment());
-    ASSERT_TRUE(WaitUntil(
-        [&] { return platform::IniFile(system + "Startup.ini").ReadString("StartUp", "Value", "") == "1"; }, 30s));
-    {
-        auto key = platform::RegistryKey::Open(platform::kVistrelloKey, false);
-        ASSERT_TRUE(key);
-        EXPECT_EQ(key->ReadString("SystemPath"), system);
-        EXPECT_EQ(key->ReadString("Vistrello"), m_prefix + "bin/vistrello");
-    }
+    const auto registryValue = [](const char* name) {
+        const auto key = platform::RegistryKey::Open(platform::kVistrelloKey, false);
+        return key ? key->ReadString(name).value_or("") : std::string();
+    };
+    EXPECT_TRUE(WaitUntil([&] { return !registryValue("Vistrello").empty(); }, 30s));
+    EXPECT_EQ(registryValue("SystemPath"), system);
+    EXPECT_EQ(registryValue("Vistrello"), m_prefix + "bin/vistrello");
+    EXPECT_EQ(platform::IniFile(system + "Startup.ini").ReadString("StartUp", "Value", ""), "1");
     ASSERT_EQ(::kill(program, SIGTERM), 0);
     ASSERT_EQ(testsupport::WaitForExit(program, 15s), 0);
     EXPECT_FALSE(platform::FileExists(m_prefix + "bin/System"));

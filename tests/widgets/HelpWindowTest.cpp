@@ -7,7 +7,9 @@
 #include "tests/support/Widgets.h"
 
 #include <QAction>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
