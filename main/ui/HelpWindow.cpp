@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -32,6 +33,7 @@ HelpWindow::HelpWindow(QWidget& owner)
     m_browser->setObjectName(QStringLiteral("brwGuide1"));
     // Web addresses in the guide go to the browser; the guide has no other links.
     m_browser->setOpenExternalLinks(true);
+    m_browser->document()->setDocumentMargin(14);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_browser);
