@@ -81,9 +81,8 @@ TEST_F(InstalledTree, HoldsTheShippedFilesWhichPassTheValidatorsAndNoBuildPath)
 
 TEST_F(InstalledTree, HelpAndVersionTouchNothing)
 {
-    // A home that does not exist: the first file either program made would fail.
-    const std::vector<std::string> environment {"HOME=/nonexistent", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=",
-        "XDG_RUNTIME_DIR=/nonexistent", "DISPLAY=", "WAYLAND_DISPLAY="};
+    // The test's own home and runtime folders, and no display at all.
+    const std::vector<std::string> environment {"DISPLAY=", "WAYLAND_DISPLAY="};
     for (const char* program : {"bin/vistrello", "bin/Driftglow"}) {
         SCOPED_TRACE(program);
         std::string help;
@@ -94,8 +93,8 @@ TEST_F(InstalledTree, HelpAndVersionTouchNothing)
         EXPECT_EQ(testsupport::RunProcess({m_prefix + program, "--version"}, environment, &version), 0);
         EXPECT_TRUE(version.ends_with(" " VISTRELLO_VERSION "\n")) << version;
     }
-    EXPECT_TRUE(std::filesystem::is_empty(testsupport::TestRoot() + "/home/.local/share"));
-    EXPECT_TRUE(std::filesystem::is_empty(testsupport::TestRoot() + "/home/.config"));
+    for (const char* folder : {"/home/.local/share", "/home/.config", "/home/.cache", "/runtime"})
+        EXPECT_TRUE(std::filesystem::is_empty(testsupport::TestRoot() + folder)) << folder;
 }
 
 TEST_F(InstalledTree, RunsFromAFreshHomeAndTheScreensaverFollowsIt)
