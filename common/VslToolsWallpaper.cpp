@@ -3,6 +3,7 @@
 #include "platform/fs/AtomicFile.h"
 #include "platform/graphics/Codecs.h"
 #include "platform/system/DebugLog.h"
+#include "platform/system/SystemFolder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -100,8 +101,9 @@ PreparedWallpaper ConvertJpegToWallpaper(const std::string& fileName, const std:
     platform::Bitmap picture = platform::DecodeJpeg(ReadPictureBytes(fileName));
     if (useMask && picture.Width == kMaskedWidth && picture.Height == kMaskedHeight) {
         // Both masks load before drawing, so a missing one leaves WallPaper.bmp as it was.
-        const platform::Bitmap bottom = LoadBmp(systemFolder + std::string(kBottomMaskFileName));
-        const platform::Bitmap right = LoadBmp(systemFolder + std::string(kRightMaskFileName));
+        const platform::SystemFolders folders = platform::SystemFoldersFor(systemFolder);
+        const platform::Bitmap bottom = LoadBmp(platform::FindSystemFile(folders, kBottomMaskFileName));
+        const platform::Bitmap right = LoadBmp(platform::FindSystemFile(folders, kRightMaskFileName));
         if (picture.BitsPerPixel != 24)
             picture = platform::ToBgr24(picture);
         DrawMaskFrame(picture, bottom, right);

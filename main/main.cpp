@@ -1,6 +1,7 @@
 // Vistrello: the wallpaper changer's program entry.
 
 #include "common/ListFile.h"
+#include "common/ProgramInfo.h"
 #include "main/StartupController.h"
 #include "main/ui/TfrmMain1.h"
 #include "main/VistrelloApplication.h"
@@ -11,11 +12,31 @@
 #include "platform/system/Paths.h"
 #include "platform/system/TickCount.h"
 
+#include <cstdio>
 #include <exception>
 #include <string_view>
 
+namespace {
+
+constexpr std::string_view kUsage = R"(Usage: vistrello [/c | --help | --version]
+Changes the desktop wallpaper from a list of pictures, on demand, on an
+interval and on calendar rules. Vistrello lives in the notification area;
+starting it again shows the running one.
+
+  /c           open the preferences on the screensaver page (in the running
+               Vistrello, if there is one)
+  --help       print this help and end
+  --version    print the version and end
+)";
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    if (const auto answer = ProgramInfo::Answer(argc, argv, "Vistrello", VISTRELLO_VERSION, kUsage)) {
+        std::fputs(answer->c_str(), stdout);
+        return 0;
+    }
     // Only the first parameter counts, and only as exactly "/c".
     const bool configureRequest = argc > 1 && std::string_view(argv[1]) == "/c";
 

@@ -1,5 +1,6 @@
 // Driftglow: the screensaver's program entry.
 
+#include "common/ProgramInfo.h"
 #include "common/VslTools.h"
 #include "platform/system/NamedMutex.h"
 #include "platform/system/Paths.h"
@@ -9,12 +10,33 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
+
+namespace {
+
+constexpr std::string_view kUsage = R"(Usage: Driftglow /s [-window-id ID] | /c | --help | --version
+The screensaver of Vistrello: shows the pictures of Vistrello's list full
+screen, one after another, until the mouse moves or a button is released.
+
+  /s           show the pictures; a screensaver daemon may name the window to
+               draw into with -window-id ID or XSCREENSAVER_WINDOW
+  /c           open Vistrello's preferences on the screensaver page
+  --help       print this help and end
+  --version    print the version and end
+)";
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (const auto answer = ProgramInfo::Answer(argc, argv, "Driftglow", VISTRELLO_VERSION, kUsage)) {
+        std::fputs(answer->c_str(), stdout);
+        return 0;
+    }
     // Held until the program ends, so a second copy started meanwhile ends.
     platform::NamedMutex singleCopy;
     if (!singleCopy.TryAcquire(Saver::ApplicationTitle(platform::ExecutablePath())))

@@ -5,6 +5,7 @@
 #include "platform/instance/RuntimeLock.h"
 #include "platform/registry/Registry.h"
 #include "platform/system/Paths.h"
+#include "platform/system/SystemFolder.h"
 #include "platform/system/TickCount.h"
 
 #include <unistd.h>
@@ -21,9 +22,7 @@ constexpr std::string_view kProgramPathValue = "Vistrello";
 
 std::string PrepareSystemFolder(const std::string& executableFolder)
 {
-    const std::string folder = platform::SystemFolderFor(executableFolder);
-    platform::MakeFolders(folder.substr(0, folder.size() - 1));
-    return folder;
+    return platform::ResolveSystemFolders(executableFolder).own;
 }
 
 StartupSession::StartupSession(std::string systemFolder, TickClock clock)

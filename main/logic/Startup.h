@@ -48,8 +48,9 @@ enum class HandshakeOutcome {
     Claimed, // this instance is now the running one
 };
 
-// The System folder beside the executable (trailing '/'), created when
-// missing; a failure to create it is ignored (the first write reports it).
+// The System folder in use (trailing '/'): platform::ResolveSystemFolders's
+// own folder, created when missing; a failure to create it is ignored (the
+// first write reports it).
 std::string PrepareSystemFolder(const std::string& executableFolder);
 
 class StartupSession {

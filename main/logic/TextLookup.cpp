@@ -4,7 +4,7 @@
 
 std::string TextLookup::LanguageFile() const
 {
-    return m_systemFolder + m_language + ".lng";
+    return platform::FindSystemFile(m_folders, m_language + ".lng");
 }
 
 std::string TextLookup::TranslateText(std::string_view english, std::string_view window) const

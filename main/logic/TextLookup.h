@@ -1,12 +1,14 @@
 #pragma once
 // TranslateText: every user-visible text of the main program passes through
 // here. The English text is both the key and the fallback, looked up in the
-// language file (System folder + language + ".lng"). An edited file takes
+// language file (language + ".lng", the System folder's own copy before the
+// installed one). An edited file takes
 // effect at the next lookup: each lookup checks the file with one stat and
 // reads it again only when it changed. With no language current no file is
 // looked at. Used from one thread.
 
 #include "platform/fs/FileSnapshot.h"
+#include "platform/system/SystemFolder.h"
 
 #include <string>
 #include <string_view>
@@ -19,7 +21,7 @@ inline constexpr std::string_view kBrowseForm = "BrowseForm";
 
 class TextLookup {
 public:
-    explicit TextLookup(std::string systemFolder) : m_systemFolder(std::move(systemFolder)) {}
+    explicit TextLookup(std::string systemFolder) : m_folders(platform::SystemFoldersFor(std::move(systemFolder))) {}
 
     // Empty until a language has been applied: no file then, so English is shown.
     void SetLanguage(std::string language) { m_language = std::move(language); }
@@ -29,7 +31,7 @@ public:
     std::string TranslateText(std::string_view english, std::string_view window) const;
 
 private:
-    std::string m_systemFolder;
+    platform::SystemFolders m_folders;
     std::string m_language;
     mutable platform::FileSnapshot m_file;
 };

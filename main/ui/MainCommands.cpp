@@ -15,7 +15,6 @@ namespace {
 
 enum CommandFlag : unsigned {
     kDisabled = 1U << 0,
-    kHidden = 1U << 1,
     kCheckable = 1U << 2,
     kChecked = 1U << 3,
     // The key is shown beside the item but bound elsewhere: two enabled
@@ -56,7 +55,7 @@ const CommandRow kCommands[] = {
     {Command::actPreferences1, "actPreferences1", "&Preferences", kMainForm, QKeyCombination(Qt::Key_F4), 0},
     // Only the Help menu shows it, with its trailing blanks.
     {Command::Action1, "Action1", "Visit &Website...          ", kMainForm, kNoKey, 0},
-    {Command::actContents1, "actContents1", "&Contents...          ", kMainForm, QKeyCombination(Qt::Key_F1), kHidden},
+    {Command::actContents1, "actContents1", "&Contents...          ", kMainForm, QKeyCombination(Qt::Key_F1), 0},
     {Command::actAbout1, "actAbout1", "&About", kMainForm, kNoKey, 0},
     {Command::actCycle1, "actCycle1", "&Cycle!", kMainForm, QKeyCombination(Qt::Key_F9), kKeyShownOnly},
     {Command::miShow1, "miShow1", "S&how", kMainForm, kNoKey, 0},
@@ -144,7 +143,6 @@ MainCommands::MainCommands(QWidget& window)
         if (row.Key != kNoKey)
             action->setShortcut(QKeySequence(row.Key));
         action->setEnabled((row.Flags & kDisabled) == 0);
-        action->setVisible((row.Flags & kHidden) == 0);
         action->setCheckable((row.Flags & kCheckable) != 0);
         action->setChecked((row.Flags & kChecked) != 0);
         if ((row.Flags & kKeyShownOnly) != 0)

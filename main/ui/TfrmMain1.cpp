@@ -6,6 +6,7 @@
 #include "main/logic/Startup.h"
 #include "main/ui/ApplicationIcon.h"
 #include "main/ui/ErrorBox.h"
+#include "main/ui/HelpWindow.h"
 #include "main/ui/MainCommands.h"
 #include "main/ui/PathText.h"
 #include "main/ui/TfrmOptions1.h"
@@ -92,7 +93,7 @@ TfrmMain1::TfrmMain1(std::string systemFolder, platform::Desktop& desktop, QWidg
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("ActionMainMenuBar1"));
     m_commands->FillMenuBar(*bar);
-    m_tray = new TrayController(*m_commands, ApplicationIcon(), [this] { return PopupFactsNow(); }, this);
+    m_tray = new TrayController(*m_commands, TrayIcon(), [this] { return PopupFactsNow(); }, this);
     setWindowIcon(ApplicationIcon());
     CreateLayout();
     CreateTimers();
@@ -244,6 +245,7 @@ void TfrmMain1::ConnectCommands()
     onTrigger(Command::actDisableCycling1, &TfrmMain1::actDisableCycling1Execute);
     onTrigger(Command::actShowTray1, &TfrmMain1::actShowTray1Execute);
     onTrigger(Command::Action1, &TfrmMain1::Action1Execute);
+    onTrigger(Command::actContents1, &TfrmMain1::actContents1Execute);
     onTrigger(Command::actAbout1, &TfrmMain1::actAbout1Execute);
     onTrigger(Command::actPreferences1, &TfrmMain1::actPreferences1Execute);
     onTrigger(Command::actCycle1, &TfrmMain1::actCycle1Execute);
@@ -705,9 +707,20 @@ void TfrmMain1::FunctionKeyF9Pressed()
         actCycle1Execute();
 }
 
+// The web address Visit Website opens, set at build time; empty shows the user guide.
+constexpr const char* kWebsiteAddress = VISTRELLO_WEBSITE;
+
 void TfrmMain1::Action1Execute()
 {
-    VslTools::ShellOpen(kWebsiteAddress, "", "", 1);
+    if (kWebsiteAddress[0] == '\0')
+        actContents1Execute();
+    else
+        VslTools::ShellOpen(kWebsiteAddress, "", "", 1);
+}
+
+void TfrmMain1::actContents1Execute()
+{
+    HelpWindow::Show(m_systemFolder, *this);
 }
 
 void TfrmMain1::actAbout1Execute()

@@ -37,9 +37,6 @@ namespace platform {
 class Desktop;
 }
 
-// The web address Visit Website opens.
-inline constexpr const char* kWebsiteAddress = "https://vistrello.org/";
-
 class TfrmMain1 : public QMainWindow, private SettingsEffects, private ListWindow, private CycleHost {
     Q_OBJECT
 
@@ -118,6 +115,7 @@ private:
     void actDisableCycling1Execute();
     void actShowTray1Execute();
     void Action1Execute();
+    void actContents1Execute();
     void actAbout1Execute();
     void tmrCycle1Timer();
     void tmrStart1Timer();

@@ -2,6 +2,7 @@
 
 #include "platform/fs/AtomicFile.h"
 #include "platform/system/Paths.h"
+#include "platform/text/AsciiCase.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -150,7 +151,9 @@ bool WriteAutostartEntry(std::string_view name, std::string_view commandLine)
     const std::string entry = "[Desktop Entry]\n"
                               "Type=Application\n"
                               "Name="
-        + EscapeString(name) + "\nExec=" + ExecArgument(program) + "\nTerminal=false\n";
+        + EscapeString(name) + "\nExec=" + ExecArgument(program)
+        // The installed icon carries the program's name in lower case.
+        + "\nIcon=" + AsciiLowercase(name) + "\nTerminal=false\n";
     try {
         WriteFileAtomically(path, entry);
         return true;

@@ -206,9 +206,10 @@ TEST(Startup, AnUnwritableSystemFolderFailsTheClaimWithTheWriteError)
 
 TEST(Startup, SystemFolderAndRegistryValues)
 {
+    // Installed where no System folder sits beside it: the per-user one, created.
     const std::string exeFolder = testsupport::MakeFolder("app");
     const std::string system = PrepareSystemFolder(exeFolder);
-    EXPECT_EQ(system, exeFolder + "System/");
+    EXPECT_EQ(system, testsupport::TestRoot() + "/home/.local/share/Vistrello/System/");
     EXPECT_TRUE(platform::FileExists(system));
 
     RecordRegistryValues(system, exeFolder + "vistrello");

@@ -56,7 +56,7 @@ TEST(Registry, RunKeyOpensOnAFreshAccountAndItsValueIsTheAutostartEntry)
     ASSERT_TRUE(run->WriteString("Vistrello", "\"/opt/Vistrello/vistrello\""));
     const std::string entry = autostart + "/Vistrello.desktop";
     EXPECT_EQ(testsupport::ReadFile(entry),
-        "[Desktop Entry]\nType=Application\nName=Vistrello\nExec=\"/opt/Vistrello/vistrello\"\nTerminal=false\n");
+        "[Desktop Entry]\nType=Application\nName=Vistrello\nExec=\"/opt/Vistrello/vistrello\"\nIcon=vistrello\nTerminal=false\n");
     EXPECT_TRUE(RegistryKey::Open(platform::kRunKey, false)->ValueExists("Vistrello"));
 
     // An entry another copy wrote elsewhere counts the same; deleting the

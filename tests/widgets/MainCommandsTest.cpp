@@ -79,8 +79,7 @@ TEST_F(MainCommandsTest, CommandsCarryTheirCaptionsShortcutsAndFirstStates)
         {"actShowTray1", "Show &Tray", {}, true},
         {"actPreferences1", "&Preferences", QKeySequence(Qt::Key_F4), true},
         {"Action1", "Visit &Website...          ", {}, true},
-        // Hidden, which Qt reports as disabled too.
-        {"actContents1", "&Contents...          ", QKeySequence(Qt::Key_F1), false},
+        {"actContents1", "&Contents...          ", QKeySequence(Qt::Key_F1), true},
         {"actAbout1", "&About", {}, true},
         {"actCycle1", "&Cycle!", QKeySequence(Qt::Key_F9), true},
         {"miShow1", "S&how", {}, true},
@@ -101,7 +100,6 @@ TEST_F(MainCommandsTest, CommandsCarryTheirCaptionsShortcutsAndFirstStates)
         EXPECT_EQ(action->shortcut(), c.Shortcut);
         EXPECT_EQ(action->isEnabled(), c.Enabled);
     }
-    EXPECT_FALSE(Command(window, "actContents1")->isVisible());
 }
 
 TEST_F(MainCommandsTest, MenusHoldTheirItemsInOrder)

@@ -1,0 +1,18 @@
+#include "common/ProgramInfo.h"
+
+namespace ProgramInfo {
+
+std::optional<std::string> Answer(int argc, const char* const* argv, std::string_view program,
+    std::string_view version, std::string_view usage)
+{
+    if (argc < 2 || argv[1] == nullptr)
+        return std::nullopt;
+    const std::string_view first = argv[1];
+    if (first == "--help")
+        return std::string(usage);
+    if (first == "--version")
+        return std::string(program) + " " + std::string(version) + "\n";
+    return std::nullopt;
+}
+
+} // namespace ProgramInfo
