@@ -30,6 +30,11 @@ InstanceRequestServer::InstanceRequestServer(TfrmMain1& window, StartupControlle
     ConnectGuarded(qApp, &QCoreApplication::aboutToQuit, this, &InstanceRequestServer::SendQuitReplies);
 }
 
+InstanceRequestServer::~InstanceRequestServer()
+{
+    m_controller.SetPacketHandler({});
+}
+
 void InstanceRequestServer::PacketArrived(const platform::InstancePacket& packet)
 {
     auto received = m_assembler.AddRequestPacket(packet);

@@ -26,6 +26,7 @@ public:
     // which must be made after the controller: the reply to --quit goes out
     // once the controller's shutdown writes are done.
     InstanceRequestServer(TfrmMain1& window, StartupController& controller, QObject* parent = nullptr);
+    ~InstanceRequestServer() override;
 
     // A start that claimed with a request (--next, --previous, --set) acts on
     // it once the event loop runs; what the reply says goes to this process's

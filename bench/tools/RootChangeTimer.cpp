@@ -3,7 +3,9 @@
 // _XROOTPMAP_ID property being set), two ways, interleaved:
 //   cycle   the running program's own Cycle!: F9 pressed on its window (XTest)
 //   --next  a whole `vistrello --next` process, from its start
-// and prints the median and spread of each and the ratio of the medians.
+// and prints the median and spread of each and the ratio of the medians. A
+// third series, a whole `vistrello --status` process from start to end, is
+// what the command line adds alone: the process start and one round trip.
 // Usage: root_change_timer PROGRAM RUNS   (the program's window must be shown)
 
 #include <xcb/xcb.h>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
@@ -110,6 +113,33 @@ Summary Summarise(std::vector<double> times)
     return {median, times.front(), times.back()};
 }
 
+// A whole `PROGRAM OPTION` process, from its start to the moment the root
+// picture changes (`waitForRoot`) or to its end; nullopt when it failed.
+std::optional<double> TimeProcess(xcb_connection_t* c, xcb_atom_t rootPixmap, const std::string& program,
+    const char* option, bool waitForRoot)
+{
+    Drain(c);
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    char* args[] = {const_cast<char*>(program.c_str()), const_cast<char*>(option), nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    const int error = ::posix_spawn(&pid, args[0], &quiet, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (error != 0)
+        return std::nullopt;
+    const bool changed = !waitForRoot || WaitForRootChange(c, rootPixmap);
+    double elapsed = Ms(Clock::now() - start).count();
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!waitForRoot)
+        elapsed = Ms(Clock::now() - start).count();
+    if (!changed || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return elapsed;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -148,7 +178,7 @@ int main(int argc, char** argv)
         std::free(map);
     }
 
-    std::vector<double> cycle, next;
+    std::vector<double> cycle, next, status;
     for (int run = 0; run < runs; ++run) {
         // The program's own Cycle!, from the key press.
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, *window, XCB_CURRENT_TIME);
@@ -165,24 +195,20 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
         // A whole `vistrello --next`, from its start.
-        Drain(c);
-        start = Clock::now();
-        pid_t pid = 0;
-        char* args[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--next"), nullptr};
-        if (::posix_spawn(&pid, args[0], nullptr, nullptr, args, environ) != 0) {
-            std::fprintf(stderr, "root_change_timer: cannot start %s\n", args[0]);
-            return 1;
-        }
-        const bool changed = WaitForRootChange(c, rootPixmap);
-        const double elapsed = Ms(Clock::now() - start).count();
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        if (!changed || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        const auto asked = TimeProcess(c, rootPixmap, program, "--next", true);
+        if (!asked) {
             std::fprintf(stderr, "root_change_timer: vistrello --next failed\n");
             return 1;
         }
-        next.push_back(elapsed);
+        next.push_back(*asked);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+        const auto roundTrip = TimeProcess(c, rootPixmap, program, "--status", false);
+        if (!roundTrip) {
+            std::fprintf(stderr, "root_change_timer: vistrello --status failed\n");
+            return 1;
+        }
+        status.push_back(*roundTrip);
     }
     xcb_disconnect(c);
 
@@ -191,6 +217,9 @@ int main(int argc, char** argv)
         own.High);
     std::printf("  %-22s median %7.1f ms  (min %.1f, max %.1f)\n", "vistrello --next", asked.Median, asked.Low,
         asked.High);
+    const Summary roundTrip = Summarise(status);
+    std::printf("  %-22s median %7.1f ms  (min %.1f, max %.1f)\n", "vistrello --status", roundTrip.Median,
+        roundTrip.Low, roundTrip.High);
     std::printf("  ratio --next / Cycle!  %.2fx over %d interleaved runs each\n", asked.Median / own.Median, runs);
     return 0;
 }

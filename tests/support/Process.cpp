@@ -1,6 +1,5 @@
 #include "tests/support/Process.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -95,35 +94,42 @@ namespace {
 // Both pipes read as they fill, so neither writer waits on the other.
 void ReadToEnd(int outputFd, std::string* output, int errorFd, std::string* errorOutput)
 {
-    std::pair<int, std::string*> streams[2] = {{outputFd, output}, {errorFd, errorOutput}};
-    for (auto& [fd, text] : streams) {
-        if (text != nullptr)
-            text->clear();
+    struct Stream {
+        int fd;
+        std::string* text;
+    };
+    Stream streams[2] = {{outputFd, output}, {errorFd, errorOutput}};
+    for (const Stream& stream : streams) {
+        if (stream.text != nullptr)
+            stream.text->clear();
     }
     for (;;) {
         pollfd fds[2];
+        Stream* polled[2];
         nfds_t count = 0;
-        for (const auto& [fd, text] : streams) {
-            if (fd >= 0)
-                fds[count++] = {fd, POLLIN, 0};
+        for (Stream& stream : streams) {
+            if (stream.fd >= 0) {
+                fds[count] = {stream.fd, POLLIN, 0};
+                polled[count++] = &stream;
+            }
         }
         if (count == 0)
             return;
-        if (::poll(fds, count, -1) < 0 && errno != EINTR)
-            return;
-        for (auto& [fd, text] : streams) {
-            if (fd < 0)
+        if (::poll(fds, count, -1) < 0) {
+            if (errno == EINTR)
                 continue;
-            const auto* polled = std::find_if(fds, fds + count, [&](const pollfd& p) { return p.fd == fd; });
-            if (polled->revents == 0)
+            return;
+        }
+        for (nfds_t i = 0; i < count; ++i) {
+            if (fds[i].revents == 0)
                 continue;
             char buffer[4096];
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
             if (n > 0)
-                text->append(buffer, static_cast<std::size_t>(n));
+                polled[i]->text->append(buffer, static_cast<std::size_t>(n));
             else if (n == 0 || errno != EINTR) {
-                ::close(fd);
-                fd = -1;
+                ::close(fds[i].fd);
+                polled[i]->fd = -1;
             }
         }
     }
