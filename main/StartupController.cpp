@@ -71,10 +71,20 @@ bool StartupController::HandleInstanceMessage(const platform::InstanceMessage& m
     return true;
 }
 
+void StartupController::SetPacketHandler(std::function<void(const platform::InstancePacket&)> handler)
+{
+    m_packetHandler = std::move(handler);
+}
+
 void StartupController::TakeInstanceMessages()
 {
-    for (const auto& message : m_channel->TakeMessages())
+    auto input = m_channel->TakeInput();
+    for (const auto& message : input.Messages)
         HandleInstanceMessage(message);
+    if (m_packetHandler) {
+        for (const auto& packet : input.Packets)
+            m_packetHandler(packet);
+    }
 }
 
 void StartupController::tmrMain1Timer()
@@ -85,6 +95,11 @@ void StartupController::tmrMain1Timer()
 void StartupController::TerminationRequested()
 {
     platform::DrainTerminationSignals();
+    EndInOrder();
+}
+
+void StartupController::EndInOrder()
+{
     // exit, not quit: it also ends a modal dialog's loop (the close-immediately
     // save dialog runs before the main loop), and asks no window whether it
     // may close, since the main window's close button only hides it.

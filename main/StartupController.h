@@ -7,6 +7,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <string>
 
 class QSocketNotifier;
@@ -17,6 +18,7 @@ class StartupSession;
 namespace platform {
 class InstanceChannel;
 struct InstanceMessage;
+struct InstancePacket;
 }
 
 class StartupController : public QObject {
@@ -41,6 +43,12 @@ public:
     // The message hook: the show and configure requests; others are ignored.
     // Returns whether the message was handled.
     bool HandleInstanceMessage(const platform::InstanceMessage& message);
+    // Packets on the channel (requests from the command line) go here;
+    // without a handler they are dropped.
+    void SetPacketHandler(std::function<void(const platform::InstancePacket&)> handler);
+    // The orderly end a termination signal makes: every event loop ends,
+    // modal ones included, and the shutdown runs.
+    void EndInOrder();
 
 signals:
     // A configure request arrived and the window is visible: the
@@ -58,4 +66,5 @@ private:
     QTimer* tmrMain1;
     QSocketNotifier* m_channelNotifier = nullptr;
     QSocketNotifier* m_signalNotifier = nullptr;
+    std::function<void(const platform::InstancePacket&)> m_packetHandler;
 };

@@ -2,10 +2,13 @@
 
 #include "common/ListFile.h"
 #include "common/ProgramInfo.h"
+#include "main/InstanceRequestServer.h"
 #include "main/StartupController.h"
 #include "main/ui/TfrmMain1.h"
 #include "main/VistrelloApplication.h"
 #include "main/ui/ErrorBox.h"
+#include "main/logic/CommandLine.h"
+#include "main/logic/RemoteControl.h"
 #include "main/logic/Startup.h"
 #include "platform/desktop/DesktopSession.h"
 #include "platform/instance/InstanceChannel.h"
@@ -14,31 +17,22 @@
 
 #include <cstdio>
 #include <exception>
-#include <string_view>
-
-namespace {
-
-constexpr std::string_view kUsage = R"(Usage: vistrello [/c | --help | --version]
-Changes the desktop wallpaper from a list of pictures, on demand, on an
-interval and on calendar rules. Vistrello lives in the notification area;
-starting it again shows the running one.
-
-  /c           open the preferences on the screensaver page (in the running
-               Vistrello, if there is one)
-  --help       print this help and end
-  --version    print the version and end
-)";
-
-} // namespace
+#include <variant>
 
 int main(int argc, char** argv)
 {
-    if (const auto answer = ProgramInfo::Answer(argc, argv, "Vistrello", VISTRELLO_VERSION, kUsage)) {
+    if (const auto answer = ProgramInfo::Answer(argc, argv, "Vistrello", VISTRELLO_VERSION, UsageText())) {
         std::fputs(answer->c_str(), stdout);
         return 0;
     }
-    // Only the first parameter counts, and only as exactly "/c".
-    const bool configureRequest = argc > 1 && std::string_view(argv[1]) == "/c";
+    const CommandLine commandLine = ParseCommandLine({argv + 1, argv + argc}, CurrentFolder());
+    if (const auto* usage = std::get_if<UsageError>(&commandLine)) {
+        std::fprintf(stderr, "vistrello: %s\n%.*s", usage->Message.c_str(), static_cast<int>(UsageText().size()),
+            UsageText().data());
+        return kUsageExitStatus;
+    }
+    const auto* request = std::get_if<InstanceRequest>(&commandLine);
+    const bool configureRequest = !request && std::get<StartAsUsual>(commandLine).ConfigureRequest;
 
     StartupSession session(PrepareSystemFolder(platform::ExecutableFolder()), platform::TickCount);
     // Listening before the claim: the moment "Handle" names this channel, a
@@ -46,7 +40,13 @@ int main(int argc, char** argv)
     auto channel = platform::InstanceChannel::Listen();
     try {
         // A second start ends here, before it touches the display.
-        if (session.Handshake(configureRequest, channel ? channel->Number() : 0) == HandshakeOutcome::Forwarded)
+        if (request) {
+            if (const auto reply = AskRunningInstance(session, *request, channel ? &*channel : nullptr)) {
+                std::fputs(reply->Output.c_str(), stdout);
+                std::fputs(reply->Error.c_str(), stderr);
+                return reply->ExitStatus;
+            }
+        } else if (session.Handshake(configureRequest, channel ? channel->Number() : 0) == HandshakeOutcome::Forwarded)
             return 0;
     } catch (const std::exception& error) {
         VistrelloApplication app(argc, argv);
@@ -63,6 +63,7 @@ int main(int argc, char** argv)
         TfrmMain1 frmMain1(session.SystemFolder(), *desktop);
         StartupController controller(session, channel ? &*channel : nullptr, frmMain1);
         ConnectGuarded(&controller, &StartupController::ConfigureRequested, &frmMain1, &TfrmMain1::ConfigureRequested);
+        InstanceRequestServer requests(frmMain1, controller);
         controller.MainWindowCreated(platform::ExecutablePath());
         try {
             frmMain1.FormCreate(configureRequest);
@@ -77,6 +78,8 @@ int main(int argc, char** argv)
             return 0;
         }
         controller.StartHeartbeat();
+        if (request)
+            requests.ActOnStart(*request);
         const int exitCode = QApplication::exec();
         controller.ShutDown();
         return exitCode;

@@ -36,30 +36,41 @@ StartupSession::StartupSession(std::string systemFolder, TickClock clock)
 HandshakeOutcome StartupSession::Handshake(bool configureRequest, int ownHandle)
 {
     using namespace Startup;
-    // Without a private runtime folder there is no lock to take; the start
-    // goes on unguarded rather than not at all.
-    const auto lock = platform::RuntimeLock::Acquire(kStartupLockName, platform::RuntimeLock::Wait::UntilFree);
-
-    if (m_startup.ReadInteger(kSection, kValue, 0) == 1) {
-        const auto lastBeat = static_cast<std::uint32_t>(m_startup.ReadInteger(kSection, kTickCount, 0));
-        if (platform::IsHeartbeatAlive(lastBeat, m_clock())) {
-            const int handle = m_startup.ReadInteger(kSection, kHandle, 0);
+    return Handshake(
+        [&](int handle) {
             // wParam would be the sender's window handle; the receiver uses
             // neither parameter.
             const platform::InstanceMessage request {configureRequest ? kConfigureRequest : kShowRequest,
                 static_cast<std::uint64_t>(ownHandle), 0};
             // A full queue still means a live listener: many starts at once
             // can fill it before its event loop runs.
-            if (platform::PostInstanceMessage(handle, request) != platform::PostResult::NobodyListens)
-                return HandshakeOutcome::Forwarded;
-        }
+            return platform::PostInstanceMessage(handle, request) != platform::PostResult::NobodyListens;
+        },
+        ownHandle);
+}
+
+HandshakeOutcome StartupSession::Handshake(const ForwardToInstance& forward, std::optional<int> ownHandle)
+{
+    using namespace Startup;
+    // Without a private runtime folder there is no lock to take; the start
+    // goes on unguarded rather than not at all.
+    const auto lock = platform::RuntimeLock::Acquire(kStartupLockName, platform::RuntimeLock::Wait::UntilFree);
+
+    if (m_startup.ReadInteger(kSection, kValue, 0) == 1) {
+        const auto lastBeat = static_cast<std::uint32_t>(m_startup.ReadInteger(kSection, kTickCount, 0));
+        // A request that reaches nobody (that instance died moments ago)
+        // counts as no instance.
+        if (platform::IsHeartbeatAlive(lastBeat, m_clock()) && forward(m_startup.ReadInteger(kSection, kHandle, 0)))
+            return HandshakeOutcome::Forwarded;
     }
+    if (!ownHandle)
+        return HandshakeOutcome::NobodyRunning;
 
     m_claimed = true;
-    m_ownHandle = ownHandle;
+    m_ownHandle = *ownHandle;
     m_startup.Write(platform::IniBatch()
                         .WriteInteger(kSection, kValue, 1)
-                        .WriteInteger(kSection, kHandle, ownHandle)
+                        .WriteInteger(kSection, kHandle, *ownHandle)
                         .WriteBool(kSection, kClosedCorrectly, false)
                         .WriteInteger(kSection, kTickCount, TickCountValue()));
     return HandshakeOutcome::Claimed;

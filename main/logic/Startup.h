@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,7 +47,12 @@ using TickClock = std::function<std::uint32_t()>;
 enum class HandshakeOutcome {
     Forwarded, // a live instance took the request: end the program
     Claimed, // this instance is now the running one
+    NobodyRunning, // no live instance, and this start was not to claim
 };
+
+// Hands a request to the live instance whose channel number is `handle`;
+// true when a listener took it.
+using ForwardToInstance = std::function<bool(int handle)>;
 
 // The System folder in use (trailing '/'): platform::ResolveSystemFolders's
 // own folder, created when missing; a failure to create it is ignored (the
@@ -73,6 +79,10 @@ public:
     // so the next start already sees a live instance.
     // Throws platform::IniWriteError when the claim cannot be written.
     HandshakeOutcome Handshake(bool configureRequest, int ownHandle);
+    // The same decision with any request: `forward` is called, under the
+    // lock, for a live instance. Without `ownHandle` this start never claims
+    // and ends as NobodyRunning instead.
+    HandshakeOutcome Handshake(const ForwardToInstance& forward, std::optional<int> ownHandle);
 
     // "TickCount" = now (at window creation, and on each heartbeat).
     void WriteTickCount();

@@ -502,6 +502,11 @@ void TfrmMain1::actDisableCycling1Execute()
     m_settings.SetDisableCycling(!m_settings.Values().DisableCycling);
 }
 
+void TfrmMain1::SetDisableCycling(bool disabled)
+{
+    m_settings.SetDisableCycling(disabled);
+}
+
 void TfrmMain1::actShowTray1Execute()
 {
     m_settings.SetShowTray(!m_settings.Values().ShowTray);
@@ -617,6 +622,20 @@ void TfrmMain1::actAddFolder1Execute()
     AddedFiles(m_listOperations.AddFolder(ToPath(folder)));
 }
 
+std::size_t TfrmMain1::AddFiles(std::vector<std::string> paths)
+{
+    const auto added = m_listOperations.AddFiles(std::move(paths));
+    AddedFiles(added);
+    return added.size();
+}
+
+std::size_t TfrmMain1::AddFolder(const std::string& folder)
+{
+    const auto added = m_listOperations.AddFolder(folder);
+    AddedFiles(added);
+    return added.size();
+}
+
 void TfrmMain1::actDelete1Execute()
 {
     m_listOperations.DeleteSelected();
@@ -685,6 +704,11 @@ void TfrmMain1::miSetaswallpaper1Click()
     const auto selected = m_list.SelectedIds();
     if (selected.size() == 1)
         m_engine.SetAsWallpaper(m_list.Find(selected.front())->Info.FullPath);
+}
+
+void TfrmMain1::SetAsWallpaper(const std::string& path)
+{
+    m_engine.SetAsWallpaper(path);
 }
 
 void TfrmMain1::actEditImage1Execute()

@@ -87,6 +87,13 @@ public:
     // WallPaper.bmp deleted. Runs once.
     void ApplicationEnding();
 
+    // Requests from the command line, through what the commands use.
+    void SetDisableCycling(bool disabled);
+    void SetAsWallpaper(const std::string& path);
+    // The Add and Add Folder operations without their dialogs; the number added.
+    std::size_t AddFiles(std::vector<std::string> paths);
+    std::size_t AddFolder(const std::string& folder);
+
     const WallpaperList& List() const { return m_list; }
     const CycleEngine& Engine() const { return m_engine; }
     const MainSettings& CurrentSettings() const { return m_settings.Values(); }

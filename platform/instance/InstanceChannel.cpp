@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <stdexcept>
+#include <sys/time.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -105,12 +107,13 @@ InstanceChannel::~InstanceChannel()
     ::close(m_fd);
 }
 
-std::vector<InstanceMessage> InstanceChannel::TakeMessages()
+InstanceInput InstanceChannel::TakeInput()
 {
-    std::vector<InstanceMessage> messages;
+    InstanceInput input;
+    // One byte more than the largest packet, so a longer datagram shows.
+    std::vector<unsigned char> buffer(kMaxInstancePacketSize + 1);
     for (;;) {
-        unsigned char wire[kWireSize + 1];
-        iovec io {wire, sizeof wire};
+        iovec io {buffer.data(), buffer.size()};
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
         msghdr header {};
         header.msg_iov = &io;
@@ -121,40 +124,68 @@ std::vector<InstanceMessage> InstanceChannel::TakeMessages()
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return messages;
+            return input;
         }
-        bool fromThisUser = false;
+        std::optional<ucred> sender;
         for (cmsghdr* c = CMSG_FIRSTHDR(&header); c != nullptr; c = CMSG_NXTHDR(&header, c)) {
             if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS) {
                 ucred credentials {};
                 std::memcpy(&credentials, CMSG_DATA(c), sizeof credentials);
-                fromThisUser = credentials.uid == ::getuid();
+                sender = credentials;
             }
         }
-        if (fromThisUser && static_cast<std::size_t>(n) == kWireSize && (header.msg_flags & MSG_TRUNC) == 0)
-            messages.push_back(Decode(wire));
+        const auto size = static_cast<std::size_t>(n);
+        if (!sender || sender->uid != ::getuid() || (header.msg_flags & MSG_TRUNC) != 0)
+            continue;
+        if (size == kWireSize)
+            input.Messages.push_back(Decode(buffer.data()));
+        else if (size > kWireSize && size <= kMaxInstancePacketSize)
+            input.Packets.push_back({sender->pid, {buffer.begin(), buffer.begin() + n}});
     }
 }
 
-PostResult PostInstanceMessage(int number, const InstanceMessage& message)
+namespace {
+
+PostResult SendDatagram(int number, const void* bytes, std::size_t size, std::chrono::milliseconds timeout)
 {
     const auto address = ChannelAddress(number);
     if (!address)
         return PostResult::NobodyListens;
-    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const bool wait = timeout.count() > 0;
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | (wait ? 0 : SOCK_NONBLOCK), 0);
     if (fd < 0)
         return PostResult::NobodyListens;
-    const auto wire = Encode(message);
+    if (wait) {
+        // A full queue makes a blocking send wait for room, up to this long.
+        const timeval limit {static_cast<time_t>(timeout.count() / 1000),
+            static_cast<suseconds_t>(timeout.count() % 1000 * 1000)};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    }
     ssize_t sent;
     do {
-        sent = ::sendto(fd, wire.data(), wire.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+        sent = ::sendto(fd, bytes, size, MSG_NOSIGNAL | (wait ? 0 : MSG_DONTWAIT),
             reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
     } while (sent < 0 && errno == EINTR);
     const int error = errno;
     ::close(fd);
-    if (sent == static_cast<ssize_t>(wire.size()))
+    if (sent == static_cast<ssize_t>(size))
         return PostResult::Delivered;
     return error == EAGAIN || error == EWOULDBLOCK ? PostResult::QueueFull : PostResult::NobodyListens;
+}
+
+} // namespace
+
+PostResult PostInstanceMessage(int number, const InstanceMessage& message)
+{
+    const auto wire = Encode(message);
+    return SendDatagram(number, wire.data(), wire.size(), std::chrono::milliseconds(0));
+}
+
+PostResult SendInstancePacket(int number, std::span<const unsigned char> bytes, std::chrono::milliseconds timeout)
+{
+    if (bytes.size() <= kWireSize || bytes.size() > kMaxInstancePacketSize)
+        throw std::length_error("instance packet of a wrong size");
+    return SendDatagram(number, bytes.data(), bytes.size(), timeout);
 }
 
 } // namespace platform

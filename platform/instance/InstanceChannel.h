@@ -6,8 +6,11 @@
 // never signals a process: a number that names no listening channel simply
 // reaches nobody.
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,20 @@ struct InstanceMessage {
     std::uint64_t WParam = 0;
     std::int64_t LParam = 0;
     friend bool operator==(const InstanceMessage&, const InstanceMessage&) = default;
+};
+
+// Any datagram longer than a message, up to kMaxInstancePacketSize bytes: one
+// piece of a request or reply whose framing the programs define. The sender's
+// process id is the kernel's word, as is its user (always this one).
+struct InstancePacket {
+    int SenderPid = 0;
+    std::vector<unsigned char> Bytes;
+};
+inline constexpr std::size_t kMaxInstancePacketSize = 32 * 1024;
+
+struct InstanceInput {
+    std::vector<InstanceMessage> Messages;
+    std::vector<InstancePacket> Packets;
 };
 
 class InstanceChannel {
@@ -37,9 +54,12 @@ public:
     // Non-blocking; readable while messages wait. Owned by the channel.
     int FileDescriptor() const { return m_fd; }
 
-    // Every message waiting now, oldest first. Messages from another user,
-    // and datagrams of the wrong size, are dropped.
-    std::vector<InstanceMessage> TakeMessages();
+    // Every message and packet waiting now, each kind oldest first.
+    // Datagrams from another user, shorter than a message or longer than a
+    // packet, are dropped.
+    InstanceInput TakeInput();
+    // The messages only; packets waiting now are dropped.
+    std::vector<InstanceMessage> TakeMessages() { return TakeInput().Messages; }
 
 private:
     InstanceChannel(int fd, int number, std::string path) : m_fd(fd), m_number(number), m_path(std::move(path)) {}
@@ -58,5 +78,10 @@ enum class PostResult {
 
 // Posts to the channel numbered `number`. Never blocks.
 PostResult PostInstanceMessage(int number, const InstanceMessage& message);
+
+// Sends one packet (longer than a message, at most kMaxInstancePacketSize
+// bytes) to the channel numbered `number`, waiting at most `timeout` for room
+// in its queue; a zero timeout never waits. QueueFull when the time ran out.
+PostResult SendInstancePacket(int number, std::span<const unsigned char> bytes, std::chrono::milliseconds timeout);
 
 } // namespace platform

@@ -80,34 +80,59 @@ bool SendRaw(const std::string& path, const void* bytes, std::size_t size)
     return sent;
 }
 
-TEST(InstanceChannel, DropsDatagramsOfTheWrongSizeAndFromOtherUsers)
+TEST(InstanceChannel, SortsDatagramsBySizeAndDropsOtherUsers)
 {
     auto channel = InstanceChannel::Listen();
     ASSERT_TRUE(channel);
     const char shortDatagram[5] = {1, 2, 3, 4, 5};
-    const char longDatagram[40] = {};
+    const std::vector<unsigned char> packet(40, 7);
+    const std::vector<unsigned char> tooLong(platform::kMaxInstancePacketSize + 1, 7);
     const std::string socketPath = SocketPath(*channel);
     ASSERT_TRUE(SendRaw(socketPath, shortDatagram, sizeof shortDatagram));
-    ASSERT_TRUE(SendRaw(socketPath, longDatagram, sizeof longDatagram));
-    EXPECT_TRUE(channel->TakeMessages().empty());
+    ASSERT_TRUE(SendRaw(socketPath, packet.data(), packet.size()));
+    ASSERT_TRUE(SendRaw(socketPath, tooLong.data(), tooLong.size()));
+    auto input = channel->TakeInput();
+    EXPECT_TRUE(input.Messages.empty());
+    ASSERT_EQ(input.Packets.size(), 1u);
+    EXPECT_EQ(input.Packets[0].Bytes, packet);
+    EXPECT_EQ(input.Packets[0].SenderPid, ::getpid());
 
     if (::geteuid() != 0)
         GTEST_SKIP() << "posting as another user needs root";
     // Open the folder and socket so another user can reach them at all; the
-    // credentials the kernel attaches must still keep the message out.
+    // credentials the kernel attaches must still keep both kinds out.
     const std::string folder = platform::PrivateRuntimeFolder();
     for (const auto& path : {testsupport::TestRoot(), platform::RuntimeFolder(), folder, socketPath})
         ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
     const pid_t child = ::fork();
     if (child == 0) {
         const uint64_t fields[3] = {3024, 0, 0};
-        const bool sent = ::setgid(65534) == 0 && ::setuid(65534) == 0 && SendRaw(socketPath, fields, sizeof fields);
+        const bool sent = ::setgid(65534) == 0 && ::setuid(65534) == 0 && SendRaw(socketPath, fields, sizeof fields)
+            && SendRaw(socketPath, packet.data(), packet.size());
         ::_exit(sent ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other user's datagram was not sent";
-    EXPECT_TRUE(channel->TakeMessages().empty());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other user's datagrams were not sent";
+    input = channel->TakeInput();
+    EXPECT_TRUE(input.Messages.empty());
+    EXPECT_TRUE(input.Packets.empty());
+}
+
+TEST(InstanceChannel, APacketWaitsForRoomOnlyAsLongAsAllowed)
+{
+    using namespace std::chrono_literals;
+    auto channel = InstanceChannel::Listen();
+    ASSERT_TRUE(channel);
+    const std::vector<unsigned char> packet(1000, 1);
+    std::size_t accepted = 0;
+    while (accepted < 100000 && platform::SendInstancePacket(channel->Number(), packet, 0ms) == PostResult::Delivered)
+        ++accepted;
+    ASSERT_LT(accepted, 100000u) << "the queue never filled";
+    EXPECT_EQ(platform::SendInstancePacket(channel->Number(), packet, 50ms), PostResult::QueueFull);
+    EXPECT_EQ(channel->TakeInput().Packets.size(), accepted);
+    EXPECT_EQ(platform::SendInstancePacket(channel->Number(), packet, 50ms), PostResult::Delivered);
+    EXPECT_EQ(platform::SendInstancePacket(channel->Number() + 1, packet, 50ms), PostResult::NobodyListens);
 }
 
 TEST(RuntimeLock, ExcludesASecondHolderUntilReleased)

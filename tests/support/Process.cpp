@@ -14,7 +14,8 @@ extern char** environ;
 
 namespace testsupport {
 
-pid_t StartProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int* outputFd)
+pid_t StartProcess(
+    const std::vector<std::string>& argv, const std::vector<std::string>& environment, int* outputFd, int* errorFd)
 {
     std::vector<std::string> variables;
     for (char** e = environ; *e != nullptr; ++e) {
@@ -37,29 +38,38 @@ pid_t StartProcess(const std::vector<std::string>& argv, const std::vector<std::
         env.push_back(v.data());
     env.push_back(nullptr);
 
-    int pipeFds[2] = {-1, -1};
+    // Per stream: the pipe, and where its read end goes.
+    struct Redirect {
+        int stream;
+        int* readEnd;
+        int fds[2] = {-1, -1};
+    };
+    Redirect redirects[2] = {{1, outputFd}, {2, errorFd}};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (outputFd != nullptr) {
-        if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+    for (auto& r : redirects) {
+        if (r.readEnd == nullptr)
+            continue;
+        if (::pipe2(r.fds, O_CLOEXEC) != 0) {
             posix_spawn_file_actions_destroy(&actions);
             throw std::runtime_error("pipe failed");
         }
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, r.fds[1], r.stream);
     }
     pid_t pid = 0;
     const int error = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (outputFd != nullptr) {
-        ::close(pipeFds[1]);
-        *outputFd = pipeFds[0];
+    for (auto& r : redirects) {
+        if (r.readEnd == nullptr)
+            continue;
+        ::close(r.fds[1]);
+        *r.readEnd = r.fds[0];
+        if (error != 0)
+            ::close(r.fds[0]);
     }
-    if (error != 0) {
-        if (outputFd != nullptr)
-            ::close(pipeFds[0]);
+    if (error != 0)
         throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(error));
-    }
     return pid;
 }
 
@@ -79,20 +89,61 @@ std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds timeout)
     }
 }
 
-int RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment, std::string* output)
+namespace {
+
+// Both pipes read as they fill, so neither writer waits on the other.
+void ReadToEnd(int outputFd, std::string* output, int errorFd, std::string* errorOutput)
 {
-    int fd = -1;
-    const pid_t pid = StartProcess(argv, environment, output != nullptr ? &fd : nullptr);
-    if (output != nullptr) {
-        output->clear();
-        char buffer[4096];
-        ssize_t n = 0;
-        while ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
-            if (n > 0)
-                output->append(buffer, static_cast<std::size_t>(n));
-        }
-        ::close(fd);
+    struct Stream {
+        int fd;
+        std::string* text;
+    };
+    Stream streams[2] = {{outputFd, output}, {errorFd, errorOutput}};
+    for (const Stream& stream : streams) {
+        if (stream.text != nullptr)
+            stream.text->clear();
     }
+    for (;;) {
+        pollfd fds[2];
+        Stream* polled[2];
+        nfds_t count = 0;
+        for (Stream& stream : streams) {
+            if (stream.fd >= 0) {
+                fds[count] = {stream.fd, POLLIN, 0};
+                polled[count++] = &stream;
+            }
+        }
+        if (count == 0)
+            return;
+        if (::poll(fds, count, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        for (nfds_t i = 0; i < count; ++i) {
+            if (fds[i].revents == 0)
+                continue;
+            char buffer[4096];
+            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0)
+                polled[i]->text->append(buffer, static_cast<std::size_t>(n));
+            else if (n == 0 || errno != EINTR) {
+                ::close(fds[i].fd);
+                polled[i]->fd = -1;
+            }
+        }
+    }
+}
+
+} // namespace
+
+int RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment, std::string* output,
+    std::string* errorOutput)
+{
+    int outputFd = -1, errorFd = -1;
+    const pid_t pid = StartProcess(argv, environment, output != nullptr ? &outputFd : nullptr,
+        errorOutput != nullptr ? &errorFd : nullptr);
+    ReadToEnd(outputFd, output, errorFd, errorOutput);
     if (const auto code = WaitForExit(pid, std::chrono::seconds(30)))
         return *code;
     ::kill(pid, SIGKILL);

@@ -1,0 +1,65 @@
+#pragma once
+// The running instance's side of requests from the command line: packets from
+// the instance channel are put together into requests, each is handed to the
+// handler its menu command uses, and the reply goes back to the asking
+// process's own channel.
+
+#include "main/logic/InstanceRequests.h"
+#include "main/logic/RequestDispatcher.h"
+
+#include <QObject>
+
+#include <vector>
+
+class StartupController;
+class TfrmMain1;
+
+namespace platform {
+struct InstancePacket;
+}
+
+class InstanceRequestServer : public QObject, private RequestTarget {
+    Q_OBJECT
+
+public:
+    // Takes the packets `controller` receives. Both must outlive the server,
+    // which must be made after the controller: the reply to --quit goes out
+    // once the controller's shutdown writes are done.
+    InstanceRequestServer(TfrmMain1& window, StartupController& controller, QObject* parent = nullptr);
+    ~InstanceRequestServer() override;
+
+    // A start that claimed with a request (--next, --previous, --set) acts on
+    // it once the event loop runs; what the reply says goes to this process's
+    // own standard output and error.
+    void ActOnStart(const InstanceRequest& request);
+
+private:
+    struct PendingReply {
+        int Channel;
+        std::uint64_t MessageId;
+        InstanceReply Reply;
+    };
+
+    void PacketArrived(const platform::InstancePacket& packet);
+    InstanceReply Dispatch(const InstanceRequest& request);
+    void SendQuitReplies();
+
+    // RequestTarget
+    bool ChangeInProgress() const override;
+    bool CanGoBack() const override;
+    InstanceStatus Status() const override;
+    void Cycle() override;
+    void Previous() override;
+    void SetDisableCycling(bool disabled) override;
+    void SetAsWallpaper(const std::string& path) override;
+    std::size_t AddFiles(std::vector<std::string> paths) override;
+    std::size_t AddFolder(const std::string& folder) override;
+    void Show() override;
+    void OpenPreferences() override;
+    void Quit() override;
+
+    TfrmMain1& m_window;
+    StartupController& m_controller;
+    PacketAssembler m_assembler;
+    std::vector<PendingReply> m_quitReplies;
+};

@@ -1,0 +1,259 @@
+// `vistrello --next` and the other options against the real running program
+// on a private X server, and with no program running.
+
+#include "common/ListFile.h"
+#include "common/WallpaperList.h"
+#include "platform/ini/IniFile.h"
+#include "platform/system/Paths.h"
+#include "tests/support/Lists.h"
+#include "tests/support/Pictures.h"
+#include "tests/support/Process.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/Xvfb.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool NearColour(std::uint32_t actual, std::uint32_t expected)
+{
+    for (const int shift : {0, 8, 16}) {
+        const int a = static_cast<int>((actual >> shift) & 0xFF);
+        const int e = static_cast<int>((expected >> shift) & 0xFF);
+        if (std::abs(a - e) > 12)
+            return false;
+    }
+    return true;
+}
+
+struct Result {
+    int Status = -1;
+    std::string Output;
+    std::string Error;
+};
+
+class RemoteOptions : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string folder = testsupport::MakeFolder("app");
+        m_program = folder + "vistrello";
+        std::filesystem::copy_file(testsupport::BinDir() + "/vistrello", m_program);
+        m_system = folder + "System/";
+        platform::MakeFolders(m_system);
+        const std::string pictures = testsupport::MakeFolder("pictures");
+        for (std::size_t i = 0; i < m_colours.size(); ++i) {
+            m_pictures.push_back(pictures + "plain" + std::to_string(i) + ".jpg");
+            testsupport::WriteJpegFile(m_pictures.back(), testsupport::TwoColourPicture(160, 120, m_colours[i], m_colours[i]));
+        }
+        testsupport::WriteListOf(m_system + "Files.vrl", m_pictures);
+        // No automatic cycles: every change is the test's own.
+        WriteSettings("DisableCycling=1\r\n");
+    }
+
+    void WriteSettings(const std::string& more)
+    {
+        testsupport::WriteFile(m_system + "Settings.ini", "[Options]\r\nRandom=0\r\nShowTray=0\r\nCurrIndex=0\r\n" + more);
+    }
+
+    std::vector<std::string> Environment() const
+    {
+        // Plain X11: the root window takes the wallpaper whatever session runs the tests.
+        std::vector<std::string> environment = m_x.Environment();
+        for (const char* name : {"XDG_CURRENT_DESKTOP=", "DESKTOP_SESSION=", "GDMSESSION=", "XDG_SESSION_DESKTOP=",
+                 "WAYLAND_DISPLAY=", "SWAYSOCK="})
+            environment.emplace_back(name);
+        return environment;
+    }
+
+    pid_t Start(std::vector<std::string> arguments = {})
+    {
+        arguments.insert(arguments.begin(), m_program);
+        return testsupport::StartProcess(arguments, Environment());
+    }
+
+    // A command that ends by itself.
+    Result Run(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), m_program);
+        Result result;
+        result.Status = testsupport::RunProcess(arguments, Environment(), &result.Output, &result.Error);
+        return result;
+    }
+
+    bool WaitForRunningInstance()
+    {
+        return testsupport::WaitUntil([&] { return Run({"--status"}).Status == 0; }, 20s);
+    }
+
+    bool RootShows(std::size_t picture)
+    {
+        return testsupport::WaitUntil([&] { return NearColour(m_x.RootPixel(512, 384), m_colours[picture]); }, 10s);
+    }
+
+    platform::IniFile Startup() const { return platform::IniFile(m_system + "Startup.ini"); }
+    platform::IniFile Settings() const { return platform::IniFile(m_system + "Settings.ini"); }
+
+    std::vector<std::string> ListedPaths() const
+    {
+        WallpaperList list;
+        bool thumbnails = false;
+        LoadListFile(m_system + "Files.vrl", list, thumbnails);
+        std::vector<std::string> paths;
+        for (const auto& entry : list.Entries())
+            paths.push_back(entry.Info.FullPath);
+        return paths;
+    }
+
+    void ExpectOrderlyQuit(pid_t program)
+    {
+        const Result quit = Run({"--quit"});
+        EXPECT_EQ(quit.Status, 0) << quit.Error;
+        // The reply comes once the shutdown writes are made.
+        EXPECT_EQ(Startup().ReadString("StartUp", "Value", "?"), "0");
+        EXPECT_EQ(Startup().ReadString("StartUp", "ClosedCorrectly", "?"), "1");
+        EXPECT_EQ(testsupport::WaitForExit(program, 10s), 0);
+    }
+
+    testsupport::XvfbServer m_x;
+    std::string m_program;
+    std::string m_system;
+    std::vector<std::string> m_pictures;
+    const std::array<std::uint32_t, 3> m_colours {0xC02020u, 0x20C040u, 0x3050E0u};
+};
+
+TEST_F(RemoteOptions, NextPreviousSetStatusAndQuitDriveTheRunningProgram)
+{
+    const pid_t program = Start();
+    ASSERT_TRUE(WaitForRunningInstance());
+
+    EXPECT_EQ(Run({"--next"}).Status, 0);
+    EXPECT_TRUE(RootShows(1)) << "sequential from CurrIndex 0";
+    EXPECT_EQ(Run({"--next"}).Status, 0);
+    EXPECT_TRUE(RootShows(2));
+    EXPECT_EQ(Run({"--previous"}).Status, 0);
+    EXPECT_TRUE(RootShows(1)) << "back one step";
+
+    const Result status = Run({"--status"});
+    EXPECT_EQ(status.Status, 0);
+    EXPECT_EQ(status.Output, "wallpaper: " + m_pictures[1] + "\ncount: 3\ncycling: off\nnext-change: none\n");
+    EXPECT_EQ(status.Error, "");
+
+    EXPECT_EQ(Run({"--set", m_pictures[0]}).Status, 0);
+    EXPECT_TRUE(RootShows(0));
+    const Result missing = Run({"--set", m_pictures[0] + ".gone.jpg"});
+    EXPECT_EQ(missing.Status, 1);
+    EXPECT_NE(missing.Error.find("no such file"), std::string::npos) << missing.Error;
+
+    const std::string listBytes = testsupport::ReadFile(m_system + "Files.vrl");
+    ExpectOrderlyQuit(program);
+    EXPECT_EQ(Settings().ReadString("Options", "CurrIndex", "?"), "2") << "the list was saved: Previous keeps CurrIndex";
+    EXPECT_EQ(testsupport::ReadFile(m_system + "Files.vrl"), listBytes);
+    EXPECT_FALSE(platform::FileExists(m_system + "WallPaper.bmp"));
+}
+
+TEST_F(RemoteOptions, PauseStopsCyclingAndSurvivesARestart)
+{
+    WriteSettings("DisableCycling=0\r\nInterval=1\r\n");
+    pid_t program = Start();
+    ASSERT_TRUE(WaitForRunningInstance());
+    EXPECT_TRUE(RootShows(1)) << "automatic cycling runs";
+
+    EXPECT_EQ(Run({"--pause"}).Status, 0);
+    EXPECT_EQ(Settings().ReadString("Options", "DisableCycling", "?"), "1") << "stored as the menu stores it";
+    // A cycle the request reached in the middle of still ends.
+    std::this_thread::sleep_for(1s);
+    const std::uint32_t paused = m_x.RootPixel(512, 384);
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(m_x.RootPixel(512, 384), paused) << "no change while paused";
+    EXPECT_NE(Run({"--status"}).Output.find("cycling: off\nnext-change: none\n"), std::string::npos);
+    ExpectOrderlyQuit(program);
+
+    program = Start();
+    ASSERT_TRUE(WaitForRunningInstance());
+    EXPECT_NE(Run({"--status"}).Output.find("cycling: off"), std::string::npos);
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(m_x.RootPixel(512, 384), paused) << "still paused after the restart";
+
+    EXPECT_EQ(Run({"--resume"}).Status, 0);
+    EXPECT_EQ(Settings().ReadString("Options", "DisableCycling", "?"), "0");
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return m_x.RootPixel(512, 384) != paused; }, 10s)) << "cycling again";
+    ExpectOrderlyQuit(program);
+}
+
+TEST_F(RemoteOptions, AddAndAddFolderAppendInTheOrderOfTheirCommands)
+{
+    const std::string tree = testsupport::MakeFolder("tree");
+    platform::MakeFolders(tree + "sub");
+    const auto picture = [&](const std::string& name) {
+        testsupport::WriteJpegFile(tree + name, testsupport::TwoColourPicture(16, 16, 0x808080u, 0x808080u));
+        return tree + name;
+    };
+    const std::string b = picture("b.png"), a = picture("a.jpg"), c = picture("c.jpeg"), d = picture("sub/d.jpg"),
+                      e = picture("sub/e.bmp");
+    testsupport::WriteFile(tree + "notes.txt", "not a picture");
+    const pid_t program = Start();
+    ASSERT_TRUE(WaitForRunningInstance());
+
+    const Result folder = Run({"--add-folder", tree});
+    EXPECT_EQ(folder.Status, 0) << folder.Error;
+    EXPECT_EQ(folder.Output, "5 pictures added\n");
+    // As Add adds them: what is listed already is left out, the rest in the given order.
+    const Result files = Run({"--add", m_pictures[0], e, tree + "sub/../b.png"});
+    EXPECT_EQ(files.Output, "0 pictures added\n") << "all listed already";
+    const Result notPicture = Run({"--add", tree + "notes.txt"});
+    EXPECT_EQ(notPicture.Status, 1);
+
+    ExpectOrderlyQuit(program);
+    std::vector<std::string> expected = m_pictures;
+    // Grouped by extension as Add Folder groups them, each group depth first.
+    for (const std::string& path : {a, d, c, b, e})
+        expected.push_back(path);
+    EXPECT_EQ(ListedPaths(), expected);
+}
+
+TEST_F(RemoteOptions, WithoutARunningProgramOnlyChangesStartIt)
+{
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>> {{"--status"}, {"--pause"},
+             {"--resume"}, {"--show"}, {"--preferences"}, {"--quit"}, {"--add", m_pictures[0]},
+             {"--add-folder", testsupport::TestRoot()}}) {
+        const Result result = Run(arguments);
+        EXPECT_EQ(result.Status, 1) << arguments[0];
+        EXPECT_EQ(result.Error, "Vistrello is not running\n") << arguments[0];
+    }
+    for (const std::vector<std::string>& arguments :
+        std::vector<std::vector<std::string>> {{"--nxt"}, {"--next", "now"}, {"--set"}, {"--add"}}) {
+        const Result result = Run(arguments);
+        EXPECT_EQ(result.Status, 2) << arguments[0];
+        EXPECT_NE(result.Error.find("Usage: vistrello"), std::string::npos) << arguments[0];
+    }
+    EXPECT_NE(Startup().ReadString("StartUp", "Value", "0"), "1") << "nothing claimed";
+
+    // These start the program in the notification area, which then acts.
+    struct Starting {
+        std::vector<std::string> Arguments;
+        std::optional<std::size_t> Shows;
+    };
+    for (const Starting& start : {Starting {{"--next"}, 1}, Starting {{"--set", m_pictures[2]}, 2},
+             Starting {{"--previous"}, std::nullopt}}) {
+        SCOPED_TRACE(start.Arguments[0]);
+        const pid_t program = Start(start.Arguments);
+        ASSERT_TRUE(WaitForRunningInstance());
+        if (start.Shows) {
+            EXPECT_TRUE(RootShows(*start.Shows));
+        }
+        EXPECT_EQ(m_x.CountMappedWindows("Vistrello"), 0) << "it runs hidden, as usual";
+        ExpectOrderlyQuit(program);
+    }
+}
+
+} // namespace
