@@ -69,6 +69,13 @@ void ReplaceResolved(const std::string& target, std::string_view bytes, Durabili
     writer.Commit();
 }
 
+// As the file's permission says, for root too: a file nobody may write is
+// protected even from those whose privileges would override it.
+bool MayWrite(const std::string& path, mode_t mode)
+{
+    return (mode & 0222) != 0 && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 constexpr std::size_t kWriteBufferSize = 1 << 16;
 
 } // namespace
@@ -103,6 +110,12 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path, Durability durabilit
     : m_target(ResolveLink(path))
     , m_durability(durability)
 {
+    struct stat st {};
+    const bool replacing = ::stat(m_target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    // The rename needs only the folder's permission: without this check a
+    // file its owner protected would be replaced all the same.
+    if (replacing && !MayWrite(m_target, st.st_mode))
+        throw FileWriteError("write-protected: " + m_target);
     static std::atomic<unsigned> counter{0};
     const std::string prefix
         = std::string(FolderPart(m_target)).append(".").append(NamePart(m_target)).append(".tmp-");
@@ -114,8 +127,7 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path, Durability durabilit
     }
     if (m_fd < 0)
         throw FileWriteError("cannot create a file beside " + m_target);
-    struct stat st {};
-    if (::stat(m_target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    if (replacing)
         ::fchmod(m_fd, st.st_mode & 07777);
     m_buffer.reserve(kWriteBufferSize);
 }

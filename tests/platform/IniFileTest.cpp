@@ -8,6 +8,7 @@
 #include <atomic>
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -190,6 +191,46 @@ TEST(IniFile, WriteIntoReadOnlyFolderRaisesTheWriteError)
             EXPECT_STREQ(e.what(), ("Unable to write to " + path).c_str());
         }
         EXPECT_EQ(ReadFile(path), "[StartUp]\r\nValue=0\r\n");
+    }
+}
+
+TEST(IniFile, AWriteProtectedFileIsNeverReplaced)
+{
+    // The folder stays writable: only the file's own permission stops the
+    // rename over it. No write bit for anyone stops root as well; a file
+    // only others may write stops its owner.
+    const struct {
+        mode_t mode;
+        bool enforced;
+        bool replaced;
+    } rows[] = {
+        {0444, false, false},
+        {0444, true, false},
+        {0400, false, false},
+        {0644, true, true},
+        {0466, true, false},
+        {0666, false, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.mode) + (r.enforced ? " enforced" : ""));
+        const std::string path = IniPath();
+        WriteFile(path, "[StartUp]\r\nValue=0\r\n");
+        ::chmod(path.c_str(), r.mode);
+        std::optional<testsupport::ScopedFilePermissionsEnforced> enforced;
+        if (r.enforced)
+            enforced.emplace();
+        try {
+            IniFile(path).WriteInteger("StartUp", "Value", 1);
+            EXPECT_TRUE(r.replaced) << "replaced";
+        } catch (const IniWriteError& e) {
+            EXPECT_FALSE(r.replaced) << e.what();
+            EXPECT_STREQ(e.what(), ("Unable to write to " + path).c_str());
+        }
+        enforced.reset();
+        EXPECT_EQ(IniFile(path).ReadInteger("StartUp", "Value", -1), r.replaced ? 1 : 0);
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        EXPECT_EQ(st.st_mode & 07777, r.mode) << "the file keeps its permission";
     }
 }
 
