@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,15 +103,31 @@ void ChangeWallpaper(const std::string& fileName, const std::string& systemFolde
 bool ShouldStretch(int width, int height, Settings::ScreenSize screen, const WallpaperSettings& settings);
 
 // What a conversion wrote: the path of WallPaper.bmp and the picture in it.
+// Width and Height are the picture file's own size, which the stretch
+// decision is made on, even where Picture was decoded smaller.
 struct PreparedWallpaper {
     std::string Path;
     platform::Bitmap Picture;
+    int Width = 0;
+    int Height = 0;
+};
+
+// The screen a wallpaper is shown on and the settings that decide whether it
+// is stretched there.
+struct WallpaperTarget {
+    Settings::ScreenSize Screen;
+    WallpaperSettings Settings;
 };
 
 // Decode the picture, frame a 1024 x 768 JPEG with the masks when useMask is
 // set, and write WallPaper.bmp. Throw platform::PictureError on any failure,
 // before WallPaper.bmp is touched unless writing it is what failed.
-PreparedWallpaper ConvertJpegToWallpaper(const std::string& fileName, const std::string& systemFolder, bool useMask);
+// With a `target`, a JPEG of more than four times the screen's pixels that
+// will be stretched there anyway is decoded at the smallest DCT scale that
+// still covers the screen: the same picture on screen, with memory and
+// WallPaper.bmp bounded by the screen rather than by what the file declares.
+PreparedWallpaper ConvertJpegToWallpaper(const std::string& fileName, const std::string& systemFolder, bool useMask,
+    const std::optional<WallpaperTarget>& target = std::nullopt);
 PreparedWallpaper ConvertPngToWallpaper(const std::string& fileName, const std::string& systemFolder);
 
 // The mask frame: `bottom` opaque, then `right` with magenta (#FF00FF) as its
