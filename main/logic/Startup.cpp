@@ -1,6 +1,7 @@
 #include "main/logic/Startup.h"
 
 #include "common/Settings.h"
+#include "platform/fs/AtomicFile.h"
 #include "platform/instance/InstanceChannel.h"
 #include "platform/instance/RuntimeLock.h"
 #include "platform/registry/Registry.h"
@@ -23,6 +24,7 @@ std::string PrepareSystemFolder(const std::string& executableFolder)
 {
     const std::string folder = platform::SystemFolderFor(executableFolder);
     platform::MakeFolders(folder.substr(0, folder.size() - 1));
+    platform::RemoveStaleTemporaries(folder);
     return folder;
 }
 

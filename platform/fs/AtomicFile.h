@@ -58,6 +58,12 @@ private:
     std::string m_buffer;
 };
 
+// Removes what replacements killed before their rename left in `folder`:
+// only files of the temporary name pattern used here, only when the process
+// named in the name has ended and the file has not changed for a minute (a
+// writer in another process space keeps it changing). Anything else stays.
+void RemoveStaleTemporaries(const std::string& folder);
+
 // Read-change-replace under an exclusive lock held against every other writer
 // that goes through here (in this or another process). `change` gets the
 // current bytes (empty for a missing file) and returns the new ones.
