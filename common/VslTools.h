@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,15 +56,22 @@ using TextWidthFunction = std::function<int(std::string_view)>;
 // file name is never shortened, so at worst the bare file name comes back.
 std::string ShortenPath(const std::string& path, int width, const TextWidthFunction& textWidth);
 
-// --- Shell: ShellOpen -------------------------------------------------------
+// --- Shell: ShellOpen, StartProgram -------------------------------------------------------
 
-// The shell's default action on `target`: a program starts with `parameters`
-// (split at blanks, never interpreted by a shell) in `folder`; anything else
-// (a picture, a web or mailto address) opens with the desktop's default
-// application. Empty parameters or folder mean none. `showCommand` (SW_ value)
-// has no counterpart on Linux desktops and is not used. The result is ignored:
-// nothing is reported when the target cannot be opened.
+// The shell's default action on a user's file or an address: `target` opens
+// with the desktop's default application and is never executed, whatever it
+// holds (a native program saved as "holiday.jpg" opens in the picture
+// viewer, if at all). `parameters` and `folder` as the shell takes them: the
+// opener takes no parameters, a relative target is found in `folder`.
+// `showCommand` (SW_ value) has no counterpart on Linux desktops and is not
+// used. The result is ignored: nothing is reported when nothing opens.
 void ShellOpen(std::string_view target, std::string_view parameters, std::string_view folder, int showCommand);
+
+// Starts one of our own programs (the main program from the screensaver, the
+// restart) with `parameters` split at blanks, never interpreted by a shell.
+// Only a native executable at `program` starts; nothing else is started in
+// its place. Failures are ignored like ShellOpen's.
+void StartProgram(std::string_view program, std::string_view parameters);
 
 // --- Wallpaper preparation: ChangeWallpaper and its helpers ----------------
 
@@ -95,15 +103,31 @@ void ChangeWallpaper(const std::string& fileName, const std::string& systemFolde
 bool ShouldStretch(int width, int height, Settings::ScreenSize screen, const WallpaperSettings& settings);
 
 // What a conversion wrote: the path of WallPaper.bmp and the picture in it.
+// Width and Height are the picture file's own size, which the stretch
+// decision is made on, even where Picture was decoded smaller.
 struct PreparedWallpaper {
     std::string Path;
     platform::Bitmap Picture;
+    int Width = 0;
+    int Height = 0;
+};
+
+// The screen a wallpaper is shown on and the settings that decide whether it
+// is stretched there.
+struct WallpaperTarget {
+    Settings::ScreenSize Screen;
+    WallpaperSettings Settings;
 };
 
 // Decode the picture, frame a 1024 x 768 JPEG with the masks when useMask is
 // set, and write WallPaper.bmp. Throw platform::PictureError on any failure,
 // before WallPaper.bmp is touched unless writing it is what failed.
-PreparedWallpaper ConvertJpegToWallpaper(const std::string& fileName, const std::string& systemFolder, bool useMask);
+// With a `target`, a JPEG of more than four times the screen's pixels that
+// will be stretched there anyway is decoded at the smallest DCT scale that
+// still covers the screen: the same picture on screen, with memory and
+// WallPaper.bmp bounded by the screen rather than by what the file declares.
+PreparedWallpaper ConvertJpegToWallpaper(const std::string& fileName, const std::string& systemFolder, bool useMask,
+    const std::optional<WallpaperTarget>& target = std::nullopt);
 PreparedWallpaper ConvertPngToWallpaper(const std::string& fileName, const std::string& systemFolder);
 
 // The mask frame: `bottom` opaque, then `right` with magenta (#FF00FF) as its

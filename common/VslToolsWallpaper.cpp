@@ -58,8 +58,19 @@ void DrawMask(platform::Bitmap& picture, const platform::Bitmap& mask, bool mage
 PreparedWallpaper WriteWallpaper(const std::string& systemFolder, platform::Bitmap picture)
 {
     PreparedWallpaper prepared{systemFolder + std::string(kWallPaperFileName), std::move(picture)};
+    prepared.Width = prepared.Picture.Width;
+    prepared.Height = prepared.Picture.Height;
     platform::WriteBmpFile(prepared.Path, prepared.Picture);
     return prepared;
+}
+
+// More than four times the screen's pixels: decoding it whole would only
+// feed the stretch down to the screen.
+bool FarLargerThan(platform::PictureSize size, Settings::ScreenSize screen)
+{
+    return screen.Width > 0 && screen.Height > 0
+        && std::uint64_t(size.Width) * std::uint64_t(size.Height)
+        > 4 * std::uint64_t(screen.Width) * std::uint64_t(screen.Height);
 }
 
 } // namespace
@@ -95,10 +106,22 @@ void DrawMaskFrame(platform::Bitmap& picture, const platform::Bitmap& bottom, co
     DrawMask(picture, right, true);
 }
 
-PreparedWallpaper ConvertJpegToWallpaper(const std::string& fileName, const std::string& systemFolder, bool useMask)
+PreparedWallpaper ConvertJpegToWallpaper(const std::string& fileName, const std::string& systemFolder, bool useMask,
+    const std::optional<WallpaperTarget>& target)
 {
-    // The compressed bytes are gone before the BMP is written.
-    platform::Bitmap picture = platform::DecodeJpeg(ReadPictureBytes(fileName));
+    platform::Bitmap picture;
+    platform::PictureSize size;
+    {
+        // The compressed bytes are gone before the BMP is written.
+        const std::string bytes = ReadPictureBytes(fileName);
+        size = platform::ReadJpegSize(bytes);
+        const bool masked = useMask && size.Width == kMaskedWidth && size.Height == kMaskedHeight;
+        const bool reduce = target && !masked && FarLargerThan(size, target->Screen)
+            && ShouldStretch(size.Width, size.Height, target->Screen, target->Settings);
+        picture = reduce ? platform::DecodeJpeg(bytes, platform::kMaxPicturePixels, target->Screen.Width,
+                               target->Screen.Height)
+                         : platform::DecodeJpeg(bytes);
+    }
     if (useMask && picture.Width == kMaskedWidth && picture.Height == kMaskedHeight) {
         // Both masks load before drawing, so a missing one leaves WallPaper.bmp as it was.
         const platform::SystemFolders folders = platform::SystemFoldersFor(systemFolder);
@@ -108,7 +131,10 @@ PreparedWallpaper ConvertJpegToWallpaper(const std::string& fileName, const std:
             picture = platform::ToBgr24(picture);
         DrawMaskFrame(picture, bottom, right);
     }
-    return WriteWallpaper(systemFolder, std::move(picture));
+    PreparedWallpaper prepared = WriteWallpaper(systemFolder, std::move(picture));
+    prepared.Width = size.Width;
+    prepared.Height = size.Height;
+    return prepared;
 }
 
 PreparedWallpaper ConvertPngToWallpaper(const std::string& fileName, const std::string& systemFolder)
@@ -128,11 +154,13 @@ void ChangeWallpaper(const std::string& fileName, const std::string& systemFolde
         PreparedWallpaper prepared;
         switch (platform::PictureFormatOf(fileName)) {
         case platform::PictureFormat::Jpeg:
-            prepared = ConvertJpegToWallpaper(fileName, systemFolder, settings.UseMask);
+            prepared = ConvertJpegToWallpaper(fileName, systemFolder, settings.UseMask, WallpaperTarget{screen, settings});
             break;
         case platform::PictureFormat::Png: prepared = ConvertPngToWallpaper(fileName, systemFolder); break;
         case platform::PictureFormat::Bmp:
             prepared.Picture = LoadBmp(fileName);
+            prepared.Width = prepared.Picture.Width;
+            prepared.Height = prepared.Picture.Height;
             if (settings.GreyScale) {
                 GreyscaleBitmap(prepared.Picture);
                 prepared = WriteWallpaper(systemFolder, std::move(prepared.Picture));
@@ -141,7 +169,7 @@ void ChangeWallpaper(const std::string& fileName, const std::string& systemFolde
             }
             break;
         }
-        const bool stretch = ShouldStretch(prepared.Picture.Width, prepared.Picture.Height, screen, settings);
+        const bool stretch = ShouldStretch(prepared.Width, prepared.Height, screen, settings);
         ApplyWallpaper(prepared.Path, stretch, desktop, &prepared.Picture);
     } catch (const std::exception& error) {
         // The user is told nothing: the desktop keeps what it showed.

@@ -112,7 +112,7 @@ bool TfrmMain1::FormCreate()
     if (refusal) {
         ShowErrorBox(*refusal);
         if (Saver::MainProgramExists(m_registry.MainProgram))
-            VslTools::ShellOpen(m_registry.MainProgram, "", "", Saver::kShowNormal);
+            VslTools::StartProgram(m_registry.MainProgram, "");
         return false;
     }
     tmrCycle1Timer();

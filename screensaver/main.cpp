@@ -51,7 +51,7 @@ int main(int argc, char** argv)
         return 0;
     case Saver::StartAction::Configure: {
         if (Saver::MainProgramExists(registry.MainProgram)) {
-            VslTools::ShellOpen(registry.MainProgram, "/c", "", Saver::kShowNormal);
+            VslTools::StartProgram(registry.MainProgram, "/c");
             return 0;
         }
         QApplication app(argc, argv);

@@ -1,6 +1,7 @@
 #include "main/logic/Startup.h"
 
 #include "common/Settings.h"
+#include "platform/fs/AtomicFile.h"
 #include "platform/instance/InstanceChannel.h"
 #include "platform/instance/RuntimeLock.h"
 #include "platform/registry/Registry.h"
@@ -22,7 +23,9 @@ constexpr std::string_view kProgramPathValue = "Vistrello";
 
 std::string PrepareSystemFolder(const std::string& executableFolder)
 {
-    return platform::ResolveSystemFolders(executableFolder).own;
+    const std::string folder = platform::ResolveSystemFolders(executableFolder).own;
+    platform::RemoveStaleTemporaries(folder);
+    return folder;
 }
 
 StartupSession::StartupSession(std::string systemFolder, TickClock clock)

@@ -1,5 +1,6 @@
 #include "platform/desktop/X11RootDesktop.h"
 
+#include "platform/desktop/X11PixelLayout.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Codecs.h"
 
@@ -70,77 +71,9 @@ struct FreeReply {
 template <class T>
 using Reply = std::unique_ptr<T, FreeReply<T>>;
 
-// --- The server's pixel layout ---------------------------------------------------
-
-struct PixelLayout {
-    int Depth = 0;
-    int BytesPerPixel = 0;
-    int ScanlinePad = 32;
-    bool MostSignificantFirst = false;
-    std::array<std::uint32_t, 256> Red {}, Green {}, Blue {};
-
-    std::size_t Stride(int width) const
-    {
-        const std::size_t bits = static_cast<std::size_t>(width) * BytesPerPixel * 8;
-        const std::size_t pad = static_cast<std::size_t>(ScanlinePad);
-        return (bits + pad - 1) / pad * pad / 8;
-    }
-
-    void Store(std::uint8_t* at, std::uint8_t b, std::uint8_t g, std::uint8_t r) const
-    {
-        const std::uint32_t value = Red[r] | Green[g] | Blue[b];
-        for (int i = 0; i < BytesPerPixel; ++i) {
-            const int shift = MostSignificantFirst ? 8 * (BytesPerPixel - 1 - i) : 8 * i;
-            at[i] = static_cast<std::uint8_t>(value >> shift);
-        }
-    }
-};
-
-// One channel's 8-bit values spread over its mask.
-std::array<std::uint32_t, 256> ChannelTable(std::uint32_t mask)
-{
-    std::array<std::uint32_t, 256> table {};
-    if (mask == 0)
-        return table;
-    int shift = 0;
-    while (((mask >> shift) & 1u) == 0)
-        ++shift;
-    const std::uint32_t max = mask >> shift;
-    for (std::uint32_t v = 0; v < 256; ++v)
-        table[v] = ((v * max + 127) / 255) << shift;
-    return table;
-}
-
 PixelLayout LayoutOf(const Connection& connection)
 {
-    const xcb_setup_t* setup = xcb_get_setup(connection.Get());
-    const xcb_screen_t* screen = connection.Screen();
-    PixelLayout layout;
-    layout.Depth = screen->root_depth;
-    layout.MostSignificantFirst = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
-    for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem > 0; xcb_format_next(&f)) {
-        if (f.data->depth == screen->root_depth) {
-            layout.BytesPerPixel = f.data->bits_per_pixel / 8;
-            layout.ScanlinePad = f.data->scanline_pad;
-        }
-    }
-    const xcb_visualtype_t* visual = nullptr;
-    for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem > 0 && visual == nullptr; xcb_depth_next(&d)) {
-        for (auto v = xcb_depth_visuals_iterator(d.data); v.rem > 0; xcb_visualtype_next(&v)) {
-            if (v.data->visual_id == screen->root_visual) {
-                visual = v.data;
-                break;
-            }
-        }
-    }
-    const bool trueColour = visual != nullptr
-        && (visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR || visual->_class == XCB_VISUAL_CLASS_DIRECT_COLOR);
-    if (!trueColour || (layout.BytesPerPixel != 2 && layout.BytesPerPixel != 3 && layout.BytesPerPixel != 4))
-        throw DesktopError("the X screen's pixel format is not supported");
-    layout.Red = ChannelTable(visual->red_mask);
-    layout.Green = ChannelTable(visual->green_mask);
-    layout.Blue = ChannelTable(visual->blue_mask);
-    return layout;
+    return PixelLayoutOf(xcb_get_setup(connection.Get()), connection.Screen());
 }
 
 // --- Monitors ----------------------------------------------------------------------

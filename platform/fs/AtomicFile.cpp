@@ -5,7 +5,11 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <ctime>
+#include <dirent.h>
 #include <cstdlib>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -69,7 +73,41 @@ void ReplaceResolved(const std::string& target, std::string_view bytes, Durabili
     writer.Commit();
 }
 
+// As the file's permission says, for root too: a file nobody may write is
+// protected even from those whose privileges would override it.
+bool MayWrite(const std::string& path, mode_t mode)
+{
+    return (mode & 0222) != 0 && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 constexpr std::size_t kWriteBufferSize = 1 << 16;
+
+// ".<name>.tmp-<pid>-<counter>", as the writer below names its temporary files.
+constexpr std::string_view kTempMarker = ".tmp-";
+
+std::string TempPrefix(const std::string& target)
+{
+    return std::string(FolderPart(target)).append(".").append(NamePart(target)).append(kTempMarker);
+}
+
+bool AllDigits(std::string_view text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The writing process's id from a temporary file's name; 0 for any other name.
+pid_t TempWriter(std::string_view name)
+{
+    const auto marker = name.rfind(kTempMarker);
+    if (name.size() < 2 || name[0] != '.' || marker == std::string_view::npos || marker < 2)
+        return 0;
+    const std::string_view numbers = name.substr(marker + kTempMarker.size());
+    const auto dash = numbers.find('-');
+    if (dash == std::string_view::npos || !AllDigits(numbers.substr(0, dash)) || !AllDigits(numbers.substr(dash + 1))
+        || dash > 9)
+        return 0;
+    return static_cast<pid_t>(std::stol(std::string(numbers.substr(0, dash))));
+}
 
 } // namespace
 
@@ -103,9 +141,14 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path, Durability durabilit
     : m_target(ResolveLink(path))
     , m_durability(durability)
 {
+    struct stat st {};
+    const bool replacing = ::stat(m_target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    // The rename needs only the folder's permission: without this check a
+    // file its owner protected would be replaced all the same.
+    if (replacing && !MayWrite(m_target, st.st_mode))
+        throw FileWriteError("write-protected: " + m_target);
     static std::atomic<unsigned> counter{0};
-    const std::string prefix
-        = std::string(FolderPart(m_target)).append(".").append(NamePart(m_target)).append(".tmp-");
+    const std::string prefix = TempPrefix(m_target);
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
         m_temp = prefix + std::to_string(::getpid()) + "-" + std::to_string(counter++);
         m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -114,8 +157,7 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path, Durability durabilit
     }
     if (m_fd < 0)
         throw FileWriteError("cannot create a file beside " + m_target);
-    struct stat st {};
-    if (::stat(m_target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    if (replacing)
         ::fchmod(m_fd, st.st_mode & 07777);
     m_buffer.reserve(kWriteBufferSize);
 }
@@ -165,6 +207,26 @@ void AtomicFileWriter::Commit()
 void WriteFileAtomically(const std::string& path, std::string_view bytes, Durability durability)
 {
     ReplaceResolved(ResolveLink(path), bytes, durability);
+}
+
+void RemoveStaleTemporaries(const std::string& folder)
+{
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr)
+        return;
+    const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    const time_t aMinuteAgo = ::time(nullptr) - 60;
+    while (const dirent* entry = ::readdir(listing)) {
+        const pid_t writer = TempWriter(entry->d_name);
+        if (writer <= 0 || ::kill(writer, 0) == 0 || errno != ESRCH)
+            continue;
+        const std::string path = prefix + entry->d_name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+            && st.st_mtime < aMinuteAgo)
+            ::unlink(path.c_str());
+    }
+    ::closedir(listing);
 }
 
 void ReplaceFileLocked(const std::string& path, const std::function<std::string(const std::string&)>& change,

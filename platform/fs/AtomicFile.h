@@ -27,12 +27,15 @@ enum class Durability { Synced, Unsynced };
 bool ReadWholeFile(const std::string& path, std::string& out);
 
 // Replaces (or creates) the file with `bytes`. An existing file keeps its
-// permissions; a link is followed and its target replaced. Throws
+// permissions; a link is followed and its target replaced. A file this user
+// may not write is never replaced, and neither is one with no write bit for
+// anyone, whatever privileges would allow (root's too). Throws
 // FileWriteError and leaves the old file untouched on any failure.
 void WriteFileAtomically(const std::string& path, std::string_view bytes, Durability durability = Durability::Synced);
 
 // The same replacement, streamed: bytes go (buffered) to a temporary file
 // beside the target, and Commit() renames it over the target once complete.
+// A protected target (see WriteFileAtomically) fails at construction.
 // Destroyed without a successful Commit(), the temporary file is removed and
 // the target stays untouched. Every failure throws FileWriteError.
 class AtomicFileWriter {
@@ -54,6 +57,12 @@ private:
     int m_fd = -1;
     std::string m_buffer;
 };
+
+// Removes what replacements killed before their rename left in `folder`:
+// only files of the temporary name pattern used here, only when the process
+// named in the name has ended and the file has not changed for a minute (a
+// writer in another process space keeps it changing). Anything else stays.
+void RemoveStaleTemporaries(const std::string& folder);
 
 // Read-change-replace under an exclusive lock held against every other writer
 // that goes through here (in this or another process). `change` gets the

@@ -79,18 +79,25 @@ std::vector<Line> SplitLines(std::string_view bytes)
     return lines;
 }
 
-// A section header names its section; anything else gives false.
+// A section header names its section; anything else gives false. The name
+// runs to the last ']'; a line with none is no header at all (it may still
+// be a key line).
 bool SectionName(std::string_view text, std::string_view& name)
 {
     const auto t = Trim(text);
     if (t.empty() || t.front() != '[')
         return false;
-    auto inner = t.substr(1);
-    const auto close = inner.find(']');
-    if (close != std::string_view::npos)
-        inner = inner.substr(0, close);
-    name = Trim(inner);
+    const auto close = t.rfind(']');
+    if (close == 0 || close == std::string_view::npos)
+        return false;
+    name = Trim(t.substr(1, close - 1));
     return true;
+}
+
+// Names and values end at a NUL byte, as the C strings the format was made for.
+std::string_view UpToNul(std::string_view s)
+{
+    return s.substr(0, s.find('\0'));
 }
 
 bool KeyLine(std::string_view text, std::string_view& key, std::string_view& value)
@@ -99,7 +106,7 @@ bool KeyLine(std::string_view text, std::string_view& key, std::string_view& val
     if (eq == std::string_view::npos)
         return false;
     key = Trim(text.substr(0, eq));
-    value = Trim(text.substr(eq + 1));
+    value = Trim(UpToNul(text.substr(eq + 1)));
     return true;
 }
 
@@ -107,6 +114,7 @@ bool KeyLine(std::string_view text, std::string_view& key, std::string_view& val
 // header's index. Returns false when the section is absent.
 bool FindSection(const std::vector<Line>& lines, std::string_view section, std::size_t& header, std::size_t& end)
 {
+    section = Trim(section);
     std::string_view name;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!SectionName(lines[i].text, name) || !SameName(name, section))
@@ -122,6 +130,7 @@ bool FindSection(const std::vector<Line>& lines, std::string_view section, std::
 
 bool FindKey(const std::vector<Line>& lines, std::size_t from, std::size_t to, std::string_view key, std::size_t& index)
 {
+    key = Trim(key);
     std::string_view k, v;
     for (std::size_t i = from; i < to; ++i) {
         if (KeyLine(lines[i].text, k, v) && SameName(k, key)) {
@@ -325,7 +334,7 @@ std::vector<std::string> IniFile::ReadSection(std::string_view section) const
 
 IniBatch& IniBatch::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
-    m_edits.push_back({std::string(section), std::string(key), std::string(value)});
+    m_edits.push_back({std::string(Trim(UpToNul(section))), std::string(Trim(UpToNul(key))), std::string(UpToNul(value))});
     return *this;
 }
 
@@ -341,7 +350,7 @@ IniBatch& IniBatch::WriteBool(std::string_view section, std::string_view key, bo
 
 IniBatch& IniBatch::DeleteKey(std::string_view section, std::string_view key)
 {
-    m_edits.push_back({std::string(section), std::string(key), std::nullopt});
+    m_edits.push_back({std::string(Trim(UpToNul(section))), std::string(Trim(UpToNul(key))), std::nullopt});
     return *this;
 }
 
@@ -354,7 +363,7 @@ bool Writable(std::string_view section, std::string_view key, std::string_view v
     std::string_view probe;
     return !HoldsLineBreak(section) && !HoldsLineBreak(key) && !HoldsLineBreak(value)
         && section.find(']') == std::string_view::npos && key.find('=') == std::string_view::npos
-        && !Trim(key).empty() && !SectionName(key, probe);
+        && !key.empty() && !SectionName(std::string(key).append("=").append(value), probe);
 }
 
 // One edit over split lines. Added lines keep their text in `storage`

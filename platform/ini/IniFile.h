@@ -3,7 +3,11 @@
 // store. Files written by any version of either program, on any system, read
 // the same, so these reading rules never change:
 //  - section and key names match without regard to letter case;
-//  - blanks and tabs around names and values do not count, inner ones do;
+//  - blanks and tabs around names and values do not count, inner ones do,
+//    in the file and in the names a caller passes alike;
+//  - a section header starts with "[" and its name runs to the last "]"; a
+//    line with no "]" opens no section;
+//  - a NUL byte ends a value (and a name or value passed to a write);
 //  - one matching pair of double or single quotes around a value is removed;
 //  - a value is read up to 2047 characters;
 //  - a missing key gives the default (its trailing blanks dropped), a key
@@ -84,7 +88,8 @@ public:
     const std::string& FileName() const { return m_path; }
 
     std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
-    // Decimal, or hexadecimal after "0x"/"0X"; anything else gives the default.
+    // Decimal, or hexadecimal after "0x"/"0X"; anything else (leading digits
+    // followed by more text too) gives the default.
     int ReadInteger(std::string_view section, std::string_view key, int def) const;
     // An integer; any value other than 0 is true.
     bool ReadBool(std::string_view section, std::string_view key, bool def) const;

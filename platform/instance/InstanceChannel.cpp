@@ -5,8 +5,10 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <random>
 #include <stdexcept>
+#include <string_view>
 #include <sys/time.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -21,6 +23,9 @@ namespace {
 // are this program on this machine.
 constexpr std::size_t kWireSize = 24;
 
+// ON-DISK: a channel's socket is "instance-<number>" in the private runtime folder.
+constexpr std::string_view kChannelPrefix = "instance-";
+
 std::optional<sockaddr_un> ChannelAddress(int number, std::string* pathOut = nullptr)
 {
     if (number <= 0)
@@ -28,7 +33,7 @@ std::optional<sockaddr_un> ChannelAddress(int number, std::string* pathOut = nul
     const std::string folder = PrivateRuntimeFolder();
     if (folder.empty())
         return std::nullopt;
-    const std::string path = folder + "/instance-" + std::to_string(number);
+    const std::string path = folder + "/" + std::string(kChannelPrefix) + std::to_string(number);
     sockaddr_un address {};
     if (path.size() >= sizeof address.sun_path)
         return std::nullopt;
@@ -54,6 +59,37 @@ InstanceMessage Decode(const unsigned char* wire)
     return {static_cast<std::uint32_t>(fields[0]), fields[1], static_cast<std::int64_t>(fields[2])};
 }
 
+// Sockets crashed or killed instances left behind. Connecting is what tells
+// a dead one: the file is there but nobody is bound to it. A live listener's
+// socket accepts the connection, and nothing can bind a path while its file
+// exists, so what was refused stays unused until it is removed.
+void RemoveDeadChannels(const std::string& folder)
+{
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr)
+        return;
+    const int probe = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    while (const dirent* entry = probe >= 0 ? ::readdir(listing) : nullptr) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(kChannelPrefix) || name.size() == kChannelPrefix.size()
+            || name.find_first_not_of("0123456789", kChannelPrefix.size()) != std::string_view::npos)
+            continue;
+        const std::string path = folder + "/" + entry->d_name;
+        struct stat st {};
+        sockaddr_un address {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid()
+            || path.size() >= sizeof address.sun_path)
+            continue;
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        if (::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 && errno == ECONNREFUSED)
+            ::unlink(path.c_str());
+    }
+    if (probe >= 0)
+        ::close(probe);
+    ::closedir(listing);
+}
+
 int RandomChannelNumber()
 {
     static std::mt19937 generator {std::random_device {}()};
@@ -73,6 +109,8 @@ std::optional<InstanceChannel> InstanceChannel::Listen()
         ::close(fd);
         return std::nullopt;
     }
+    if (const std::string folder = PrivateRuntimeFolder(); !folder.empty())
+        RemoveDeadChannels(folder);
     for (int attempt = 0; attempt < 32; ++attempt) {
         const int number = RandomChannelNumber();
         std::string path;
@@ -80,7 +118,7 @@ std::optional<InstanceChannel> InstanceChannel::Listen()
         if (!address)
             break;
         // A socket file left by a crashed instance makes bind fail with
-        // EADDRINUSE; another number is as good, so it is never removed.
+        // EADDRINUSE; another number is as good.
         if (::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0) {
             ::chmod(path.c_str(), 0600);
             return InstanceChannel(fd, number, path);

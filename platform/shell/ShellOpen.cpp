@@ -15,9 +15,8 @@ namespace platform {
 
 namespace {
 
-// Only a native executable starts directly. The execute bit alone says
-// little: removable and Windows volumes set it on every file, and a picture
-// taken for a program would then run instead of opening.
+// The execute bit alone says little: removable and Windows volumes set it on
+// every file, so a script there is not taken for one of our programs.
 bool IsNativeProgram(const std::string& path)
 {
     struct stat st {};
@@ -66,33 +65,8 @@ std::vector<std::string> SplitAtBlanks(const std::string& text)
     _exit(127);
 }
 
-} // namespace
-
-std::vector<std::string> ShellOpenCommand(const std::string& target, const std::string& parameters,
-    const std::string& folder)
+void StartDetached(std::vector<std::string> command, const std::string& folder)
 {
-    if (target.empty())
-        return {};
-    const std::string located = target[0] != '/' && !folder.empty() ? folder + "/" + target : target;
-    if (IsNativeProgram(located)) {
-        std::vector<std::string> command {located};
-        for (auto& word : SplitAtBlanks(parameters))
-            command.push_back(std::move(word));
-        return command;
-    }
-    const std::string opener = FindOnPath("xdg-open", std::getenv("PATH"));
-    if (opener.empty())
-        return {};
-    return {opener, target[0] == '-' ? "./" + target : target};
-}
-
-void ShellOpen(const std::string& target, const std::string& parameters, const std::string& folder)
-{
-    std::vector<std::string> command = ShellOpenCommand(target, parameters, folder);
-    if (command.empty()) {
-        DebugLog("nothing opened for \"" + target + "\": " + (target.empty() ? "no target" : "no xdg-open on PATH"));
-        return;
-    }
     std::vector<char*> argv;
     for (auto& word : command)
         argv.push_back(word.data());
@@ -103,7 +77,7 @@ void ShellOpen(const std::string& target, const std::string& parameters, const s
     // program becomes the init process's child and never our zombie.
     const pid_t middle = ::fork();
     if (middle < 0) {
-        DebugLog("nothing opened for \"" + target + "\": cannot start a process");
+        DebugLog("nothing started for \"" + command.front() + "\": cannot start a process");
         return;
     }
     if (middle == 0) {
@@ -114,6 +88,52 @@ void ShellOpen(const std::string& target, const std::string& parameters, const s
     }
     while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
     }
+}
+
+} // namespace
+
+std::vector<std::string> ShellOpenCommand(const std::string& target)
+{
+    if (target.empty())
+        return {};
+    const std::string opener = FindOnPath("xdg-open", std::getenv("PATH"));
+    if (opener.empty())
+        return {};
+    return {opener, target[0] == '-' ? "./" + target : target};
+}
+
+std::vector<std::string> StartProgramCommand(const std::string& program, const std::string& parameters,
+    const std::string& folder)
+{
+    if (program.empty())
+        return {};
+    const std::string located = program[0] != '/' && !folder.empty() ? folder + "/" + program : program;
+    if (!IsNativeProgram(located))
+        return {};
+    std::vector<std::string> command {located};
+    for (auto& word : SplitAtBlanks(parameters))
+        command.push_back(std::move(word));
+    return command;
+}
+
+void ShellOpen(const std::string& target, const std::string& folder)
+{
+    std::vector<std::string> command = ShellOpenCommand(target);
+    if (command.empty()) {
+        DebugLog("nothing opened for \"" + target + "\": " + (target.empty() ? "no target" : "no xdg-open on PATH"));
+        return;
+    }
+    StartDetached(std::move(command), folder);
+}
+
+void StartProgram(const std::string& program, const std::string& parameters, const std::string& folder)
+{
+    std::vector<std::string> command = StartProgramCommand(program, parameters, folder);
+    if (command.empty()) {
+        DebugLog("not started: \"" + program + "\" is not a program");
+        return;
+    }
+    StartDetached(std::move(command), folder);
 }
 
 } // namespace platform

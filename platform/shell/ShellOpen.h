@@ -1,29 +1,33 @@
 #pragma once
-// Stand-in for the shell's default action on a file, a link or a program.
-// No shell is ever involved, so nothing in a name or a parameter is
-// interpreted: quotes, "$(...)", ";" and line breaks stay literal bytes.
+// Stand-in for the shell's default action. Two jobs, kept apart so a user's
+// file can never start as a program: ShellOpen hands a file or an address to
+// the desktop's opener, StartProgram starts one of our own programs. No shell
+// is ever involved, so nothing in a name or a parameter is interpreted:
+// quotes, "$(...)", ";" and line breaks stay literal bytes.
 
 #include <string>
 #include <vector>
 
 namespace platform {
 
-// What ShellOpen starts for `target`: the program file and its arguments
-// (argv[0] included). Exposed for tests; starting it is ShellOpen's job.
-//  - A program (a regular file we may execute that holds a native executable)
-//    runs with `parameters` split at blanks, each word one argument.
-//  - Anything else (a picture, a web or mailto address, a script that merely
-//    carries the execute bit, as every file on some mounted volumes does)
-//    goes to xdg-open as its one argument; a leading "-" gets "./" before it
-//    so it cannot pass for an option.
-// A relative target is taken from `folder` when one is given. Empty when
-// there is nothing to start (empty target, no xdg-open on PATH).
-std::vector<std::string> ShellOpenCommand(const std::string& target, const std::string& parameters,
+// What ShellOpen starts for `target` (argv[0] included): xdg-open with the
+// target as its one argument, whatever the target holds (a picture, a native
+// program saved under a picture's name, a web or mailto address); a leading
+// "-" gets "./" before it so it cannot pass for an option. Empty when there is nothing to start
+// (empty target, no xdg-open on PATH). Exposed for tests.
+std::vector<std::string> ShellOpenCommand(const std::string& target);
+
+// What StartProgram starts: `program` (taken from `folder` when relative)
+// with `parameters` split at blanks, each word one argument, but only when it
+// is a regular file we may execute that holds a native executable. Empty
+// otherwise: nothing else is started in its place. Exposed for tests.
+std::vector<std::string> StartProgramCommand(const std::string& program, const std::string& parameters,
     const std::string& folder);
 
-// Starts that command in `folder` (empty: the current folder) without
-// waiting for it. Failures are ignored: nothing is reported when the target
-// cannot be opened. The started program is not our child, so no zombie is left.
-void ShellOpen(const std::string& target, const std::string& parameters, const std::string& folder);
+// Start those commands in `folder` (empty: the current folder; a relative
+// target of ShellOpen is found there) without waiting. Failures are ignored: nothing is reported when nothing starts.
+// The started process is not our child, so no zombie is left.
+void ShellOpen(const std::string& target, const std::string& folder);
+void StartProgram(const std::string& program, const std::string& parameters, const std::string& folder);
 
 } // namespace platform

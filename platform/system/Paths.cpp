@@ -30,6 +30,21 @@ std::string XdgFolder(const char* variable, const char* fallbackUnderHome)
     return Home() + fallbackUnderHome;
 }
 
+// A folder only this user reaches: checked with lstat (a link is refused,
+// never followed), owned by this user, nothing for group or others.
+bool IsPrivateFolder(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+// `path` made if missing and given back when it is private; empty otherwise.
+std::string OwnPrivateFolder(const std::string& path)
+{
+    ::mkdir(path.c_str(), 0700);
+    return IsPrivateFolder(path) ? path : std::string();
+}
+
 } // namespace
 
 std::string ExecutablePath()
@@ -55,33 +70,19 @@ std::string ConfigHome() { return XdgFolder("XDG_CONFIG_HOME", "/.config"); }
 
 std::string RuntimeFolder()
 {
-    if (const char* value = std::getenv("XDG_RUNTIME_DIR"); value != nullptr && value[0] == '/')
+    if (const char* value = std::getenv("XDG_RUNTIME_DIR"); value != nullptr && value[0] == '/' && IsPrivateFolder(value))
         return value;
-    // Our own private folder; refuse one that another user made first.
-    const std::string folder = "/tmp/vistrello-" + std::to_string(::getuid());
-    ::mkdir(folder.c_str(), 0700);
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()) {
-        if ((st.st_mode & 077) != 0)
-            ::chmod(folder.c_str(), 0700);
-        return folder;
-    }
-    return {};
+    // Not in /tmp: another user could take any name there first.
+    const std::string cache = XdgFolder("XDG_CACHE_HOME", "/.cache");
+    if (!MakeFolders(cache, 0700))
+        return {};
+    return OwnPrivateFolder(cache + "/vistrello-runtime");
 }
 
 std::string PrivateRuntimeFolder()
 {
     const std::string base = RuntimeFolder();
-    if (base.empty())
-        return {};
-    const std::string folder = base + "/Vistrello";
-    ::mkdir(folder.c_str(), 0700);
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        return {};
-    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
-        return {};
-    return folder;
+    return base.empty() ? std::string() : OwnPrivateFolder(base + "/Vistrello");
 }
 
 bool MakeFolders(const std::string& path, unsigned mode)

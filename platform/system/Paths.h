@@ -17,11 +17,14 @@ std::string SystemFolderFor(const std::string& executableFolder);
 // The XDG config folder, from its variable or its default under $HOME, no
 // trailing '/'.
 std::string ConfigHome();
-// $XDG_RUNTIME_DIR, else a 0700 folder of the user's own under /tmp.
+// $XDG_RUNTIME_DIR when it is private to this user (owned by the user,
+// nothing for group or others, no link), else "vistrello-runtime" under the
+// XDG cache folder, made and checked the same way. Empty when neither is
+// private: another user must never reach what is kept there.
 std::string RuntimeFolder();
-// "Vistrello" inside it: 0700, owned by this user and no link, so only this
-// user reaches the sockets and locks kept there. Created on first use; empty
-// when no such folder can be had.
+// "Vistrello" inside it, with the same checks, so only this user reaches the
+// sockets and locks kept there. Created on first use; empty when no such
+// folder can be had.
 std::string PrivateRuntimeFolder();
 
 // Creates the folder and its parents; false when that failed.

@@ -11,8 +11,6 @@
 namespace Saver {
 
 inline constexpr std::string_view kTitle = "Driftglow";
-// The show command the main program is started with (SW_SHOWNORMAL).
-inline constexpr int kShowNormal = 1;
 
 inline constexpr std::string_view kCouldNotFindConfigure =
     "Could not find Vistrello. Please run Vistrello to fix this problem.";

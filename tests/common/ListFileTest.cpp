@@ -308,4 +308,17 @@ TEST(ListFile, FailedSaveLeavesTheOldFile)
     EXPECT_EQ(ReadFile(path).size(), 16u + 41 + 13 + 5 + 6);
 }
 
+TEST(ListFile, AWriteProtectedListIsNeverReplaced)
+{
+    // The folder is writable, so only the file's own permission can stop
+    // the rename over it; as root too, since nobody may write the file.
+    const std::string path = MakeFolder("protected") + "Files.vrl";
+    WriteFile(path, "old list");
+    ::chmod(path.c_str(), 0444);
+    WallpaperList list;
+    list.Append(TListItemInfo{"a.jpg", "/a.jpg", {}});
+    EXPECT_THROW(WriteListFile(path, list, {}), platform::FileWriteError);
+    EXPECT_EQ(ReadFile(path), "old list");
+}
+
 } // namespace

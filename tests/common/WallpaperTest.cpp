@@ -245,6 +245,48 @@ TEST_F(ChangeWallpaperTest, MaskFrameOnlyFor1024x768JpegsWithUseMask)
     EXPECT_GT(PixelAt(platform::DecodeBmp(ReadFile(m_wallpaper)), 0, 766).Blue, 190);
 }
 
+TEST_F(ChangeWallpaperTest, AFarLargerJpegIsDecodedOnlyAsLargeAsTheStretchNeeds)
+{
+    // A picture stretched down to the screen anyway is decoded at the DCT
+    // scale that still covers the screen, so memory and WallPaper.bmp stay
+    // bounded by the screen rather than by what a file declares.
+    constexpr Settings::ScreenSize screen{320, 240};
+    // Red top-left quarter, blue elsewhere: the same picture at any scale.
+    const auto WriteQuarters = [&](const std::string& name, int width, int height) {
+        testsupport::WriteJpegFile(m_pictures + name, testsupport::MakePicture(width, height, [&](int x, int y) {
+            return 2 * x < width && 2 * y < height ? Bgr{0, 0, 250} : Bgr{250, 0, 0};
+        }));
+    };
+    WriteQuarters("large.jpg", 2600, 1950);
+    WriteQuarters("near.jpg", 600, 450);
+    WallpaperSettings centred; // rule 2: smaller than the smaller-than size
+    centred.StretchLarger = false;
+    centred.SmallerThan = {4000, 4000};
+    const struct {
+        const char* name;
+        const char* file;
+        WallpaperSettings settings;
+        int width, height;
+        WallpaperStyle style;
+    } rows[] = {
+        {"far larger and stretched", "large.jpg", {}, 325, 244, WallpaperStyle::Stretch},
+        {"centred: shown at its own size", "large.jpg", centred, 2600, 1950, WallpaperStyle::Centre},
+        {"not four times the screen", "near.jpg", {}, 600, 450, WallpaperStyle::Centre},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        m_desktop.Calls.clear();
+        VslTools::ChangeWallpaper(m_pictures + r.file, m_system, r.settings, screen, m_desktop);
+        ASSERT_EQ(m_desktop.Calls.size(), 1u);
+        EXPECT_EQ(m_desktop.Calls[0].Style, r.style);
+        const Bitmap written = platform::DecodeBmp(ReadFile(m_wallpaper));
+        EXPECT_EQ(written.Width, r.width);
+        EXPECT_EQ(written.Height, r.height);
+        EXPECT_GT(PixelAt(written, 2, 2).Red, 200);
+        EXPECT_GT(PixelAt(written, r.width - 3, r.height - 3).Blue, 200);
+    }
+}
+
 TEST_F(ChangeWallpaperTest, FailuresAreSilentAndLeaveTheDesktopAlone)
 {
     WallpaperSettings grey;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -211,6 +212,13 @@ TEST(Startup, SystemFolderAndRegistryValues)
     const std::string system = PrepareSystemFolder(exeFolder);
     EXPECT_EQ(system, testsupport::TestRoot() + "/home/.local/share/Vistrello/System/");
     EXPECT_TRUE(platform::FileExists(system));
+    // What a killed write left there is swept at the next start.
+    const std::string leftover = system + ".Files.vrl.tmp-999999999-0";
+    testsupport::WriteFile(leftover, "half a list");
+    const timespec longAgo[2] = {{1, 0}, {1, 0}};
+    ::utimensat(AT_FDCWD, leftover.c_str(), longAgo, 0);
+    PrepareSystemFolder(exeFolder);
+    EXPECT_FALSE(platform::FileExists(leftover));
 
     RecordRegistryValues(system, exeFolder + "vistrello");
     auto key = platform::RegistryKey::Open(platform::kVistrelloKey, false);

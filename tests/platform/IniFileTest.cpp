@@ -8,6 +8,7 @@
 #include <atomic>
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -88,7 +89,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, IniRead, testing::Values(
     ReadCase{"no final line end", "[O]\r\nk=last", "O", "k", "", "last"},
     ReadCase{"key before any section", "k=1\r\n[O]\r\n", "O", "k", "d", "d"},
     ReadCase{"value holds =", "[O]\r\nk=a=b\r\n", "O", "k", "", "a=b"},
-    ReadCase{"missing file", nullptr, "O", "k", "d", "d"}),
+    ReadCase{"missing file", nullptr, "O", "k", "d", "d"},
+    ReadCase{"[ without ] opens no section", "[O]\r\n[Open\r\nk=1\r\n", "O", "k", "d", "1"},
+    ReadCase{"[ without ] is no section of its own", "[Open\r\nk=1\r\n", "Open", "k", "d", "d"},
+    ReadCase{"[ without ] may be a key", "[O]\r\n[k=v3\r\nk2=x\r\n", "O", "[k", "d", "v3"},
+    ReadCase{"header runs to the last ]", "[x]y]\r\nk=1\r\n", "x]y", "k", "d", "1"},
+    ReadCase{"text after the last ] is ignored", "[x] junk\r\nk=1\r\n", "x", "k", "d", "1"},
+    ReadCase{"section argument trimmed", "[O]\r\nk=1\r\n", " O\t", "k", "d", "1"},
+    ReadCase{"key argument trimmed", "[O]\r\nk=1\r\n", "O", "\t k ", "d", "1"}),
     [](const auto& info) { return testsupport::TestCaseName(info.param.name); });
 
 TEST(IniFile, ValuesAreCutAt2047Characters)
@@ -96,6 +104,18 @@ TEST(IniFile, ValuesAreCutAt2047Characters)
     const std::string path = IniPath();
     WriteFile(path, kLongFile);
     EXPECT_EQ(IniFile(path).ReadString("S", "k", ""), kLongValue.substr(0, 2047));
+}
+
+TEST(IniFile, ANulEndsAValue)
+{
+    const std::string path = IniPath();
+    WriteFile(path, std::string("[O]\r\nk=ab \0cd\r\nn=42\0x\r\n", 23));
+    const IniFile ini(path);
+    EXPECT_EQ(ini.ReadString("O", "k", "d"), "ab");
+    EXPECT_EQ(ini.ReadInteger("O", "n", 7), 42);
+
+    IniFile(path).WriteString("O", "w", std::string("one\0two", 7));
+    EXPECT_EQ(ini.ReadString("O", "w", "d"), "one");
 }
 
 struct IntCase {
@@ -107,7 +127,8 @@ struct IntCase {
 TEST(IniFile, ReadIntegerAndBool)
 {
     const IntCase cases[] = {{"42", 7, 42}, {"-3", 7, -3}, {"0x1F", 7, 31}, {"0XfF", 7, 255}, {"0xFFFFFFFF", 7, -1},
-        {"yes", 7, 7}, {"12abc", 7, 7}, {"", 7, 7}, {"99999999999", 7, 7}, {"0x", 7, 7}, {"2147483647", 0, 2147483647}};
+        {"yes", 7, 7}, {"12abc", 7, 7}, {"", 7, 7}, {"99999999999", 7, 7}, {"0x", 7, 7}, {"2147483647", 0, 2147483647},
+        {"12 3", 7, 7}, {"1e3", 7, 7}, {"0x1G", 7, 7}, {" 5 ", 7, 5}};
     const std::string path = IniPath();
     for (const auto& c : cases) {
         WriteFile(path, std::string("[O]\r\nk=") + c.stored + "\r\n");
@@ -155,7 +176,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, IniWrite, testing::Values(
     WriteCase{"keeps unknown lines", "junk\r\n[O]\r\nnot a key\r\n# note\r\n", "O", "k", "v",
         "junk\r\n[O]\r\nnot a key\r\n# note\r\nk=v\r\n"},
     WriteCase{"file without final line end", "[O]\r\na=1", "O", "b", "2", "[O]\r\na=1\r\nb=2\r\n"},
-    WriteCase{"only the first duplicate changes", "[O]\r\nk=1\r\nk=2\r\n", "O", "k", "3", "[O]\r\nk=3\r\nk=2\r\n"}),
+    WriteCase{"only the first duplicate changes", "[O]\r\nk=1\r\nk=2\r\n", "O", "k", "3", "[O]\r\nk=3\r\nk=2\r\n"},
+    WriteCase{"trimmed arguments find what is there", "[O]\r\nk=1\r\n", " O ", " k\t", "2", "[O]\r\nk=2\r\n"},
+    WriteCase{"trimmed arguments make new names", nullptr, " S ", " k ", "1", "[S]\r\nk=1\r\n"},
+    WriteCase{"[ without ] opens no section", "[O]\r\n[Open\r\n", "Open", "k", "1", "[O]\r\n[Open\r\n[Open]\r\nk=1\r\n"}),
     [](const auto& info) { return testsupport::TestCaseName(info.param.name); });
 
 TEST(IniFile, TwoHandlesSeeEachOthersWrites)
@@ -190,6 +214,46 @@ TEST(IniFile, WriteIntoReadOnlyFolderRaisesTheWriteError)
             EXPECT_STREQ(e.what(), ("Unable to write to " + path).c_str());
         }
         EXPECT_EQ(ReadFile(path), "[StartUp]\r\nValue=0\r\n");
+    }
+}
+
+TEST(IniFile, AWriteProtectedFileIsNeverReplaced)
+{
+    // The folder stays writable: only the file's own permission stops the
+    // rename over it. No write bit for anyone stops root as well; a file
+    // only others may write stops its owner.
+    const struct {
+        mode_t mode;
+        bool enforced;
+        bool replaced;
+    } rows[] = {
+        {0444, false, false},
+        {0444, true, false},
+        {0400, false, false},
+        {0644, true, true},
+        {0466, true, false},
+        {0666, false, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.mode) + (r.enforced ? " enforced" : ""));
+        const std::string path = IniPath();
+        WriteFile(path, "[StartUp]\r\nValue=0\r\n");
+        ::chmod(path.c_str(), r.mode);
+        std::optional<testsupport::ScopedFilePermissionsEnforced> enforced;
+        if (r.enforced)
+            enforced.emplace();
+        try {
+            IniFile(path).WriteInteger("StartUp", "Value", 1);
+            EXPECT_TRUE(r.replaced) << "replaced";
+        } catch (const IniWriteError& e) {
+            EXPECT_FALSE(r.replaced) << e.what();
+            EXPECT_STREQ(e.what(), ("Unable to write to " + path).c_str());
+        }
+        enforced.reset();
+        EXPECT_EQ(IniFile(path).ReadInteger("StartUp", "Value", -1), r.replaced ? 1 : 0);
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        EXPECT_EQ(st.st_mode & 07777, r.mode) << "the file keeps its permission";
     }
 }
 

@@ -135,6 +135,36 @@ TEST(InstanceChannel, APacketWaitsForRoomOnlyAsLongAsAllowed)
     EXPECT_EQ(platform::SendInstancePacket(channel->Number() + 1, packet, 50ms), PostResult::NobodyListens);
 }
 
+// A socket file with nobody bound to it, as a killed instance leaves one.
+void LeaveDeadSocket(const std::string& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
+TEST(InstanceChannel, ListeningSweepsOnlyTheSocketsOfEndedInstances)
+{
+    auto live = InstanceChannel::Listen();
+    ASSERT_TRUE(live);
+    const std::string folder = platform::PrivateRuntimeFolder() + "/";
+    LeaveDeadSocket(folder + "instance-12345");
+    LeaveDeadSocket(folder + "other-12345");
+    LeaveDeadSocket(folder + "instance-12x");
+    testsupport::WriteFile(folder + "instance-777", "not a socket");
+
+    auto next = InstanceChannel::Listen();
+    ASSERT_TRUE(next);
+    EXPECT_FALSE(platform::FileExists(folder + "instance-12345"));
+    for (const char* kept : {"other-12345", "instance-12x", "instance-777"})
+        EXPECT_TRUE(platform::FileExists(folder + kept)) << kept;
+    EXPECT_EQ(PostInstanceMessage(live->Number(), {3024, 1, 0}), PostResult::Delivered);
+    EXPECT_EQ(live->TakeMessages().size(), 1u);
+}
+
 TEST(RuntimeLock, ExcludesASecondHolderUntilReleased)
 {
     using platform::RuntimeLock;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,6 +113,57 @@ TEST(FindOnPath, TheCurrentFolderNeverDecides)
         EXPECT_THROW(platform::RunProgram({"tool"}, env, std::chrono::seconds(5)), platform::DesktopError) << path;
     }
     ASSERT_EQ(::chdir(saved), 0);
+}
+
+// A runtime folder that another user made, opened or pointed elsewhere must
+// not carry our sockets and locks: the private folder under the cache folder
+// stands in, with the same checks.
+TEST(RuntimeFolder, UsedOnlyWhenOurs)
+{
+    const std::string root = testsupport::TestRoot();
+    const std::string fallback = root + "/home/.cache/vistrello-runtime";
+    const std::string ours = root + "/runtime";
+    const std::string others = testsupport::MakeFolder("others");
+    ::chmod(others.c_str(), 0700);
+    ASSERT_EQ(::chown(others.c_str(), 65534, 65534), 0);
+    const std::string open = testsupport::MakeFolder("open");
+    ::chmod(open.c_str(), 0755);
+    const std::string link = root + "/link";
+    ASSERT_EQ(::symlink(ours.c_str(), link.c_str()), 0);
+    const struct {
+        const char* name;
+        std::string runtimeDir; // empty: unset
+        std::string expected;
+    } rows[] = {
+        {"ours", ours, ours},
+        {"unset", "", fallback},
+        {"relative", "runtime", fallback},
+        {"another user's", others, fallback},
+        {"open to others", open, fallback},
+        {"a link to ours", link, fallback},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        if (r.runtimeDir.empty())
+            ::unsetenv("XDG_RUNTIME_DIR");
+        else
+            ::setenv("XDG_RUNTIME_DIR", r.runtimeDir.c_str(), 1);
+        EXPECT_EQ(platform::RuntimeFolder(), r.expected);
+        EXPECT_EQ(platform::PrivateRuntimeFolder(), r.expected + "/Vistrello");
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(fallback.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // The stand-in gets the same checks: taken by another user, or made a
+    // link, it is refused rather than used.
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ASSERT_EQ(::chown(fallback.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(platform::RuntimeFolder(), "");
+    EXPECT_EQ(platform::PrivateRuntimeFolder(), "");
+    std::filesystem::remove_all(fallback);
+    ASSERT_EQ(::symlink(ours.c_str(), fallback.c_str()), 0);
+    EXPECT_EQ(platform::RuntimeFolder(), "");
 }
 
 } // namespace

@@ -430,17 +430,21 @@ TEST_F(MainWindowTest, CtrlAndAltWithATrayClickCycleThenGoBack)
     EXPECT_EQ(m_desktop.Calls.size(), 2u);
 }
 
-TEST_F(MainWindowTest, EditImageHandsTheShellPicturesOnly)
+TEST_F(MainWindowTest, EditImageOpensPicturesAndNeverRunsThem)
 {
-    // A list file from elsewhere naming a native program: the shell would
-    // start it. Its stand-in leaves "<path>.started" behind when it runs.
+    // A list file from elsewhere naming native programs, one of them saved
+    // under a picture's name. The stand-in leaves "<path>.started" behind
+    // when it runs.
     const std::string folder = testsupport::MakeFolder("elsewhere");
     const std::string program = folder + "editor";
-    std::filesystem::copy_file(std::string(VISTRELLO_BIN_DIR) + "/main-standin", program);
-    ::chmod(program.c_str(), 0755);
+    const std::string disguised = folder + "holiday.jpg";
+    for (const std::string& path : {program, disguised}) {
+        std::filesystem::copy_file(std::string(VISTRELLO_BIN_DIR) + "/main-standin", path);
+        ::chmod(path.c_str(), 0755);
+    }
     const std::string picture = folder + "holiday.JPG";
     testsupport::WriteFile(picture, "picture");
-    testsupport::WriteListOf(m_system + "Files.vrl", {program, picture});
+    testsupport::WriteListOf(m_system + "Files.vrl", {program, picture, disguised});
     WriteSettings("ShowTray=0\r\nDisableCycling=1\r\n");
     testsupport::RecordingOpener opener;
     const auto window = Create();
@@ -449,11 +453,14 @@ TEST_F(MainWindowTest, EditImageHandsTheShellPicturesOnly)
     Command(*window, "actEditImage1")->setEnabled(true);
     Command(*window, "actEditImage1")->trigger();
     EXPECT_FALSE(opener.NextRun(1s)) << "a program is no picture to open";
-    EXPECT_FALSE(platform::FileExists(program + ".started"));
 
-    SelectRows(*window, {1});
-    Command(*window, "actEditImage1")->trigger();
-    EXPECT_EQ(opener.NextRun(), std::vector<std::string>{picture});
+    for (const int row : {1, 2}) {
+        SelectRows(*window, {row});
+        Command(*window, "actEditImage1")->trigger();
+        EXPECT_EQ(opener.NextRun(), std::vector<std::string>{row == 1 ? picture : disguised});
+    }
+    EXPECT_FALSE(platform::FileExists(program + ".started"));
+    EXPECT_FALSE(platform::FileExists(disguised + ".started"));
 }
 
 TEST_F(MainWindowTest, AListThatFailsToLoadIsNeverSavedOverItsFile)
