@@ -21,14 +21,15 @@
 #include <memory>
 #include <string>
 
+class ListFilesView;
 class MainCommands;
 class QFileDialog;
 class QLabel;
 class QPushButton;
 class QShortcut;
 class QTimer;
-class QTreeView;
 class WallpaperListModel;
+class WorkerPool;
 
 namespace platform {
 class Desktop;
@@ -81,6 +82,10 @@ public:
     // desktop session ending, quit): the list saved as on every close, then
     // WallPaper.bmp deleted. Runs once.
     void ApplicationEnding();
+
+    // Every row of the list view initialised again and the columns set, so a
+    // changed ShowImages shows at once (the preferences' OK calls it).
+    void ReinitializeListView();
 
     const WallpaperList& List() const { return m_list; }
     const CycleEngine& Engine() const { return m_engine; }
@@ -160,9 +165,11 @@ private:
     MainCommands* m_commands;
     TrayController* m_tray;
     WallpaperListModel* m_listModel;
+    // Decodes pictures off the UI thread: thumbnails, the preview.
+    WorkerPool* m_pictureWorkers;
 
     QLabel* lblFiles1;
-    QTreeView* vdtListFiles1;
+    ListFilesView* vdtListFiles1;
     QPushButton* btnAdd1;
     QPushButton* btnCycle1;
     // Shown while ShowTray is on and the desktop has no notification area.
