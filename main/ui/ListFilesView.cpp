@@ -119,7 +119,8 @@ QSize ListFilesDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
         return {};
     if (!entry->Initialised())
         vdtListFiles1InitNode(*entry);
-    return {vdtListFiles1GetNodeWidth(option, *entry, index.column(), 0), entry->RowHeight};
+    const int given = QStyledItemDelegate::sizeHint(option, index).width();
+    return {vdtListFiles1GetNodeWidth(option, *entry, index.column(), given), entry->RowHeight};
 }
 
 ListFilesView::ListFilesView(WallpaperList& list, WallpaperListModel& model, WorkerPool& pool,
@@ -145,6 +146,7 @@ ListFilesView::ListFilesView(WallpaperList& list, WallpaperListModel& model, Wor
     setItemDelegate(m_delegate);
     setModel(&m_model);
     header()->setVisible(true);
+    header()->setFont(UiFont(8));
     header()->setSectionsMovable(true);
     header()->setSectionResizeMode(QHeaderView::Interactive);
     header()->setStretchLastSection(false);

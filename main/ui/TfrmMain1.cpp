@@ -104,7 +104,12 @@ TfrmMain1::TfrmMain1(std::string systemFolder, platform::Desktop& desktop, QWidg
         move(screen->availableGeometry().center() - rect().center());
 }
 
-TfrmMain1::~TfrmMain1() = default;
+TfrmMain1::~TfrmMain1()
+{
+    // They read the list, a member, which is gone before the window's children are.
+    delete vdtListFiles1;
+    delete m_listModel;
+}
 
 void TfrmMain1::CreateLayout()
 {
