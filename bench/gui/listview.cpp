@@ -3,6 +3,7 @@
 // the same run, interleaved, median of the rounds with the spread.
 //
 //   bench_listview                 all of them
+//   bench_listview --scaling       the per-entry costs only
 //   bench_listview --thumbnails F… (internal) thumbnails of F… through the pool, then exit
 
 #include "common/ListFile.h"
@@ -315,10 +316,15 @@ int main(int argc, char** argv)
 {
     if (argc >= 2 && std::string(argv[1]) == "--thumbnails")
         return MakeThumbnails(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const std::string scratch = std::filesystem::temp_directory_path().string() + "/vistrello-bench-listview";
     std::filesystem::create_directories(scratch);
+    if (argc >= 2 && std::string(argv[1]) == "--scaling") {
+        Scaling(scratch);
+        return 0;
+    }
     const auto photos = CameraPictures(scratch + "/photos");
     Responsiveness(photos);
     Throughput(argv[0], photos, scratch);

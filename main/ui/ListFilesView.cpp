@@ -186,18 +186,40 @@ void ListFilesView::paintEvent(QPaintEvent* event)
     DropRowsOutOfView();
 }
 
-void ListFilesView::DropRowsOutOfView()
+std::optional<std::pair<int, int>> ListFilesView::RowsInView() const
 {
     const QModelIndex top = indexAt(QPoint(0, 0));
-    if (!top.isValid()) {
-        m_thumbnails->DropQueuedUnless([](EntryId) { return false; });
-        return;
-    }
+    if (!top.isValid())
+        return std::nullopt;
     const QModelIndex bottom = indexAt(QPoint(0, viewport()->height() - 1));
-    const std::size_t first = static_cast<std::size_t>(top.row());
-    const std::size_t last = bottom.isValid() ? static_cast<std::size_t>(bottom.row()) : m_list.Count() - 1;
-    m_thumbnails->DropQueuedUnless([this, first, last](EntryId id) {
+    return std::pair{top.row(), bottom.isValid() ? bottom.row() : m_model.rowCount() - 1};
+}
+
+QRegion ListFilesView::visualRegionForSelection(const QItemSelection& selection) const
+{
+    const auto rows = RowsInView();
+    if (!rows)
+        return {};
+    QRegion region;
+    const int width = viewport()->width();
+    for (const QItemSelectionRange& range : selection) {
+        const int first = std::max(range.top(), rows->first);
+        const int last = std::min(range.bottom(), rows->second);
+        if (first > last)
+            continue;
+        const QRect top = visualRect(m_model.index(first, 0));
+        const QRect bottom = visualRect(m_model.index(last, 0));
+        region += QRect(0, top.top(), width, bottom.bottom() - top.top() + 1);
+    }
+    return region;
+}
+
+void ListFilesView::DropRowsOutOfView()
+{
+    const auto rows = RowsInView();
+    m_thumbnails->DropQueuedUnless([this, rows](EntryId id) {
         const auto row = m_list.IndexOf(id);
-        return row && *row >= first && *row <= last;
+        return rows && row && *row >= static_cast<std::size_t>(rows->first)
+            && *row <= static_cast<std::size_t>(rows->second);
     });
 }

@@ -13,6 +13,8 @@
 #include <QTreeView>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class ThumbnailLoader;
 class WallpaperListModel;
@@ -73,8 +75,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Only the rows in view: a selection of many ranges (a list saved with
+    // scattered rows selected) costs one comparison per range, not a walk
+    // through the rows above each one.
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
 
 private:
+    // First and last row in view; nullopt when none.
+    std::optional<std::pair<int, int>> RowsInView() const;
     void EntryChanged(EntryId id);
     void DropRowsOutOfView();
 
