@@ -163,7 +163,11 @@ void ListOperations::DeleteCurrentWallpaper(const std::string& currentWallpaperF
 
 void ListOperations::LoadList(const std::string& path, MainSettingsStore& settings)
 {
-    const ListUpdate update(m_window, [this] { return ListCommandStates{m_list.Count(), {}, {}, {}}; });
+    // The commands follow the list read in, as after any other change of it.
+    const ListUpdate update(m_window, [this] {
+        const std::size_t count = m_list.Count();
+        return ListCommandStates{count, count > 0 && m_list.SelectedCount() >= 1, {}, count > 0};
+    });
     m_lastLoadIncomplete = true;
     if (!platform::FileExists(path)) {
         m_list.Clear();

@@ -7,10 +7,12 @@
 #include "main/ui/ApplicationIcon.h"
 #include "main/ui/ErrorBox.h"
 #include "main/ui/HelpWindow.h"
+#include "main/ui/ListFilesView.h"
 #include "main/ui/MainCommands.h"
 #include "main/ui/PathText.h"
 #include "main/ui/TfrmOptions1.h"
 #include "main/ui/WallpaperListModel.h"
+#include "main/ui/WorkerPool.h"
 #include "platform/fs/PathParts.h"
 #include "platform/graphics/PictureFiles.h"
 #include "platform/registry/Registry.h"
@@ -35,7 +37,6 @@
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -104,7 +105,12 @@ TfrmMain1::TfrmMain1(std::string systemFolder, platform::Desktop& desktop, QWidg
         move(screen->availableGeometry().center() - rect().center());
 }
 
-TfrmMain1::~TfrmMain1() = default;
+TfrmMain1::~TfrmMain1()
+{
+    // They read the list, a member, which is gone before the window's children are.
+    delete vdtListFiles1;
+    delete m_listModel;
+}
 
 void TfrmMain1::CreateLayout()
 {
@@ -133,16 +139,10 @@ void TfrmMain1::CreateLayout()
     auto* listHolder = new QWidget(central);
     auto* listRow = new QHBoxLayout(listHolder);
     listRow->setContentsMargins(2, 0, 2, 0);
-    vdtListFiles1 = new QTreeView(listHolder);
-    vdtListFiles1->setObjectName(QStringLiteral("vdtListFiles1"));
-    vdtListFiles1->setRootIsDecorated(false);
-    vdtListFiles1->setUniformRowHeights(true);
-    vdtListFiles1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    vdtListFiles1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    vdtListFiles1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    vdtListFiles1->setContextMenuPolicy(Qt::NoContextMenu);
     m_listModel = new WallpaperListModel(m_list, this);
-    vdtListFiles1->setModel(m_listModel);
+    m_pictureWorkers = new WorkerPool(this);
+    vdtListFiles1 = new ListFilesView(m_list, *m_listModel, *m_pictureWorkers,
+        [this] { return m_settings.Values().ShowImages; }, listHolder);
     m_listModel->BindSelection(*vdtListFiles1->selectionModel());
     listRow->addWidget(vdtListFiles1);
     column->addWidget(listHolder, 1);
@@ -323,8 +323,12 @@ void TfrmMain1::LoadSettingsAndList(const std::string& listPath)
 
 void TfrmMain1::SetListColumnWidths()
 {
-    vdtListFiles1->setColumnWidth(0, m_settings.Values().ShowImages ? 105 : 200);
-    vdtListFiles1->setColumnWidth(1, 250);
+    vdtListFiles1->ApplyColumnWidths();
+}
+
+void TfrmMain1::ReinitializeListView()
+{
+    vdtListFiles1->Reinitialize();
 }
 
 // --- Showing, hiding, closing ----------------------------------------------
@@ -556,10 +560,9 @@ void TfrmMain1::vdtListFiles1Click()
 
 void TfrmMain1::vdtListFiles1Change()
 {
-    const ListEntry* changed = m_list.Find(m_listModel->IdAt(vdtListFiles1->currentIndex()));
-    if (!changed || !platform::FileExists(changed->Info.FullPath))
-        return;
-    ApplySelectionStates(m_list.SelectedCount() == 1);
+    // From the selection alone: a row whose file is gone is the one most
+    // worth deleting, from the keyboard too.
+    ApplySelectionStates(m_list.SelectedCount() >= 1);
 }
 
 void TfrmMain1::vdtListFiles1DblClick()
@@ -823,7 +826,7 @@ void TfrmMain1::OpenPreferences(PreferencesPage page)
     if (!m_options) {
         m_options = new TfrmOptions1(
             PreferencesServices{m_settingsFile, m_settings, m_text, m_systemFolder, PrimaryScreenSize(),
-                [this] { ListViewSettingsChanged(); },
+                [this] { ReinitializeListView(); },
                 [] { return platform::FileExists(InstalledScreensaverPath()); }, {}},
             this);
         m_options->ShowPage(page);
@@ -835,8 +838,3 @@ void TfrmMain1::OpenPreferences(PreferencesPage page)
     m_options->activateWindow();
 }
 
-void TfrmMain1::ListViewSettingsChanged()
-{
-    SetListColumnWidths();
-    vdtListFiles1->viewport()->update();
-}

@@ -22,15 +22,16 @@
 #include <memory>
 #include <string>
 
+class ListFilesView;
 class MainCommands;
 class QFileDialog;
 class QLabel;
 class QPushButton;
 class QShortcut;
 class QTimer;
-class QTreeView;
 class TfrmOptions1;
 class WallpaperListModel;
+class WorkerPool;
 enum class PreferencesPage;
 
 namespace platform {
@@ -94,6 +95,10 @@ public:
     std::size_t AddFiles(std::vector<std::string> paths);
     std::size_t AddFolder(const std::string& folder);
 
+    // Every row of the list view initialised again and the columns set, so a
+    // changed ShowImages shows at once (the preferences' OK calls it).
+    void ReinitializeListView();
+
     const WallpaperList& List() const { return m_list; }
     const CycleEngine& Engine() const { return m_engine; }
     const MainSettings& CurrentSettings() const { return m_settings.Values(); }
@@ -140,8 +145,6 @@ private:
     void DeleteWallPaperBmp();
     PopupFacts PopupFactsNow() const;
     void OpenPreferences(PreferencesPage page);
-    // After the preferences' OK: rows follow ShowImages.
-    void ListViewSettingsChanged();
 
     // SettingsEffects
     void DisableCyclingApplied(bool disabled) override;
@@ -176,9 +179,11 @@ private:
     MainCommands* m_commands;
     TrayController* m_tray;
     WallpaperListModel* m_listModel;
+    // Decodes pictures off the UI thread: thumbnails, the preview.
+    WorkerPool* m_pictureWorkers;
 
     QLabel* lblFiles1;
-    QTreeView* vdtListFiles1;
+    ListFilesView* vdtListFiles1;
     QPushButton* btnAdd1;
     QPushButton* btnCycle1;
     // Shown while ShowTray is on and the desktop has no notification area.

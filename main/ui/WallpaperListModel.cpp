@@ -52,6 +52,14 @@ EntryId WallpaperListModel::IdAt(const QModelIndex& index) const
     return m_list.At(static_cast<std::size_t>(index.row())).Id();
 }
 
+void WallpaperListModel::EntryChanged(EntryId id)
+{
+    if (const auto row = m_list.IndexOf(id)) {
+        const int at = static_cast<int>(*row);
+        emit dataChanged(index(at, 0), index(at, columnCount() - 1), {Qt::DecorationRole, Qt::SizeHintRole});
+    }
+}
+
 void WallpaperListModel::BindSelection(QItemSelectionModel& selection)
 {
     m_selection = &selection;

@@ -32,6 +32,9 @@ public:
     // kNoEntry for an invalid index.
     EntryId IdAt(const QModelIndex& index) const;
 
+    // The entry's row is drawn again and its height asked for again.
+    void EntryChanged(EntryId id);
+
     // The selection model of the view showing this model; set once.
     void BindSelection(QItemSelectionModel& selection);
 

@@ -251,13 +251,13 @@ TEST_F(ListOperationsTest, LoadListReadsFileAndSaveImageFollowsItsFlag)
     EXPECT_FALSE(store.Values().SaveImage);
     EXPECT_EQ(ListKey(), path);
     EXPECT_FALSE(ops.LastLoadIncomplete());
-    EXPECT_EQ(window.states.back().Count, 2u);
+    EXPECT_EQ(window.states.back(), (ListCommandStates{2, true, std::nullopt, true})) << "commands follow the list read";
 
     // A path with no file empties the list and leaves "List" alone.
     ops.LoadList(system + "nothing.vrl", store);
     EXPECT_EQ(list.Count(), 0u);
     EXPECT_EQ(ListKey(), path);
-    EXPECT_EQ(window.states.back().Count, 0u);
+    EXPECT_EQ(window.states.back(), (ListCommandStates{0, false, std::nullopt, false}));
     EXPECT_EQ(window.updatesOpen, 0);
 }
 

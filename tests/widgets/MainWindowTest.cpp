@@ -511,3 +511,104 @@ TEST_F(MainWindowTest, ACommandThatFailsToWriteShowsOneErrorBoxAndTheProgramRuns
 }
 
 } // namespace
+
+namespace {
+
+bool DeleteAndFollowersEnabled(const TfrmMain1& window, bool expected)
+{
+    bool all = true;
+    for (const char* name : {"actDelete1", "actSetAsWallPaper1", "miSetaswallpaper1", "actEditImage1"})
+        all = all && Named<QAction>(window, name)->isEnabled() == expected;
+    return all;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, CommandStatesComeFromTheSelectionAlone)
+{
+    const auto pictures = WritePicturesAndList(3);
+    WriteSettings("ShowTray=0\r\nDisableCycling=1\r\nShowImages=0\r\n");
+    std::filesystem::remove(pictures[1]);
+    const auto window = Create();
+    FocusList(*window);
+    QTreeView* view = ListView(*window);
+    EXPECT_TRUE(DeleteAndFollowersEnabled(*window, false));
+
+    // From nothing selected down to the row whose file is gone: the one most worth deleting.
+    view->selectionModel()->setCurrentIndex(view->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+    QTest::keyClick(view, Qt::Key_Down);
+    ASSERT_EQ(window->List().SelectedIds(), std::vector<EntryId>{window->List().At(1).Id()});
+    EXPECT_TRUE(DeleteAndFollowersEnabled(*window, true)) << "keyboard selection of a missing file";
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+    EXPECT_TRUE(DeleteAndFollowersEnabled(*window, true)) << "click";
+    QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_TRUE(DeleteAndFollowersEnabled(*window, true)) << "two rows by keyboard";
+    Command(*window, "actDelete1")->trigger();
+    EXPECT_EQ(window->List().Count(), 1u);
+
+    // Load FileList: the commands follow the list read, its stored selection too.
+    WallpaperList stored;
+    stored.Append(TListItemInfo{"a.jpg", pictures[0], {}});
+    stored.Append(TListItemInfo{"c.jpg", pictures[2], {}});
+    stored.At(1).SetSelected(true);
+    const std::string other = testsupport::MakeFolder("lists") + "Other.vrl";
+    WriteListFile(other, stored, {.SaveImage = false});
+    testsupport::AnswerNextModal([&](QWidget* dialog) { ChooseFile(dialog, other + ".missing"); });
+    Command(*window, "actLoad1")->trigger();
+    ASSERT_EQ(window->List().Count(), 0u);
+    EXPECT_FALSE(Named<QPushButton>(*window, "btnCycle1")->isEnabled()) << "an empty list read";
+    window->pmMenu1Popup();
+    EXPECT_FALSE(Command(*window, "Cycle1")->isEnabled()) << "the tray's Cycle! follows the button";
+    testsupport::AnswerNextModal([&](QWidget* dialog) { ChooseFile(dialog, other); });
+    Command(*window, "actLoad1")->trigger();
+    ASSERT_EQ(window->List().Count(), 2u);
+    EXPECT_TRUE(Named<QPushButton>(*window, "btnCycle1")->isEnabled());
+    EXPECT_TRUE(DeleteAndFollowersEnabled(*window, true)) << "the stored selection";
+    window->pmMenu1Popup();
+    EXPECT_TRUE(Command(*window, "Cycle1")->isEnabled());
+}
+
+TEST_F(MainWindowTest, DoubleClickWithTwoRowsSelectedDoesNothing)
+{
+    WritePicturesAndList(3);
+    WriteSettings("ShowTray=0\r\nDisableCycling=1\r\n");
+    const auto window = Create();
+    FocusList(*window);
+    QTreeView* view = ListView(*window);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+    const QPoint second = view->visualRect(view->model()->index(1, 0)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, second);
+    ASSERT_EQ(window->List().SelectedCount(), 2u);
+    // The second click of a double-click does not change the selection.
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, second);
+    ASSERT_EQ(window->List().SelectedCount(), 2u);
+    EXPECT_TRUE(m_desktop.Calls.empty());
+}
+
+TEST_F(MainWindowTest, TheCurrentRowSurvivesAddingAndDeleting)
+{
+    const auto pictures = WritePicturesAndList(6);
+    WriteSettings("ShowTray=0\r\nDisableCycling=1\r\nShowImages=0\r\n");
+    const auto window = Create();
+    FocusList(*window);
+    QTreeView* view = ListView(*window);
+    view->setCurrentIndex(view->model()->index(3, 0));
+    const EntryId current = window->List().At(3).Id();
+    const auto currentEntry = [&] { return window->List().At(static_cast<std::size_t>(view->currentIndex().row())).Id(); };
+
+    testsupport::AnswerNextModal([&](QWidget* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        std::filesystem::copy_file(pictures[0], pictures[0] + ".copy.jpg");
+        files->selectFile(QString::fromStdString(pictures[0] + ".copy.jpg"));
+        QMetaObject::invokeMethod(files, "accept");
+    });
+    Command(*window, "actAdd1")->trigger();
+    ASSERT_EQ(window->List().Count(), 7u);
+    EXPECT_EQ(currentEntry(), current) << "after adding";
+
+    SelectRows(*window, {0, 2, 5});
+    view->selectionModel()->setCurrentIndex(view->model()->index(3, 0), QItemSelectionModel::NoUpdate);
+    Command(*window, "actDelete1")->trigger();
+    ASSERT_EQ(window->List().Count(), 4u);
+    EXPECT_EQ(currentEntry(), current) << "after deleting";
+}

@@ -1,0 +1,333 @@
+// The list view's benchmarks, offscreen, with the real window, model, view
+// and worker pool. Every figure is a ratio against a reference measured in
+// the same run, interleaved, median of the rounds with the spread.
+//
+//   bench_listview                 all of them
+//   bench_listview --scaling       the per-entry costs only
+//   bench_listview --thumbnails F… (internal) thumbnails of F… through the pool, then exit
+
+#include "common/ListFile.h"
+#include "main/ui/ListFilesView.h"
+#include "main/ui/TfrmMain1.h"
+#include "main/ui/ThumbnailLoader.h"
+#include "main/ui/WallpaperListModel.h"
+#include "main/ui/WorkerPool.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/graphics/Codecs.h"
+#include "platform/system/Paths.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kRounds = 3;
+
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+struct Spread {
+    double Median, Low, High;
+};
+Spread Summarise(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return {values[values.size() / 2], values.front(), values.back()};
+}
+void Print(const char* what, const Spread& s, const char* includes)
+{
+    std::printf("%-58s %8.3f  (spread %.3f .. %.3f)\n    includes: %s\n", what, s.Median, s.Low, s.High, includes);
+}
+
+// A photograph-like picture: smooth gradients, edges and sensor noise, so the
+// JPEG has the entropy of a camera's and decodes at a camera's cost.
+void WriteCameraLikeJpeg(const std::string& path, int width, int height, unsigned seed)
+{
+    platform::Bitmap picture = platform::Bitmap::Create(width, height, 24);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> noise(-12, 12);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = picture.Row(y);
+        for (int x = 0; x < width; ++x) {
+            const int band = ((x / 97) + (y / 61)) % 3 * 40;
+            row[3 * x] = static_cast<std::uint8_t>(std::clamp(x * 255 / width / 2 + band + noise(random), 0, 255));
+            row[3 * x + 1] = static_cast<std::uint8_t>(std::clamp(y * 255 / height / 2 + 60 + noise(random), 0, 255));
+            row[3 * x + 2] = static_cast<std::uint8_t>(std::clamp(((x ^ y) & 0x7F) + band + noise(random), 0, 255));
+        }
+    }
+    const std::string bytes = platform::EncodeJpeg(picture, 92);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+// 200 camera-size JPEGs (12 and 24 MP): eight distinct pictures under 200
+// names (hard links), decoded 200 times.
+std::vector<std::string> CameraPictures(const std::string& folder)
+{
+    std::filesystem::create_directories(folder);
+    const std::pair<int, int> sizes[] = {{4000, 3000}, {6000, 4000}};
+    std::vector<std::string> originals;
+    for (unsigned i = 0; i < 8; ++i) {
+        const std::string path = folder + "/original" + std::to_string(i) + ".jpg";
+        if (!std::filesystem::exists(path))
+            WriteCameraLikeJpeg(path, sizes[i % 2].first, sizes[i % 2].second, i);
+        originals.push_back(path);
+    }
+    std::vector<std::string> paths;
+    for (int i = 0; i < 200; ++i) {
+        const std::string path = folder + "/photo" + std::to_string(i) + ".jpg";
+        if (!std::filesystem::exists(path))
+            std::filesystem::create_hard_link(originals[static_cast<std::size_t>(i) % originals.size()], path);
+        paths.push_back(path);
+    }
+    return paths;
+}
+
+void WaitFor(const std::function<bool()>& done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+// The longest gap between two ticks of a 5 ms timer while `work` runs, until `done`.
+double LongestGap(const std::function<void()>& work, const std::function<bool()>& done)
+{
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(5);
+    auto last = Clock::now();
+    Clock::duration longest{};
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const auto now = Clock::now();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    timer.start();
+    last = Clock::now();
+    work();
+    WaitFor(done);
+    return Seconds(longest) * 1000;
+}
+
+void Responsiveness(const std::vector<std::string>& photos)
+{
+    std::vector<double> ratios;
+    for (int round = 0; round < kRounds; ++round) {
+        WallpaperList list;
+        for (const auto& photo : photos)
+            list.Append(TListItemInfo{photo.substr(photo.rfind('/') + 1), photo, {}});
+        WallpaperListModel model(list);
+        WorkerPool pool;
+        ListFilesView view(list, model, pool, [] { return true; });
+        view.resize(420, 600);
+        view.show();
+        QCoreApplication::processEvents();
+        std::size_t arrived = 0;
+        QObject::connect(&view.Thumbnails(), &ThumbnailLoader::Arrived, [&] { ++arrived; });
+        // In view order: a page at a time, the next page once this one is in.
+        Clock::time_point loadStart = Clock::now();
+        const double loading = LongestGap([] {}, [&] {
+            if (pool.PendingCount() == 0) {
+                if (arrived >= photos.size())
+                    return true;
+                view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + 6);
+            }
+            return false;
+        });
+        const auto loadTime = Clock::now() - loadStart;
+        // The reference: the same window, idle, as long.
+        const auto idleEnd = Clock::now() + loadTime;
+        const double idle = LongestGap([] {}, [&] { return Clock::now() >= idleEnd; });
+        ratios.push_back(loading / std::max(idle, 0.001));
+        std::printf("    round %d: longest gap loading %.1f ms, idle %.1f ms, %zu thumbnails in %.2f s\n", round, loading,
+            idle, arrived, Seconds(loadTime));
+    }
+    Print("responsiveness: longest 5 ms tick gap, loading / idle", Summarise(ratios),
+        "200 camera-size JPEGs (12/24 MP) shown page by page, decoded by the pool, applied and repainted");
+}
+
+double RunProcesses(const std::vector<std::vector<std::string>>& commands)
+{
+    const auto start = Clock::now();
+    std::vector<pid_t> children;
+    for (const auto& command : commands) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::vector<char*> argv;
+            for (const auto& arg : command)
+                argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            ::execvp(argv[0], argv.data());
+            std::_Exit(127);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children)
+        ::waitpid(child, nullptr, 0);
+    return Seconds(Clock::now() - start);
+}
+
+void Throughput(const std::string& self, const std::vector<std::string>& photos, const std::string& scratch)
+{
+    std::vector<std::string> ours{self, "--thumbnails"};
+    ours.insert(ours.end(), photos.begin(), photos.end());
+    std::vector<std::string> half[2];
+    for (int i = 0; i < 2; ++i)
+        half[i] = {"vipsthumbnail", "-s", "85x85", "-o", scratch + "/%s_vips.jpg[Q=90]"};
+    for (std::size_t i = 0; i < photos.size(); ++i)
+        half[i % 2].push_back(photos[i]);
+    std::vector<double> ratios;
+    for (int round = 0; round < kRounds; ++round) {
+        const double vips = RunProcesses({half[0], half[1]});
+        const double us = RunProcesses({ours});
+        ratios.push_back(vips / us);
+        std::printf("    round %d: vipsthumbnail x2 %.2f s, ours %.2f s\n", round, vips, us);
+    }
+    Print("thumbnail throughput: ours / vipsthumbnail (higher is better)", Summarise(ratios),
+        "whole processes over 200 camera-size JPEGs; ours: start, pool on every core, JPEG q90 made, exit; "
+        "vipsthumbnail -s 85x85 run as two processes, half the files each");
+}
+
+int MakeThumbnails(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    WallpaperList list;
+    for (int i = 2; i < argc; ++i)
+        list.Append(TListItemInfo{"", argv[i], {}});
+    WorkerPool pool;
+    ThumbnailLoader loader(list, pool);
+    std::size_t done = 0;
+    QObject::connect(&loader, &ThumbnailLoader::Arrived, [&] { ++done; });
+    QObject::connect(&loader, &ThumbnailLoader::Failed, [&] { ++done; });
+    for (const auto& entry : list.Entries())
+        loader.Request(entry);
+    WaitFor([&] { return done == list.Count(); });
+    return 0;
+}
+
+class NoDesktop : public platform::Desktop {
+public:
+    void SetWallpaper(const platform::WallpaperRequest&) override {}
+};
+
+// Per-entry cost of the list's operations with the real window.
+void Scaling(const std::string& scratch)
+{
+    const std::size_t counts[] = {1000, 10000, 100000};
+    const char* names[] = {"load", "show", "repaint", "click", "ctrl+click", "scroll one page", "Delete selected",
+        "Clear non existing", "save"};
+    constexpr std::size_t kOps = std::size(names);
+    // [op][count] → seconds per entry, per round.
+    std::vector<std::vector<std::vector<double>>> perEntry(kOps, std::vector<std::vector<double>>(std::size(counts)));
+    const std::string pictures = scratch + "/scaling";
+    std::filesystem::create_directories(pictures);
+    // Every other entry names a file that exists, a saved selection of every
+    // third: many separate runs for the selection and the removals.
+    for (std::size_t i = 0; i < counts[2]; i += 2) {
+        const std::string path = pictures + "/p" + std::to_string(i) + ".jpg";
+        if (!std::filesystem::exists(path))
+            std::fclose(std::fopen(path.c_str(), "wb"));
+    }
+    for (int round = 0; round < kRounds; ++round) {
+        for (std::size_t c = 0; c < std::size(counts); ++c) {
+            const std::size_t n = counts[c];
+            const std::string system = scratch + "/System" + std::to_string(n) + "/";
+            std::filesystem::create_directories(system);
+            WallpaperList list;
+            for (std::size_t i = 0; i < n; ++i) {
+                list.Append(TListItemInfo{"p" + std::to_string(i) + ".jpg", pictures + "/p" + std::to_string(i) + ".jpg", {}});
+                list.At(i).SetSelected(i % 3 == 0);
+            }
+            WriteListFile(system + "Files.vrl", list, {.SaveImage = false, .NewRowHeight = 17});
+            std::FILE* settings = std::fopen((system + "Settings.ini").c_str(), "wb");
+            std::fputs("[Options]\r\nShowTray=0\r\nDisableCycling=1\r\nShowImages=0\r\n", settings);
+            std::fclose(settings);
+
+            NoDesktop desktop;
+            TfrmMain1 window(system, desktop);
+            auto* view = window.findChild<QTreeView*>(QStringLiteral("vdtListFiles1"));
+            const auto time = [&](std::size_t op, const std::function<void()>& work) {
+                const auto start = Clock::now();
+                work();
+                perEntry[op][c].push_back(Seconds(Clock::now() - start) / static_cast<double>(n));
+            };
+            time(0, [&] { window.FormCreate(false); });
+            time(1, [&] {
+                window.show();
+                view->viewport()->repaint();
+            });
+            time(2, [&] { view->viewport()->repaint(); });
+            const QPoint row2 = view->visualRect(view->model()->index(2, 0)).center();
+            time(3, [&] { QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row2); view->viewport()->repaint(); });
+            const QPoint row4 = view->visualRect(view->model()->index(4, 0)).center();
+            time(4, [&] { QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, row4); view->viewport()->repaint(); });
+            time(5, [&] { QTest::keyClick(view, Qt::Key_PageDown); view->viewport()->repaint(); });
+            // The saved selection again, every third row, then deleted.
+            window.LoadSettingsAndList(system + "Files.vrl");
+            time(6, [&] {
+                window.findChild<QAction*>(QStringLiteral("actDelete1"))->trigger();
+                view->viewport()->repaint();
+            });
+            time(7, [&] {
+                window.findChild<QAction*>(QStringLiteral("actClearNonExisting1"))->trigger();
+                view->viewport()->repaint();
+            });
+            window.LoadSettingsAndList(system + "Files.vrl");
+            time(8, [&] { window.ApplicationEnding(); });
+            window.hide();
+        }
+    }
+    std::printf("per-entry cost (microseconds) at 1k / 10k / 100k, and 100k / 1k (goal: at most 1.5):\n");
+    for (std::size_t op = 0; op < kOps; ++op) {
+        double median[3];
+        for (std::size_t c = 0; c < 3; ++c)
+            median[c] = Summarise(perEntry[op][c]).Median * 1e6;
+        std::printf("  %-20s %9.4f %9.4f %9.4f   ratio %.2f\n", names[op], median[0], median[1], median[2],
+            median[2] / median[0]);
+    }
+    std::printf("    includes: each operation on the real main window (offscreen), with the repaint it causes; load is\n"
+                "    FormCreate (settings and list file read, view reset, selection of every third row restored);\n"
+                "    save is the close request's save of the list file.\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && std::string(argv[1]) == "--thumbnails")
+        return MakeThumbnails(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const std::string scratch = std::filesystem::temp_directory_path().string() + "/vistrello-bench-listview";
+    std::filesystem::create_directories(scratch);
+    if (argc >= 2 && std::string(argv[1]) == "--scaling") {
+        Scaling(scratch);
+        return 0;
+    }
+    const auto photos = CameraPictures(scratch + "/photos");
+    Responsiveness(photos);
+    Throughput(argv[0], photos, scratch);
+    Scaling(scratch);
+    return 0;
+}

@@ -1,0 +1,94 @@
+#pragma once
+// vdtListFiles1: the wallpaper list drawn as the user knows it. Column 0
+// shows the thumbnail (ShowImages on) or the file name, column 1 the full
+// path in a smaller silver font; rows are 85 or 17 pixels high, and a row
+// read from a list file keeps its stored height until initialised again.
+// Thumbnails are asked for only for rows drawn; rows scrolled away before
+// their turn leave the queue. Painting costs what the rows in view cost,
+// whatever the length of the list.
+
+#include "common/WallpaperList.h"
+
+#include <QStyledItemDelegate>
+#include <QTreeView>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+class ThumbnailLoader;
+class WallpaperListModel;
+class WorkerPool;
+
+class ListFilesDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    ListFilesDelegate(WallpaperList& list, ThumbnailLoader& thumbnails, std::function<bool()> showImages,
+        QObject* parent = nullptr);
+
+    static constexpr int kThumbnailRowHeight = 85;
+    static constexpr int kTextRowHeight = 17;
+    static constexpr int kMargin = 4;     // left of a thumbnail
+    static constexpr int kTextMargin = 4; // left and right of a text
+    // The line a thumbnail is centred on, below the row's top.
+    static constexpr int kThumbnailMiddle = 42;
+
+    // The row's height follows ShowImages; the row counts as initialised.
+    void vdtListFiles1InitNode(ListEntry& entry) const;
+    void vdtListFiles1DrawNode(QPainter& painter, const QStyleOptionViewItem& option, const ListEntry& entry,
+        int column) const;
+    // The width of a cell's contents; `given` where the row has nothing of its own to say.
+    int vdtListFiles1GetNodeWidth(const QStyleOptionViewItem& option, const ListEntry& entry, int column,
+        int given) const;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+signals:
+    // The row's height changed while it was drawn: the view lays it out again.
+    void RowHeightChanged(EntryId id) const;
+
+private:
+    ListEntry* EntryAt(const QModelIndex& index) const;
+
+    WallpaperList& m_list;
+    ThumbnailLoader& m_thumbnails;
+    std::function<bool()> m_showImages;
+};
+
+class ListFilesView : public QTreeView {
+    Q_OBJECT
+
+public:
+    // `list`, `model` and `pool` outlive the view; `showImages` reads the
+    // window's current ShowImages.
+    ListFilesView(WallpaperList& list, WallpaperListModel& model, WorkerPool& pool, std::function<bool()> showImages,
+        QWidget* parent = nullptr);
+
+    // Column 0 105 wide while ShowImages is on, else 200; column 1 250.
+    void ApplyColumnWidths();
+    // Every row initialised again, at once: after ShowImages changed.
+    void Reinitialize();
+
+    ThumbnailLoader& Thumbnails() const { return *m_thumbnails; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    // Only the rows in view: a selection of many ranges (a list saved with
+    // scattered rows selected) costs one comparison per range, not a walk
+    // through the rows above each one.
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+
+private:
+    // First and last row in view; nullopt when none.
+    std::optional<std::pair<int, int>> RowsInView() const;
+    void EntryChanged(EntryId id);
+    void DropRowsOutOfView();
+
+    WallpaperList& m_list;
+    WallpaperListModel& m_model;
+    std::function<bool()> m_showImages;
+    ThumbnailLoader* m_thumbnails;
+    ListFilesDelegate* m_delegate;
+};

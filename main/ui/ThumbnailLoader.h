@@ -1,0 +1,70 @@
+#pragma once
+// The list view's thumbnails: requests for entries without one go to the
+// worker pool, which decodes and scales there; the result is applied on the
+// UI thread, and only to the entry it was made for (same id, same path).
+// Drawn pixmaps are kept in a bounded cache, so scrolling back does not
+// decode the small JPEGs again.
+
+#include "common/WallpaperList.h"
+
+#include <QCache>
+#include <QImage>
+#include <QObject>
+#include <QPixmap>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class WorkerPool;
+
+// A thumbnail's JPEG bytes as an image; null when they do not decode.
+QImage ThumbnailImage(const std::vector<std::uint8_t>& jpeg);
+
+class ThumbnailLoader : public QObject {
+    Q_OBJECT
+
+public:
+    // `list` and `pool` outlive the loader.
+    ThumbnailLoader(WallpaperList& list, WorkerPool& pool, QObject* parent = nullptr);
+
+    // The entry's thumbnail to draw; null when it has none or it does not decode.
+    QPixmap Pixmap(const ListEntry& entry);
+    // Asks for the entry's thumbnail unless one is pending, or its file
+    // failed before and has not changed since.
+    void Request(const ListEntry& entry);
+    // Queued requests of entries `keep` refuses are dropped.
+    void DropQueuedUnless(const std::function<bool(EntryId)>& keep);
+
+signals:
+    // A request went to the pool.
+    void Requested(EntryId id);
+    // The entry got its thumbnail.
+    void Arrived(EntryId id);
+    // The entry's file gave no thumbnail (missing or not a picture).
+    void Failed(EntryId id);
+
+private:
+    // What identifies the version of a file that failed: asked again once it changes.
+    struct FileStamp {
+        bool Exists = false;
+        std::int64_t Size = 0;
+        std::int64_t ModifiedNanoseconds = 0;
+        friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    };
+    static FileStamp StampOf(const std::string& path);
+
+    struct Made {
+        FileStamp Stamp;
+        std::vector<std::uint8_t> Jpeg; // empty: failed
+        QImage Image;
+    };
+    void Apply(EntryId id, const std::string& path, Made made);
+
+    WallpaperList& m_list;
+    WorkerPool& m_pool;
+    QCache<EntryId, QPixmap> m_pixmaps;
+    std::unordered_map<std::string, FileStamp> m_failed; // by FullPath
+};

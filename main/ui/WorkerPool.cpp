@@ -1,0 +1,83 @@
+#include "main/ui/WorkerPool.h"
+
+#include "platform/system/DebugLog.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+WorkerPool::WorkerPool(QObject* parent, unsigned threads)
+    : QObject(parent)
+{
+    if (threads == 0)
+        threads = std::max(1u, std::thread::hardware_concurrency());
+    m_threads.reserve(threads);
+    for (unsigned i = 0; i < threads; ++i)
+        m_threads.emplace_back([this] { RunWorker(); });
+}
+
+WorkerPool::~WorkerPool()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        m_queue.clear();
+    }
+    m_wake.notify_all();
+    for (auto& thread : m_threads)
+        thread.join();
+}
+
+bool WorkerPool::Request(std::uint64_t key, Job job)
+{
+    if (!m_pending.insert(key).second)
+        return false;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_queue.push_front(Queued{key, std::move(job)});
+    }
+    m_wake.notify_one();
+    return true;
+}
+
+void WorkerPool::DropQueuedUnless(const std::function<bool(std::uint64_t)>& keep)
+{
+    const std::lock_guard lock(m_mutex);
+    std::erase_if(m_queue, [&](const Queued& queued) {
+        if (keep(queued.Key))
+            return false;
+        m_pending.erase(queued.Key);
+        return true;
+    });
+}
+
+void WorkerPool::RunWorker()
+{
+    for (;;) {
+        Queued taken;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_stopping)
+                return;
+            taken = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        std::function<void()> apply;
+        try {
+            apply = taken.Work();
+        } catch (const std::exception& error) {
+            // A job reports its own failures; one that escapes still frees its key.
+            platform::DebugLog(std::string("background job failed: ") + error.what());
+        }
+        // Queued to this object: dropped unapplied if the pool is gone by then.
+        QMetaObject::invokeMethod(
+            this,
+            [this, key = taken.Key, apply = std::move(apply)] {
+                m_pending.erase(key);
+                if (apply)
+                    apply();
+            },
+            Qt::QueuedConnection);
+    }
+}

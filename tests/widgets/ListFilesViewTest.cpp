@@ -1,0 +1,250 @@
+// The list view on its own: row heights and widths, what is drawn where, and
+// when thumbnails are asked for and applied.
+
+#include "main/ui/ListFilesView.h"
+
+#include "main/ui/ThumbnailLoader.h"
+#include "main/ui/WallpaperListModel.h"
+#include "main/ui/WorkerPool.h"
+#include "platform/graphics/Codecs.h"
+#include "tests/support/Pictures.h"
+#include "tests/support/Process.h"
+#include "tests/support/QtApplication.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool Near(QRgb actual, std::uint32_t expected)
+{
+    const QColor a(actual);
+    const QColor e(QRgb(expected | 0xFF000000u));
+    return std::abs(a.red() - e.red()) < 24 && std::abs(a.green() - e.green()) < 24 && std::abs(a.blue() - e.blue()) < 24;
+}
+
+std::vector<std::uint8_t> ThumbnailBytes(int width, int height, std::uint32_t colour)
+{
+    const std::string jpeg = platform::EncodeJpeg(testsupport::TwoColourPicture(width, height, colour, colour), 90);
+    return {jpeg.begin(), jpeg.end()};
+}
+
+class ListFilesViewTest : public testing::Test {
+protected:
+    QApplication& m_application = testsupport::EnsureQApplication();
+    WallpaperList m_list;
+    WallpaperListModel m_model{m_list};
+    WorkerPool m_pool{nullptr, 1};
+    bool m_showImages = true;
+    std::unique_ptr<ListFilesView> m_view;
+    std::string m_folder = testsupport::MakeFolder("pictures");
+
+    void Create()
+    {
+        m_view = std::make_unique<ListFilesView>(m_list, m_model, m_pool, [this] { return m_showImages; });
+        m_model.BindSelection(*m_view->selectionModel());
+        m_view->resize(420, 300);
+        m_view->show();
+    }
+    EntryId Add(const std::string& name, std::vector<std::uint8_t> thumbnail = {})
+    {
+        return m_list.Append(TListItemInfo{name, m_folder + name, std::move(thumbnail)});
+    }
+    // Paints now, as a repaint would, and returns what was drawn.
+    QImage Paint() { return m_view->viewport()->grab().toImage(); }
+    int RowHeight(int row) const { return m_view->visualRect(m_model.index(row, 0)).height(); }
+    bool Settle(const std::function<bool()>& done = {}, std::chrono::milliseconds timeout = 10s)
+    {
+        return testsupport::WaitUntil(
+            [&] {
+                QCoreApplication::processEvents();
+                return m_pool.PendingCount() == 0 && (!done || done());
+            },
+            timeout);
+    }
+};
+
+TEST_F(ListFilesViewTest, RowHeightsAndColumnWidthsFollowShowImagesAndStoredRowsKeepTheirs)
+{
+    m_showImages = false;
+    Add("a.jpg");
+    ListEntry stored;
+    stored.Info = {"stored.jpg", m_folder + "stored.jpg", {}};
+    stored.RowHeight = 85;
+    stored.RowState |= ListEntry::kInitialised; // as a list saved with thumbnails shown
+    m_list.Append(stored);
+    Create();
+    Paint();
+    EXPECT_EQ(RowHeight(0), 17);
+    EXPECT_EQ(RowHeight(1), 85) << "a row read from a list file keeps its height";
+    EXPECT_EQ(m_view->columnWidth(0), 200);
+    EXPECT_EQ(m_view->columnWidth(1), 250);
+    EXPECT_TRUE(m_view->header()->isVisible());
+    EXPECT_TRUE(m_view->header()->sectionsMovable());
+
+    const struct {
+        bool showImages;
+        int rowHeight;
+        int firstColumn;
+    } toggles[] = {{true, 85, 105}, {false, 17, 200}, {true, 85, 105}};
+    for (const auto& t : toggles) {
+        m_showImages = t.showImages;
+        m_view->Reinitialize();
+        Paint();
+        for (int row : {0, 1})
+            EXPECT_EQ(RowHeight(row), t.rowHeight) << "ShowImages " << t.showImages << ", row " << row;
+        EXPECT_EQ(m_view->columnWidth(0), t.firstColumn);
+        EXPECT_EQ(m_list.At(1).RowHeight, t.rowHeight) << "the height the list file will store";
+    }
+}
+
+TEST_F(ListFilesViewTest, AThumbnailFromTheListFileIsDrawnAtOnceWithoutARequest)
+{
+    // Narrow and low: at the left margin, centred on the line 42 below the row's top.
+    Add("missing.jpg", ThumbnailBytes(40, 20, 0xD02020));
+    Create();
+    QSignalSpy requested(&m_view->Thumbnails(), &ThumbnailLoader::Requested);
+    const QImage shot = Paint();
+    const QRect row = m_view->visualRect(m_model.index(0, 0));
+    EXPECT_TRUE(Near(shot.pixel(row.left() + 4 + 20, row.top() + 42), 0xD02020));
+    EXPECT_TRUE(Near(shot.pixel(row.left() + 4 + 1, row.top() + 33), 0xD02020));
+    EXPECT_FALSE(Near(shot.pixel(row.left() + 4 + 20, row.top() + 30), 0xD02020)) << "centred vertically";
+    EXPECT_FALSE(Near(shot.pixel(row.left() + 2, row.top() + 42), 0xD02020)) << "drawn from the margin on";
+    EXPECT_FALSE(Near(shot.pixel(row.left() + 4 + 45, row.top() + 42), 0xD02020)) << "narrow ones stay left";
+    EXPECT_EQ(requested.count(), 0);
+}
+
+TEST_F(ListFilesViewTest, WithShowImagesOffNothingIsRequestedAndHeldThumbnailsAreNotDrawn)
+{
+    m_showImages = false;
+    testsupport::WriteJpegFile(m_folder + "real.jpg", testsupport::TwoColourPicture(200, 100, 0x20C040, 0x20C040));
+    Add("real.jpg");
+    Add("held.jpg", ThumbnailBytes(60, 60, 0xD02020));
+    Create();
+    QSignalSpy requested(&m_view->Thumbnails(), &ThumbnailLoader::Requested);
+    const QImage shot = Paint();
+    const QRect row = m_view->visualRect(m_model.index(1, 0));
+    for (int x = row.left(); x < row.right(); x += 3)
+        ASSERT_FALSE(Near(shot.pixel(x, row.center().y()), 0xD02020)) << x;
+    EXPECT_TRUE(Settle());
+    EXPECT_EQ(requested.count(), 0);
+    EXPECT_TRUE(m_list.At(0).Info.Thumbnail.empty());
+}
+
+TEST_F(ListFilesViewTest, ARequestedThumbnailArrivesInTheEntryAndIsDrawn)
+{
+    testsupport::WriteJpegFile(m_folder + "wide.jpg", testsupport::TwoColourPicture(170, 85, 0x3050E0, 0x3050E0));
+    Add("wide.jpg");
+    m_list.At(0).RowHeight = 17; // a row stored while thumbnails were off: it grows to take its thumbnail
+    m_list.At(0).RowState |= ListEntry::kInitialised;
+    Create();
+    QSignalSpy requested(&m_view->Thumbnails(), &ThumbnailLoader::Requested);
+    Paint();
+    ASSERT_TRUE(Settle([&] { return !m_list.At(0).Info.Thumbnail.empty(); }));
+    EXPECT_EQ(requested.count(), 1);
+    const std::vector<std::uint8_t>& jpeg = m_list.At(0).Info.Thumbnail;
+    const platform::PictureSize size = platform::ReadJpegSize({reinterpret_cast<const char*>(jpeg.data()), jpeg.size()});
+    EXPECT_EQ(size.Width, 85);
+    EXPECT_EQ(size.Height, 42);
+    EXPECT_EQ(RowHeight(0), 85);
+    const QImage shot = Paint();
+    const QRect row = m_view->visualRect(m_model.index(0, 0));
+    EXPECT_TRUE(Near(shot.pixel(row.left() + 4 + 42, row.top() + 42), 0x3050E0));
+    EXPECT_EQ(requested.count(), 1) << "an entry with its thumbnail is not asked for again";
+}
+
+TEST_F(ListFilesViewTest, AThumbnailForAnEntryGoneMeanwhileTouchesNothing)
+{
+    const struct {
+        const char* name;
+        std::function<void(WallpaperList&)> remove;
+    } cases[] = {
+        {"deleted", [](WallpaperList& list) { list.Remove(list.At(0).Id()); }},
+        {"cleared", [](WallpaperList& list) { list.Clear(); }},
+        {"replaced by a loaded list with the same path", [](WallpaperList& list) {
+             WallpaperList loaded;
+             loaded.Append(list.At(0).Info);
+             list.ReplaceWith(std::move(loaded));
+         }},
+    };
+    testsupport::WriteJpegFile(m_folder + "p.jpg", testsupport::TwoColourPicture(300, 200, 0x20C040, 0x20C040));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_list.Clear();
+        const EntryId gone = Add("p.jpg");
+        Create();
+        QSignalSpy arrived(&m_view->Thumbnails(), &ThumbnailLoader::Arrived);
+        Paint(); // the request is made; its result waits for the event loop
+        ASSERT_TRUE(m_pool.Pending(gone));
+        c.remove(m_list);
+        m_view->hide(); // no new requests for what replaced it
+        ASSERT_TRUE(Settle());
+        for (const auto& signal : arrived)
+            EXPECT_NE(signal.at(0).value<EntryId>(), gone);
+        for (const auto& entry : m_list.Entries())
+            EXPECT_TRUE(entry.Info.Thumbnail.empty());
+    }
+}
+
+TEST_F(ListFilesViewTest, AFailingPictureIsAskedForAgainOnlyOnceItsFileChanged)
+{
+    testsupport::WriteFile(m_folder + "broken.jpg", "not a picture");
+    Add("broken.jpg");
+    Add("absent.png");
+    Create();
+    QSignalSpy requested(&m_view->Thumbnails(), &ThumbnailLoader::Requested);
+    QSignalSpy failed(&m_view->Thumbnails(), &ThumbnailLoader::Failed);
+    Paint();
+    ASSERT_TRUE(Settle([&] { return failed.count() == 2; }));
+    EXPECT_EQ(requested.count(), 2);
+    for (int i = 0; i < 3; ++i)
+        Paint();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(requested.count(), 2) << "repaints ask for nothing";
+
+    testsupport::WriteJpegFile(m_folder + "broken.jpg", testsupport::TwoColourPicture(90, 90, 0x20C040, 0x20C040));
+    testsupport::WriteJpegFile(m_folder + "absent.png", testsupport::TwoColourPicture(90, 90, 0x20C040, 0x20C040));
+    Paint();
+    ASSERT_TRUE(Settle([&] { return !m_list.At(0).Info.Thumbnail.empty(); }));
+    EXPECT_EQ(requested.count(), 4) << "changed files are asked for again";
+    EXPECT_EQ(failed.count(), 3) << "a JPEG named .png is not decoded as PNG";
+}
+
+TEST_F(ListFilesViewTest, RowsScrolledAwayBeforeTheirTurnLeaveTheQueue)
+{
+    m_showImages = true;
+    std::vector<EntryId> ids;
+    for (int i = 0; i < 30; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".jpg";
+        testsupport::WriteJpegFile(m_folder + name, testsupport::TwoColourPicture(120, 90, 0x808080, 0x808080));
+        ids.push_back(Add(name));
+    }
+    // The only worker is busy until released.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    ASSERT_TRUE(m_pool.Request(~0ull, [released] {
+        released.wait();
+        return std::function<void()>();
+    }));
+    Create();
+    Paint();
+    ASSERT_TRUE(m_pool.Pending(ids[0]));
+    m_view->scrollToBottom();
+    Paint();
+    EXPECT_FALSE(m_pool.Pending(ids[0])) << "out of view";
+    EXPECT_TRUE(m_pool.Pending(ids[29]));
+    release.set_value();
+    ASSERT_TRUE(Settle([&] { return !m_list.At(29).Info.Thumbnail.empty(); }));
+    EXPECT_TRUE(m_list.At(0).Info.Thumbnail.empty());
+}
+
+} // namespace
