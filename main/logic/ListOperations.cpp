@@ -3,12 +3,11 @@
 #include "common/ListFile.h"
 #include "common/Settings.h"
 #include "common/TextCase.h"
-#include "common/VslTools.h"
 #include "main/logic/MainSettings.h"
+#include "main/logic/PictureSearch.h"
 #include "main/logic/TextLookup.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/PathParts.h"
-#include "platform/graphics/PictureFiles.h"
 #include "platform/ini/IniFile.h"
 #include "platform/system/Paths.h"
 #include "platform/text/AsciiCase.h"
@@ -115,11 +114,7 @@ std::vector<std::string> ListOperations::AddFiles(std::vector<std::string> paths
 
 std::vector<std::string> ListOperations::AddFolder(const std::string& folder)
 {
-    const std::vector<std::string> masks(platform::kPictureMasks.begin(), platform::kPictureMasks.end());
-    std::vector<std::string> collected;
-    for (auto& found : VslTools::FindFiles(folder, masks, true))
-        collected.insert(collected.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
-    return AddFiles(std::move(collected));
+    return AddFiles(*FindPictures(folder));
 }
 
 ListCommandStates ListOperations::RemovalStates() const

@@ -17,6 +17,7 @@
 #include "platform/ini/IniFile.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@ class QPushButton;
 class QShortcut;
 class QTimer;
 class QTreeView;
+class TfrmBrowse1;
 class WallpaperListModel;
 
 namespace platform {
@@ -173,6 +175,8 @@ private:
     QTimer* tmrStart1;
     QTimer* tmrDefiniteDate1;
     QShortcut* m_functionKeyF9;
+    // The folder browser while it is open: one at a time.
+    QPointer<TfrmBrowse1> m_browser;
 
     bool m_reallyClose = false;
     bool m_ended = false;

@@ -137,6 +137,17 @@ void XClient::PressKey(std::uint32_t keysym)
     Sync();
 }
 
+void XClient::PressKeyWith(std::uint32_t modifier, std::uint32_t keysym)
+{
+    const std::uint8_t held = Keycode(modifier);
+    if (held == 0)
+        throw std::runtime_error("no key for keysym " + std::to_string(modifier));
+    xcb_test_fake_input(m_connection, XCB_KEY_PRESS, held, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    PressKey(keysym);
+    xcb_test_fake_input(m_connection, XCB_KEY_RELEASE, held, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    Sync();
+}
+
 std::uint8_t XClient::Keycode(std::uint32_t keysym) const
 {
     const xcb_setup_t* setup = xcb_get_setup(m_connection);

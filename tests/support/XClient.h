@@ -47,6 +47,8 @@ public:
     void ClickButton(int button);
     // Presses and releases the key that carries `keysym` (0xFF0D Return).
     void PressKey(std::uint32_t keysym);
+    // Holds `modifier` (0xFFE9 Alt_L) while pressing `keysym`.
+    void PressKeyWith(std::uint32_t modifier, std::uint32_t keysym);
 
 private:
     std::uint8_t Keycode(std::uint32_t keysym) const;
