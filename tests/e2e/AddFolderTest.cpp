@@ -58,21 +58,22 @@ TEST(AddFolder, ThroughTheBrowserTheListFileHoldsTheTreeInKindOrder)
 
     std::optional<std::uint32_t> main;
     ASSERT_TRUE(testsupport::WaitUntil([&] { return (main = WindowTitled(client, "Vistrello")).has_value(); }, 30s));
+    // Edit > Add Folder, once the window is ready for keys.
+    std::this_thread::sleep_for(1s);
+    client.Focus(*main);
+    std::this_thread::sleep_for(300ms);
+    client.PressKeyWith(kAlt, 'e');
+    std::this_thread::sleep_for(700ms);
+    client.PressKey('f');
     std::optional<std::uint32_t> browser;
     ASSERT_TRUE(testsupport::WaitUntil(
-        [&] {
-            if (!browser) {
-                client.Focus(*main);
-                client.PressKeyWith(kAlt, 'e');
-                std::this_thread::sleep_for(300ms);
-                client.PressKey('f');
-            }
-            return (browser = WindowTitled(client, "Browse for a folder")).has_value();
-        },
-        30s));
+        [&] { return (browser = WindowTitled(client, "Browse for a folder")).has_value(); }, 30s));
+    // Focus once it is up, as a window manager would give it; home is selected.
+    std::this_thread::sleep_for(500ms);
     client.Focus(*browser);
     std::this_thread::sleep_for(300ms);
     client.PressKeyWith(kAlt, 'a');
+    std::this_thread::sleep_for(300ms);
 
     // Escape closes the browser once its search is over.
     ASSERT_TRUE(testsupport::WaitUntil(
