@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -138,13 +139,22 @@ TfrmBrowse1::TfrmBrowse1(AddFilesFunction addFiles, const TextLookup& text, QWid
     ConnectGuarded(btnStop1, &QPushButton::clicked, this, &TfrmBrowse1::btnStop1Click);
     ConnectGuarded(shlTree1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TfrmBrowse1::shlTree1Change);
     connect(tmrProgress1, &QTimer::timeout, this, &TfrmBrowse1::ShowProgress);
-    // Folders load in the background: keep the selection in view while the
-    // folders above it fill in.
-    connect(m_folders, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
-        const QString selected = m_folders->filePath(shlTree1->currentIndex());
-        if (selected.startsWith(loaded))
-            shlTree1->scrollTo(shlTree1->currentIndex());
-    });
+    // Folders load in the background and rows arrive late: the opening
+    // selection is kept in view until the user moves around the tree.
+    const auto followSelection = [this] {
+        if (m_keepSelectionInView)
+            QTimer::singleShot(0, this, [this] {
+                if (m_keepSelectionInView)
+                    shlTree1->scrollTo(shlTree1->currentIndex(), QAbstractItemView::PositionAtTop);
+            });
+    };
+    connect(m_folders, &QAbstractItemModel::rowsInserted, this, followSelection);
+    connect(m_folders, &QAbstractItemModel::layoutChanged, this, followSelection);
+    const auto userMoved = [this] { m_keepSelectionInView = false; };
+    connect(shlTree1, &QTreeView::pressed, this, userMoved);
+    connect(shlTree1, &QTreeView::expanded, this, userMoved);
+    connect(shlTree1, &QTreeView::collapsed, this, userMoved);
+    connect(shlTree1->verticalScrollBar(), &QScrollBar::actionTriggered, this, userMoved);
 
     // Placed before it is first shown: a window moved once mapped may not be redrawn there.
     const QWidget* owner = parentWidget();
@@ -197,6 +207,7 @@ void TfrmBrowse1::FormShow()
     const std::string home = ToPath(QDir::homePath());
     SelectFolder(home);
     shlTree1->expand(m_folders->index(FromPath(home)));
+    m_keepSelectionInView = true;
 }
 
 void TfrmBrowse1::resizeEvent(QResizeEvent* event)

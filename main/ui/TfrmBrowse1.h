@@ -74,6 +74,7 @@ private:
     QPushButton* btnClose1;
     QTimer* tmrProgress1;
     bool m_shown = false;
+    bool m_keepSelectionInView = false;
     // Tells a finished search from one stopped and replaced since.
     unsigned m_generation = 0;
     std::unique_ptr<PictureSearch> m_search;
