@@ -5,6 +5,7 @@
 #include "common/Settings.h"
 #include "platform/graphics/Bitmap.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -46,9 +47,18 @@ bool MatchesMask(std::string_view name, std::string_view mask);
 // nothing. An empty folder gives an empty list. Nothing is ever opened, so a
 // FIFO never blocks.
 std::vector<std::string> FindFiles(const std::string& folder, std::string_view mask, bool recurse);
+// How far a search has come: folders listed, files matched (by any mask).
+struct SearchProgress {
+    std::size_t Folders = 0;
+    std::size_t Found = 0;
+};
+// Told after each folder; false ends the search there, with what was found so far.
+using SearchMonitor = std::function<bool(const SearchProgress&)>;
+
 // The same search for several masks over one walk of the tree: result i is
-// exactly FindFiles(folder, masks[i], recurse).
-std::vector<std::vector<std::string>> FindFiles(const std::string& folder, const std::vector<std::string>& masks, bool recurse);
+// exactly FindFiles(folder, masks[i], recurse). Safe on any thread.
+std::vector<std::vector<std::string>> FindFiles(const std::string& folder, const std::vector<std::string>& masks,
+    bool recurse, const SearchMonitor& monitor = {});
 
 // Width of a text in pixels, in the font the caller draws with.
 using TextWidthFunction = std::function<int(std::string_view)>;

@@ -35,11 +35,19 @@ public:
             else
                 m_tokens.push_back({Kind::Literal, c});
         }
+        // "*.ext", the masks of every picture search: a plain suffix test.
+        const bool extensionMask = m_tokens.size() >= 2 && m_tokens[0].kind == Kind::DosStar
+            && std::all_of(m_tokens.begin() + 1, m_tokens.end(), [](const Token& t) { return t.kind == Kind::Literal; })
+            && units.find(U'.', 2) == std::u32string::npos;
+        if (extensionMask)
+            m_suffix = units.substr(1);
     }
 
     // `name` folded as FoldedCodePoints gives it.
     bool Matches(const std::u32string& name) const
     {
+        if (!m_suffix.empty())
+            return name.ends_with(m_suffix);
         m_name = &name;
         m_lastDot = name.rfind(U'.');
         m_memo.assign((m_tokens.size() + 1) * (name.size() + 1), kUnknown);
@@ -98,6 +106,7 @@ private:
     }
 
     std::vector<Token> m_tokens;
+    std::u32string m_suffix; // ".ext" for an extension mask, else empty
     mutable const std::u32string* m_name = nullptr;
     mutable std::size_t m_lastDot = 0;
     mutable std::vector<signed char> m_memo;
@@ -172,7 +181,8 @@ bool MatchesMask(std::string_view name, std::string_view mask)
     return WildcardMask(mask).Matches(FoldedCodePoints(name));
 }
 
-std::vector<std::vector<std::string>> FindFiles(const std::string& folder, const std::vector<std::string>& masks, bool recurse)
+std::vector<std::vector<std::string>> FindFiles(const std::string& folder, const std::vector<std::string>& masks,
+    bool recurse, const SearchMonitor& monitor)
 {
     std::vector<std::vector<std::string>> results(masks.size());
     if (folder.empty())
@@ -186,20 +196,30 @@ std::vector<std::vector<std::string>> FindFiles(const std::string& folder, const
     // recursive search per mask gives, from one walk of the tree.
     std::vector<std::string> pending{folder.back() == '/' ? folder : folder + '/'};
     std::vector<FolderEntry> files, folders;
+    SearchProgress progress;
     while (!pending.empty()) {
         const std::string current = std::move(pending.back());
         pending.pop_back();
         files.clear();
         folders.clear();
-        if (!ListFolder(current, visited, files, folders))
-            continue;
-        for (const auto& file : files)
-            for (std::size_t m = 0; m < compiled.size(); ++m)
-                if (compiled[m].Matches(file.folded))
-                    results[m].push_back(current + file.name);
-        if (recurse)
-            for (auto it = folders.rbegin(); it != folders.rend(); ++it)
-                pending.push_back(current + it->name + '/');
+        if (ListFolder(current, visited, files, folders)) {
+            for (const auto& file : files) {
+                bool found = false;
+                for (std::size_t m = 0; m < compiled.size(); ++m) {
+                    if (compiled[m].Matches(file.folded)) {
+                        results[m].push_back(current + file.name);
+                        found = true;
+                    }
+                }
+                progress.Found += found ? 1 : 0;
+            }
+            if (recurse)
+                for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+                    pending.push_back(current + it->name + '/');
+        }
+        ++progress.Folders;
+        if (monitor && !monitor(progress))
+            break;
     }
     return results;
 }

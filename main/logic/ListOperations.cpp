@@ -3,12 +3,11 @@
 #include "common/ListFile.h"
 #include "common/Settings.h"
 #include "common/TextCase.h"
-#include "common/VslTools.h"
 #include "main/logic/MainSettings.h"
+#include "main/logic/PictureSearch.h"
 #include "main/logic/TextLookup.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/PathParts.h"
-#include "platform/graphics/PictureFiles.h"
 #include "platform/ini/IniFile.h"
 #include "platform/system/Paths.h"
 #include "platform/text/AsciiCase.h"
@@ -73,37 +72,27 @@ std::vector<std::string> ListOperations::AddFiles(std::vector<std::string> paths
     });
 
     // Each listed entry drops the first given path equal to it (letter case
-    // ignored), so a path given twice and not listed yet is added twice.
-    // For each folded path the first given index not yet dropped; `next`
-    // chains the later indexes of the same path in order.
-    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    std::unordered_map<std::string, std::size_t> first;
-    first.reserve(paths.size());
-    std::vector<std::size_t> next(paths.size(), kNone);
-    for (std::size_t i = paths.size(); i-- > 0;) {
-        auto [it, added] = first.try_emplace(FoldCase(paths[i]), i);
-        if (!added) {
-            next[i] = it->second;
-            it->second = i;
+    // ignored), so a path given twice and not listed yet is added twice: per
+    // folded path, as many of the first given ones go as there are listed.
+    // An empty list (the common case of a large add) drops nothing.
+    if (!m_list.Empty()) {
+        std::unordered_map<std::string, std::size_t> listed;
+        listed.reserve(m_list.Count());
+        for (const auto& entry : m_list.Entries())
+            ++listed[FoldCase(entry.Info.FullPath)];
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            const auto it = listed.find(FoldCase(paths[i]));
+            if (it != listed.end() && it->second > 0) {
+                --it->second;
+                continue;
+            }
+            if (kept != i)
+                paths[kept] = std::move(paths[i]);
+            ++kept;
         }
+        paths.resize(kept);
     }
-    std::vector<bool> dropped(paths.size(), false);
-    for (const auto& entry : m_list.Entries()) {
-        const auto it = first.find(FoldCase(entry.Info.FullPath));
-        if (it != first.end() && it->second != kNone) {
-            dropped[it->second] = true;
-            it->second = next[it->second];
-        }
-    }
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        if (dropped[i])
-            continue;
-        if (kept != i)
-            paths[kept] = std::move(paths[i]);
-        ++kept;
-    }
-    paths.resize(kept);
 
     std::vector<TListItemInfo> infos;
     infos.reserve(paths.size());
@@ -115,11 +104,7 @@ std::vector<std::string> ListOperations::AddFiles(std::vector<std::string> paths
 
 std::vector<std::string> ListOperations::AddFolder(const std::string& folder)
 {
-    const std::vector<std::string> masks(platform::kPictureMasks.begin(), platform::kPictureMasks.end());
-    std::vector<std::string> collected;
-    for (auto& found : VslTools::FindFiles(folder, masks, true))
-        collected.insert(collected.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
-    return AddFiles(std::move(collected));
+    return AddFiles(*FindPictures(folder));
 }
 
 ListCommandStates ListOperations::RemovalStates() const

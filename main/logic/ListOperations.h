@@ -52,7 +52,7 @@ public:
     // Appends `paths` in order, after dropping from them one match (letter
     // case ignored) per entry already listed. Returns what was appended.
     std::vector<std::string> AddFiles(std::vector<std::string> paths);
-    // The pictures below `folder`, grouped by platform::kPictureMasks, then AddFiles.
+    // FindPictures(folder), then AddFiles, all on this thread.
     std::vector<std::string> AddFolder(const std::string& folder);
 
     void DeleteSelected();

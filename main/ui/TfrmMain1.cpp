@@ -4,11 +4,13 @@
 #include "common/Settings.h"
 #include "common/VslTools.h"
 #include "main/logic/Startup.h"
+#include "main/ui/AddImageDialog.h"
 #include "main/ui/ApplicationIcon.h"
 #include "main/ui/ErrorBox.h"
 #include "main/ui/HelpWindow.h"
 #include "main/ui/ListFilesView.h"
 #include "main/ui/MainCommands.h"
+#include "main/ui/TfrmBrowse1.h"
 #include "main/ui/PathText.h"
 #include "main/ui/TfrmOptions1.h"
 #include "main/ui/WallpaperListModel.h"
@@ -46,14 +48,6 @@ namespace {
 std::string FolderPart(const std::string& path)
 {
     return std::string(platform::FolderPart(path));
-}
-
-// The Add dialog's filters: the captions, and the order, users know.
-QStringList PictureFilters()
-{
-    return {QStringLiteral("All (*.jpg *.jpeg *.bmp *.png)"), QStringLiteral("JPEG Image File (*.jpg)"),
-        QStringLiteral("JPEG Image File (*.jpeg)"), QStringLiteral("Bitmaps (*.bmp)"),
-        QStringLiteral("Portable Network Graphics (*.png)")};
 }
 
 Settings::ScreenSize PrimaryScreenSize()
@@ -596,11 +590,7 @@ void TfrmMain1::AddedFiles(const std::vector<std::string>& added)
 
 void TfrmMain1::actAdd1Execute()
 {
-    QFileDialog dialog(this, QStringLiteral("Add an Image"));
-    dialog.setObjectName(QStringLiteral("dlgAdd1"));
-    dialog.setNameFilters(PictureFilters());
-    dialog.setDefaultSuffix(QStringLiteral("jpg"));
-    dialog.setFileMode(QFileDialog::ExistingFiles);
+    AddImageDialog dialog(this);
     const std::string browsePath = Settings::Read(m_settingsFile, Settings::BrowsePath, Settings::Reader::Main);
     if (!browsePath.empty())
         dialog.setDirectory(FromPath(browsePath));
@@ -618,11 +608,15 @@ void TfrmMain1::actAdd1Execute()
 
 void TfrmMain1::actAddFolder1Execute()
 {
-    // A plain folder picker until the folder browser window exists.
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Browse for a folder"));
-    if (folder.isEmpty())
+    if (m_browser) {
+        m_browser->raise();
+        m_browser->activateWindow();
         return;
-    AddedFiles(m_listOperations.AddFolder(ToPath(folder)));
+    }
+    m_browser = new TfrmBrowse1(
+        [this](std::vector<std::string> paths) { AddedFiles(m_listOperations.AddFiles(std::move(paths))); }, m_text,
+        this);
+    m_browser->show();
 }
 
 std::size_t TfrmMain1::AddFiles(std::vector<std::string> paths)

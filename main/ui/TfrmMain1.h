@@ -29,6 +29,7 @@ class QLabel;
 class QPushButton;
 class QShortcut;
 class QTimer;
+class TfrmBrowse1;
 class TfrmOptions1;
 class WallpaperListModel;
 class WorkerPool;
@@ -195,6 +196,8 @@ private:
     QTimer* tmrDefiniteDate1;
     QShortcut* m_functionKeyF9;
     QPointer<TfrmOptions1> m_options;
+    // The folder browser while it is open: one at a time.
+    QPointer<TfrmBrowse1> m_browser;
 
     bool m_reallyClose = false;
     bool m_ended = false;

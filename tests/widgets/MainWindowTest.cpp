@@ -599,7 +599,7 @@ TEST_F(MainWindowTest, TheCurrentRowSurvivesAddingAndDeleting)
     testsupport::AnswerNextModal([&](QWidget* dialog) {
         auto* files = qobject_cast<QFileDialog*>(dialog);
         std::filesystem::copy_file(pictures[0], pictures[0] + ".copy.jpg");
-        files->selectFile(QString::fromStdString(pictures[0] + ".copy.jpg"));
+        files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QString::fromStdString(pictures[0] + ".copy.jpg"));
         QMetaObject::invokeMethod(files, "accept");
     });
     Command(*window, "actAdd1")->trigger();

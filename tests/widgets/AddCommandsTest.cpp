@@ -1,0 +1,135 @@
+// The main window's two ways of adding pictures: the Add dialog and the
+// folder browser of Add Folder.
+
+#include "main/ui/TfrmBrowse1.h"
+#include "main/ui/TfrmMain1.h"
+
+#include "platform/ini/IniFile.h"
+#include "tests/support/Pictures.h"
+#include "tests/support/Process.h"
+#include "tests/support/QtApplication.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/Widgets.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::Named;
+
+bool ProcessEventsUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
+{
+    return testsupport::WaitUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            return condition();
+        },
+        timeout);
+}
+
+class AddCommandsTest : public testing::Test {
+protected:
+    QApplication& m_application = testsupport::EnsureQApplication();
+    std::string m_system = testsupport::MakeFolder("System");
+    testsupport::RecordingDesktop m_desktop;
+
+    AddCommandsTest() { testsupport::WriteFile(m_system + "Settings.ini", "[Options]\r\nShowTray=0\r\n"); }
+
+    std::unique_ptr<TfrmMain1> Create()
+    {
+        auto window = std::make_unique<TfrmMain1>(m_system, m_desktop);
+        window->FormCreate(false);
+        return window;
+    }
+
+    static std::vector<std::string> Paths(const TfrmMain1& window)
+    {
+        std::vector<std::string> paths;
+        for (const auto& entry : window.List().Entries())
+            paths.push_back(entry.Info.FullPath);
+        return paths;
+    }
+
+    std::string BrowsePath() const
+    {
+        return platform::IniFile(m_system + "Settings.ini").ReadString("Settings", "BrowsePath", "?");
+    }
+
+    // Opens the Add dialog, lets `answer` see it, and types `names` into it.
+    static void AddThroughDialog(TfrmMain1& window, const QString& names, const std::function<void(QFileDialog&)>& answer)
+    {
+        bool answered = false;
+        testsupport::AnswerNextModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            answer(*dialog);
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(names);
+            QMetaObject::invokeMethod(dialog, "accept");
+            answered = true;
+        });
+        Named<QAction>(window, "actAdd1")->trigger();
+        EXPECT_TRUE(answered);
+    }
+};
+
+TEST_F(AddCommandsTest, AddDialogTakesSeveralFilesAndMissingOnesAndRemembersTheFolder)
+{
+    const std::string folder = testsupport::MakeFolder("pictures");
+    testsupport::WriteFile(folder + "a.jpg", "");
+    testsupport::WriteFile(folder + "b.png", "");
+    const auto window = Create();
+
+    AddThroughDialog(*window, QStringLiteral("\"a.jpg\" \"b.png\""), [&](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add an Image"));
+        EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);
+        EXPECT_EQ(dialog.nameFilters().size(), 5);
+        EXPECT_EQ(dialog.selectedNameFilter(), QStringLiteral("All (*.jpg *.jpeg *.bmp *.png)"));
+        EXPECT_EQ(dialog.defaultSuffix(), QStringLiteral("jpg"));
+        dialog.setDirectory(QString::fromStdString(folder));
+    });
+    EXPECT_EQ(Paths(*window), (std::vector<std::string>{folder + "a.jpg", folder + "b.png"}));
+    EXPECT_EQ(Named<QLabel>(*window, "lblFiles1")->text(), QStringLiteral("2"));
+    EXPECT_EQ(window->Engine().CurrentWallpaperFile(), folder + "a.jpg") << "the first added becomes current";
+    EXPECT_EQ(BrowsePath(), folder);
+
+    // The next Add opens where the last one took its files from, and a typed
+    // name of a missing file is listed as it stands.
+    AddThroughDialog(*window, QStringLiteral("typed.jpg"), [&](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.directory().absolutePath() + '/', QString::fromStdString(folder));
+    });
+    EXPECT_EQ(Paths(*window), (std::vector<std::string>{folder + "a.jpg", folder + "b.png", folder + "typed.jpg"}));
+    EXPECT_EQ(Named<QLabel>(*window, "lblFiles1")->text(), QStringLiteral("3"));
+}
+
+TEST_F(AddCommandsTest, AddFolderOpensOneBrowserThatAddsToTheList)
+{
+    const std::string root = testsupport::MakeFolder("tree");
+    for (const char* name : {"b.png", "a.jpg"})
+        testsupport::WriteFile(root + name, "");
+    const auto window = Create();
+    window->show();
+
+    Named<QAction>(*window, "actAddFolder1")->trigger();
+    auto* browser = window->findChild<TfrmBrowse1*>();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->isVisible());
+    EXPECT_TRUE(browser->isModal());
+    Named<QAction>(*window, "actAddFolder1")->trigger();
+    EXPECT_EQ(window->findChildren<TfrmBrowse1*>().size(), 1) << "one browser at a time";
+
+    browser->SelectFolder(root);
+    Named<QPushButton>(*browser, "btnAdd1")->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window->List().Count() == 2; }));
+    EXPECT_EQ(Paths(*window), (std::vector<std::string>{root + "a.jpg", root + "b.png"}));
+    EXPECT_EQ(Named<QLabel>(*window, "lblFiles1")->text(), QStringLiteral("2"));
+    EXPECT_EQ(window->Engine().CurrentWallpaperFile(), root + "a.jpg");
+}
+
+} // namespace
