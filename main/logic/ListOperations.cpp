@@ -13,6 +13,8 @@
 #include "platform/system/Paths.h"
 #include "platform/text/AsciiCase.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <unordered_map>
@@ -50,6 +52,14 @@ bool FolderPartExists(const std::string& path)
         return false;
     std::error_code ignored;
     return std::filesystem::is_directory(std::string(folder), ignored);
+}
+
+// Any directory entry, a dangling or looping link included: a name that
+// holds something the user made is not ours to replace unread.
+bool NameTaken(const std::string& path)
+{
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
 }
 
 } // namespace
@@ -203,11 +213,30 @@ void ListOperations::SaveList(const std::string& path, const MainSettings& setti
         const std::uint16_t newRowHeight = settings.ShowImages ? 85 : 17;
         WriteListFile(path, m_list, ListFileWriteOptions{settings.SaveImage, newRowHeight});
     } catch (const platform::FileWriteError&) {
-        Settings::Write(m_settings, Settings::List, "");
-        return;
+        // Taken first: the writer's clean-up succeeded and left errno alone.
+        const int reason = errno;
+        platform::IniBatch batch;
+        Settings::Write(batch, Settings::List, "");
+        Settings::Write(batch, Settings::StoredList, path);
+        m_settings.Write(batch);
+        throw ListSaveError("Unable to write to " + path + (reason != 0 ? " (" + std::string(std::strerror(reason)) + ")" : ""));
     }
     Settings::Write(m_settings, Settings::List, path);
     m_lastLoadIncomplete = false;
+}
+
+std::string ListOperations::ListPathAtStart() const
+{
+    const std::string listed = m_settings.ReadString(Settings::List.section, Settings::List.name,
+        Settings::ListPathDefault(m_systemFolder));
+    if (!listed.empty())
+        return listed;
+    return Settings::Read(m_settings, Settings::StoredList, Settings::Reader::Main);
+}
+
+bool ListOperations::SaveReplacesUnreadList(const std::string& path) const
+{
+    return m_lastLoadIncomplete && NameTaken(path);
 }
 
 void ListOperations::SaveListOnClose(const MainSettings& settings)

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,12 @@ struct ListCommandStates {
     std::optional<bool> ClearNonExistingEnabled; // actClearNonExisting1
     std::optional<bool> CycleEnabled;            // btnCycle1
     friend bool operator==(const ListCommandStates&, const ListCommandStates&) = default;
+};
+
+// A list file that could not be written; the message names the file and the reason.
+class ListSaveError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 class ListWindow {
@@ -69,9 +76,17 @@ public:
     void LoadList(const std::string& path, MainSettingsStore& settings);
 
     // Writes "CurrIndex", then the list file when the path's folder exists
-    // ("List" = path; "" when the write failed). The caption shows
-    // "Saving FileList..." meanwhile.
+    // ("List" = path). The caption shows "Saving FileList..." meanwhile. A
+    // failed write leaves the old file, empties "List" (so hiding the window
+    // asks to save), records the path as "StoredList" and throws ListSaveError.
     void SaveList(const std::string& path, const MainSettings& settings);
+    // The list file start-up loads: "List" (default Files.vrl in the System
+    // folder); while a failed save has emptied it, the file that save left in place.
+    std::string ListPathAtStart() const;
+    // Whether saving to `path` would replace a file with a list that does not
+    // stand for a stored one (the last load failed or found no file): the
+    // user is asked first, and the default answer keeps the file.
+    bool SaveReplacesUnreadList(const std::string& path) const;
     // The close request's save: to "List", or to Files.vrl in the System
     // folder when there is no "List" key. When the last load did not read the
     // file in full (it failed, or named a missing file), an existing list file

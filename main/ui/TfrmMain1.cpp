@@ -277,7 +277,7 @@ void TfrmMain1::FormCreate(bool configureRequest)
 {
     tmrDefiniteDate1->start();
     const bool closeImmediately = m_settings.ReadCreationSettings();
-    LoadSettingsAndList(ListKeyOrDefault());
+    LoadSettingsAndList(m_listOperations.ListPathAtStart());
     m_engine.WindowCreated();
     SettleCloseImmediatelyMarker(m_systemFolder, m_settingsFile);
 
@@ -641,6 +641,14 @@ void TfrmMain1::actSave1Execute()
     const QString chosen = dlgSave1->selectedFiles().front();
     // The dialog keeps the name chosen last for the rest of the run.
     dlgSave1->selectFile(chosen);
+    if (m_listOperations.SaveReplacesUnreadList(ToPath(chosen))) {
+        const QString question = QString::fromStdString(m_text.TranslateText(
+            "%1 already exists, and the list shown was not read from it in full. Replace it?", kMainForm));
+        if (QMessageBox::question(this, QApplication::applicationName(), question.arg(chosen),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes)
+            return;
+    }
     m_listOperations.SaveList(ToPath(chosen), m_settings.Values());
 }
 

@@ -220,7 +220,7 @@ TEST_F(ListOperationsTest, SaveListWritesIndexFileAndListKey)
     }
 }
 
-TEST_F(ListOperationsTest, FailedSaveEmptiesListKeyAndKeepsTheOldFile)
+TEST_F(ListOperationsTest, FailedSaveReportsFileAndReasonAndKeepsTheOldFileReachable)
 {
     const std::string folder = MakeFolder("locked");
     const std::string path = folder + "Files.vrl";
@@ -228,14 +228,43 @@ TEST_F(ListOperationsTest, FailedSaveEmptiesListKeyAndKeepsTheOldFile)
     ini.WriteString("Options", "List", path);
     Add({"/p/a.jpg"});
     ::chmod(folder.c_str(), 0555);
+    std::string message;
     {
         const testsupport::ScopedFilePermissionsEnforced enforced;
-        ops.SaveList(path, settings);
+        try {
+            ops.SaveList(path, settings);
+        } catch (const ListSaveError& error) {
+            message = error.what();
+        }
     }
     ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(message, "Unable to write to " + path + " (Permission denied)");
     EXPECT_EQ(ListKey(), "");
     EXPECT_EQ(ReadFile(path), "previous list");
     EXPECT_EQ(window.caption, "Vistrello");
+    EXPECT_EQ(ops.ListPathAtStart(), path) << "the next start loads the list the failed save left in place";
+
+    // A later save that works makes "List" lead again.
+    ops.SaveList(system + "Other.vrl", settings);
+    EXPECT_EQ(ops.ListPathAtStart(), system + "Other.vrl");
+}
+
+TEST_F(ListOperationsTest, OnlyAListReadInFullReplacesAnExistingFileWithoutAsking)
+{
+    const std::string stored = system + "Files.vrl";
+    const std::string fresh = system + "New.vrl";
+    WriteFile(stored, "no list file");
+    EXPECT_THROW(ops.LoadList(stored, store), ListFileError);
+    EXPECT_TRUE(ops.SaveReplacesUnreadList(stored));
+    EXPECT_FALSE(ops.SaveReplacesUnreadList(fresh)) << "a new file replaces nothing";
+
+    ops.LoadList(system + "typo.vrl", store);
+    EXPECT_TRUE(ops.SaveReplacesUnreadList(stored)) << "an empty list from a mistyped name";
+
+    Add({"/p/a.jpg"});
+    ops.SaveList(fresh, settings);
+    ops.LoadList(fresh, store);
+    EXPECT_FALSE(ops.SaveReplacesUnreadList(stored));
 }
 
 TEST_F(ListOperationsTest, LoadListReadsFileAndSaveImageFollowsItsFlag)

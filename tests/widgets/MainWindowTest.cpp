@@ -249,11 +249,16 @@ TEST_F(MainWindowTest, HidingAfterAFailedSaveAsksToSaveTheList)
     const std::string readOnly = testsupport::MakeFolder("read-only");
     ::chmod(readOnly.c_str(), 0555);
     const std::string blockedFile = readOnly + "Files.vrl";
+    QString error;
     testsupport::AnswerNextModal([&](QWidget* dialog) {
         auto* save = qobject_cast<QFileDialog*>(dialog);
         ASSERT_NE(save, nullptr);
         EXPECT_EQ(save->windowTitle(), Q("Save Vistrello List"));
         EXPECT_EQ(save->defaultSuffix(), Q("vrl"));
+        testsupport::AnswerNextModal([&](QWidget* box) {
+            error = qobject_cast<QMessageBox*>(box)->text();
+            ClickButton(box, QMessageBox::Ok);
+        });
         ChooseFile(save, blockedFile);
     });
     {
@@ -261,6 +266,7 @@ TEST_F(MainWindowTest, HidingAfterAFailedSaveAsksToSaveTheList)
         Command(*window, "actSave1")->trigger();
     }
     ASSERT_EQ(SettingsFile().ReadString("Options", "List", "?"), "");
+    EXPECT_EQ(error, QString::fromStdString("Unable to write to " + blockedFile + " (Permission denied)"));
 
     // No leaves "List" empty: the question comes again at the next hide.
     int questions = 0;
@@ -286,6 +292,53 @@ TEST_F(MainWindowTest, HidingAfterAFailedSaveAsksToSaveTheList)
     EXPECT_EQ(questions, 2);
     EXPECT_EQ(SettingsFile().ReadString("Options", "List", "?"), good);
     EXPECT_TRUE(platform::FileExists(good));
+}
+
+TEST_F(MainWindowTest, AStoredListSurvivesAFailedSaveAndAnUnreadListNeverReplacesItByDefault)
+{
+    WritePicturesAndList(12);
+    WriteSettings("ShowTray=0\r\nDisableCycling=1\r\n");
+    const std::string stored = m_system + "Files.vrl";
+    {
+        const auto window = Create();
+        // The close's save fails as on a full disk: Settings.ini still fits,
+        // the list file does not. Its error is shown.
+        QString error;
+        testsupport::AnswerNextModal([&](QWidget* box) {
+            error = qobject_cast<QMessageBox*>(box)->text();
+            ClickButton(box, QMessageBox::Ok);
+        });
+        const auto settingsSize = std::filesystem::file_size(SettingsPath());
+        ASSERT_GT(std::filesystem::file_size(stored), settingsSize + 200);
+        {
+            const testsupport::ScopedFileSizeLimit limit(settingsSize + 100);
+            window->ApplicationEnding();
+        }
+        EXPECT_EQ(error, QString::fromStdString("Unable to write to " + stored + " (File too large)"));
+    }
+    ASSERT_EQ(SettingsFile().ReadString("Options", "List", "?"), "");
+    {
+        const auto window = Create();
+        EXPECT_EQ(Named<QLabel>(*window, "lblFiles1")->text(), Q("12")) << "the stored list is loaded at the next start";
+    }
+
+    // A list that failed to load: saving through the dialog's proposed name
+    // asks first, and the default answer keeps the file.
+    testsupport::WriteFile(stored, "damaged");
+    auto window = std::make_unique<TfrmMain1>(m_system, m_desktop);
+    EXPECT_THROW(window->FormCreate(false), ListFileError);
+    QString question;
+    testsupport::AnswerNextModal([&](QWidget* dialog) {
+        testsupport::AnswerNextModal([&](QWidget* box) {
+            auto* messageBox = qobject_cast<QMessageBox*>(box);
+            question = messageBox->text();
+            messageBox->defaultButton()->click();
+        });
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    Command(*window, "actSave1")->trigger();
+    EXPECT_TRUE(question.startsWith(QString::fromStdString(stored + " already exists"))) << question.toStdString();
+    EXPECT_EQ(testsupport::ReadFile(stored), "damaged");
 }
 
 TEST_F(MainWindowTest, CountdownRunsInTheTitleAndTheFirstCycleComesOnTheSecondTick)
