@@ -119,6 +119,7 @@ std::vector<std::string> ListOperations::AddFiles(std::vector<std::string> paths
     infos.reserve(paths.size());
     for (const auto& path : paths)
         infos.push_back(TListItemInfo{std::string(platform::NamePart(path)), path, {}});
+    m_changedSinceLoad = m_changedSinceLoad || !infos.empty();
     m_list.AppendAll(std::move(infos));
     return paths;
 }
@@ -144,6 +145,7 @@ void ListOperations::DeleteSelected()
     if (m_list.SelectedCount() == 0)
         return;
     m_list.RemoveSelected();
+    m_changedSinceLoad = true;
     if (!m_list.Empty())
         m_window.FocusList();
 }
@@ -151,13 +153,16 @@ void ListOperations::DeleteSelected()
 void ListOperations::ClearAll()
 {
     const ListUpdate update(m_window, [this] { return RemovalStates(); });
+    m_changedSinceLoad = m_changedSinceLoad || !m_list.Empty();
     m_list.Clear();
 }
 
 void ListOperations::ClearNonExisting()
 {
     const ListUpdate update(m_window, [this] { return RemovalStates(); });
+    const std::size_t before = m_list.Count();
     m_list.RemoveIf([](const ListEntry& entry) { return !platform::IsRegularFile(entry.Info.FullPath); });
+    m_changedSinceLoad = m_changedSinceLoad || m_list.Count() != before;
 }
 
 void ListOperations::DeleteCurrentWallpaper(const std::string& currentWallpaperFile)
@@ -165,6 +170,7 @@ void ListOperations::DeleteCurrentWallpaper(const std::string& currentWallpaperF
     for (const auto& entry : m_list.Entries()) {
         if (platform::EqualsIgnoringAsciiCase(entry.Info.FullPath, currentWallpaperFile)) {
             m_list.Remove(entry.Id());
+            m_changedSinceLoad = true;
             break;
         }
     }
@@ -175,6 +181,7 @@ void ListOperations::LoadList(const std::string& path, MainSettingsStore& settin
 {
     const ListUpdate update(m_window, [this] { return ListCommandStates{m_list.Count(), {}, {}, {}}; });
     m_lastLoadIncomplete = true;
+    m_changedSinceLoad = false;
     if (!platform::FileExists(path)) {
         m_list.Clear();
         return;
@@ -223,6 +230,7 @@ void ListOperations::SaveList(const std::string& path, const MainSettings& setti
     }
     Settings::Write(m_settings, Settings::List, path);
     m_lastLoadIncomplete = false;
+    m_changedSinceLoad = false;
 }
 
 std::string ListOperations::ListPathAtStart() const
@@ -239,15 +247,37 @@ bool ListOperations::SaveReplacesUnreadList(const std::string& path) const
     return m_lastLoadIncomplete && NameTaken(path);
 }
 
-void ListOperations::SaveListOnClose(const MainSettings& settings)
+std::string ListOperations::CloseTarget() const
 {
-    const std::string path = m_settings.ReadString(Settings::List.section, Settings::List.name,
-        Settings::ListPathDefault(m_systemFolder));
-    if (m_lastLoadIncomplete && platform::FileExists(path)) {
+    return m_settings.ReadString(Settings::List.section, Settings::List.name, Settings::ListPathDefault(m_systemFolder));
+}
+
+ListOperations::CloseSave ListOperations::SaveListOnClose(const MainSettings& settings)
+{
+    if (m_lastLoadIncomplete && NameTaken(CloseTarget())) {
         // The stored list was never read in full: keep it rather than write
         // what is in memory over it.
         Settings::Write(m_settings, Settings::CurrIndex, settings.CurrIndex);
-        return;
+        return m_changedSinceLoad ? CloseSave::AskWhere : CloseSave::KeptStored;
     }
-    SaveList(path, settings);
+    SaveList(CloseTarget(), settings);
+    return CloseSave::Saved;
+}
+
+std::string ListOperations::SaveListAside(const MainSettings& settings)
+{
+    const std::string target = CloseTarget();
+    std::string folder(platform::FolderPart(target));
+    if (folder.empty())
+        folder = m_systemFolder;
+    std::string stem(platform::NamePart(target));
+    if (const auto dot = stem.rfind('.'); dot != std::string::npos && dot > 0)
+        stem.resize(dot);
+    if (stem.empty())
+        stem = std::string(Settings::kDefaultListName.substr(0, Settings::kDefaultListName.rfind('.')));
+    std::string aside = folder + stem + " (unsaved).vrl";
+    for (int n = 2; NameTaken(aside); ++n)
+        aside = folder + stem + " (unsaved " + std::to_string(n) + ").vrl";
+    SaveList(aside, settings);
+    return aside;
 }

@@ -87,19 +87,28 @@ public:
     // stand for a stored one (the last load failed or found no file): the
     // user is asked first, and the default answer keeps the file.
     bool SaveReplacesUnreadList(const std::string& path) const;
-    // The close request's save: to "List", or to Files.vrl in the System
-    // folder when there is no "List" key. When the last load did not read the
-    // file in full (it failed, or named a missing file), an existing list file
-    // is not written over; CurrIndex is still saved.
-    void SaveListOnClose(const MainSettings& settings);
+    // What the close request's save did.
+    enum class CloseSave {
+        Saved, // to "List", or to Files.vrl in the System folder without a "List" key
+        KeptStored, // the last load did not read that file in full: it stays as it was
+        AskWhere, // as KeptStored, but the list was changed since: the user picks a file
+    };
+    // CurrIndex is written in every case.
+    CloseSave SaveListOnClose(const MainSettings& settings);
+    // For an end that cannot ask (a termination signal, the session ending):
+    // saves the list beside the file it could not replace, under a free name
+    // ("Files (unsaved).vrl", then "Files (unsaved 2).vrl", ...). Returns that path.
+    std::string SaveListAside(const MainSettings& settings);
 
     // True after a load that failed or found no file, until a load or a save
     // of the list succeeds: the list in memory does not stand for a stored list.
     bool LastLoadIncomplete() const { return m_lastLoadIncomplete; }
+    // Entries were added or removed since the last load or save.
+    bool ChangedSinceLoad() const { return m_changedSinceLoad; }
 
 private:
     ListCommandStates RemovalStates() const;
-    void FinishRemoval();
+    std::string CloseTarget() const;
 
     WallpaperList& m_list;
     ListWindow& m_window;
@@ -107,4 +116,5 @@ private:
     const TextLookup& m_text;
     std::string m_systemFolder;
     bool m_lastLoadIncomplete = false;
+    bool m_changedSinceLoad = false;
 };

@@ -270,7 +270,7 @@ void TfrmMain1::ConnectCommands()
     // Ending the desktop session or a termination signal ends the program
     // through quit: the list is saved as on a real close first.
     ConnectGuarded(qApp, &QCoreApplication::aboutToQuit, this, &TfrmMain1::ApplicationEnding);
-    ConnectGuarded(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { SaveListForClose(); });
+    ConnectGuarded(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { SaveListForClose(CloseKind::Unattended); });
 }
 
 void TfrmMain1::FormCreate(bool configureRequest)
@@ -370,10 +370,17 @@ void TfrmMain1::FormHide()
     m_commands->SetWindowShown(false);
 }
 
-void TfrmMain1::SaveListForClose()
+void TfrmMain1::SaveListForClose(CloseKind kind)
 {
     // Shown, and the close goes on: a failing save must not keep the program from ending.
-    RunGuarded([this] { m_listOperations.SaveListOnClose(m_settings.Values()); });
+    RunGuarded([this, kind] {
+        if (m_listOperations.SaveListOnClose(m_settings.Values()) != ListOperations::CloseSave::AskWhere)
+            return;
+        if (kind == CloseKind::Attended)
+            actSave1Execute();
+        else
+            m_listOperations.SaveListAside(m_settings.Values());
+    });
 }
 
 void TfrmMain1::DeleteWallPaperBmp()
@@ -387,7 +394,7 @@ void TfrmMain1::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    SaveListForClose();
+    SaveListForClose(CloseKind::Attended);
     const bool ctrl = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
     if (m_reallyClose || ctrl) {
         m_ended = true;
@@ -412,7 +419,7 @@ void TfrmMain1::ApplicationEnding()
     if (m_ended)
         return;
     m_ended = true;
-    SaveListForClose();
+    SaveListForClose(CloseKind::Unattended);
     DeleteWallPaperBmp();
     m_tray->SetVisible(false);
 }

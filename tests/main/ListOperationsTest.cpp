@@ -290,32 +290,53 @@ TEST_F(ListOperationsTest, LoadListReadsFileAndSaveImageFollowsItsFlag)
     EXPECT_EQ(window.updatesOpen, 0);
 }
 
-TEST_F(ListOperationsTest, CloseNeverSavesOverAListThatWasNotRead)
+TEST_F(ListOperationsTest, CloseNeverSavesOverAListThatWasNotReadAndAsksWhereForEdits)
 {
+    using CloseSave = ListOperations::CloseSave;
     const std::string stored = system + "Files.vrl";
     WriteFile(stored, std::string("\x45\x20\x56\x00\x54\x00\x07\x00\x20\x00\x46\x20", 12)); // a later version
     ini.WriteString("Options", "List", stored);
     EXPECT_THROW(ops.LoadList(stored, store), ListFileError);
     EXPECT_EQ(window.updatesOpen, 0);
     EXPECT_TRUE(ops.LastLoadIncomplete());
-    Add({"/p/new.jpg"});
     settings.CurrIndex = 3;
-    ops.SaveListOnClose(settings);
-    EXPECT_EQ(ReadFile(stored).size(), 12u) << "the stored list was written over";
+    EXPECT_EQ(ops.SaveListOnClose(settings), CloseSave::KeptStored);
     EXPECT_EQ(ini.ReadString("Options", "CurrIndex", ""), "3");
 
+    // Edits after such a load are not the stored list either, but must not be lost.
+    Add({"/p/new.jpg"});
+    EXPECT_TRUE(ops.ChangedSinceLoad());
+    EXPECT_EQ(ops.SaveListOnClose(settings), CloseSave::AskWhere);
+    EXPECT_EQ(ReadFile(stored).size(), 12u) << "the stored list was written over";
+
     // The same after loading a file that does not exist while "List" names
-    // the stored one.
+    // the stored one; a removal counts as an edit too.
+    ops.LoadList(system + "typo.vrl", store);
+    EXPECT_EQ(ops.SaveListOnClose(settings), CloseSave::KeptStored);
+    Add({"/p/x.jpg", "/p/y.jpg"});
+    ops.SaveList(system + "elsewhere.vrl", settings);
+    ini.WriteString("Options", "List", stored);
     ops.LoadList(system + "typo.vrl", store);
     Add({"/p/x.jpg"});
-    ops.SaveListOnClose(settings);
+    list.At(0).SetSelected(true);
+    ops.DeleteSelected();
+    EXPECT_EQ(ops.SaveListOnClose(settings), CloseSave::AskWhere);
+    EXPECT_EQ(ReadFile(stored).size(), 12u);
+
+    // Nobody to ask: the list goes beside the stored one, under a free name.
+    Add({"/p/z.jpg"});
+    EXPECT_EQ(ops.SaveListAside(settings), system + "Files (unsaved).vrl");
+    WriteFile(system + "Files (unsaved 2).vrl", "taken");
+    ini.WriteString("Options", "List", stored);
+    EXPECT_EQ(ops.SaveListAside(settings), system + "Files (unsaved 3).vrl");
+    EXPECT_EQ(ListKey(), system + "Files (unsaved 3).vrl");
     EXPECT_EQ(ReadFile(stored).size(), 12u);
 
     // An explicit save is the user's choice; afterwards closing saves again.
     ops.SaveList(stored, settings);
     EXPECT_FALSE(ops.LastLoadIncomplete());
     Add({"/p/y.jpg"});
-    ops.SaveListOnClose(settings);
+    EXPECT_EQ(ops.SaveListOnClose(settings), CloseSave::Saved);
     bool flag = false;
     WallpaperList reread;
     LoadListFile(stored, reread, flag);

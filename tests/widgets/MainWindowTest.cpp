@@ -522,6 +522,50 @@ TEST_F(MainWindowTest, AListThatFailsToLoadIsNeverSavedOverItsFile)
     EXPECT_EQ(testsupport::ReadFile(m_system + "Files.vrl"), damaged);
 }
 
+TEST_F(MainWindowTest, EditsAfterAListFailedToLoadAreNeverDiscardedAtClose)
+{
+    const std::string damaged = "this is no list file";
+    const std::string stored = m_system + "Files.vrl";
+    const std::string picture = testsupport::MakeFolder("pictures") + "added.jpg";
+    testsupport::WriteFile(picture, "picture");
+    WriteSettings("ShowTray=0\r\nDisableCycling=1\r\n");
+    const auto createAndAdd = [&] {
+        auto window = std::make_unique<TfrmMain1>(m_system, m_desktop);
+        EXPECT_THROW(window->FormCreate(false), ListFileError);
+        testsupport::AnswerNextModal([&](QWidget* dialog) { ChooseFile(dialog, picture); });
+        Command(*window, "actAdd1")->trigger();
+        EXPECT_EQ(window->List().Count(), 1u);
+        return window;
+    };
+
+    // The close button asks where to save, through the save dialog.
+    testsupport::WriteFile(stored, damaged);
+    const std::string chosen = testsupport::MakeFolder("lists") + "Mine.vrl";
+    {
+        const auto window = createAndAdd();
+        window->show();
+        QString asked;
+        testsupport::AnswerNextModal([&](QWidget* dialog) {
+            asked = dialog->windowTitle();
+            ChooseFile(dialog, chosen);
+        });
+        window->close();
+        EXPECT_EQ(asked, Q("Save Vistrello List"));
+        EXPECT_EQ(testsupport::ReadList(chosen), std::vector<std::string>{picture});
+        EXPECT_EQ(SettingsFile().ReadString("Options", "List", "?"), chosen);
+    }
+    EXPECT_EQ(testsupport::ReadFile(stored), damaged);
+
+    // An end nobody can answer (a termination signal) puts them beside it.
+    SettingsFile().WriteString("Options", "List", stored);
+    {
+        const auto window = createAndAdd();
+        window->ApplicationEnding();
+    }
+    EXPECT_EQ(testsupport::ReadFile(stored), damaged);
+    EXPECT_EQ(testsupport::ReadList(m_system + "Files (unsaved).vrl"), std::vector<std::string>{picture});
+}
+
 TEST_F(MainWindowTest, CloseImmediatelyWithoutTheMarkerCyclesOnceAndStartsNormally)
 {
     WritePicturesAndList(2);
