@@ -182,7 +182,9 @@ void ListOperations::LoadList(const std::string& path, MainSettingsStore& settin
     const ListUpdate update(m_window, [this] { return ListCommandStates{m_list.Count(), {}, {}, {}}; });
     m_lastLoadIncomplete = true;
     m_changedSinceLoad = false;
-    if (!platform::FileExists(path)) {
+    // A name that holds no readable file (a looping or dangling link) is
+    // opened all the same, so its error is shown.
+    if (!NameTaken(path)) {
         m_list.Clear();
         return;
     }
@@ -193,15 +195,17 @@ void ListOperations::LoadList(const std::string& path, MainSettingsStore& settin
         m_list.ReplaceWith(std::move(loaded));
         settings.SetSaveImage(saveImage);
     };
+    std::size_t damaged = 0;
     try {
-        LoadListFile(path, loaded, saveImage);
+        damaged = LoadListFile(path, loaded, saveImage);
     } catch (const std::exception&) {
         handOver();
         throw;
     }
     handOver();
     Settings::Write(m_settings, Settings::List, path);
-    m_lastLoadIncomplete = false;
+    // Damaged entries are listed with what was whole; the file keeps the rest of their bytes.
+    m_lastLoadIncomplete = damaged > 0;
 }
 
 void ListOperations::SaveList(const std::string& path, const MainSettings& settings)

@@ -70,7 +70,8 @@ public:
     void DeleteCurrentWallpaper(const std::string& currentWallpaperFile);
 
     // The list half of LoadSettingsAndList: clears the list and reads the
-    // file when it exists ("List" = path on success). Sets SaveImage to the
+    // file when the name exists ("List" = path on success; a looping or
+    // dangling link fails as a file that cannot be opened). Sets SaveImage to the
     // file's thumbnail flag. Rethrows ListFileError after showing the count,
     // with the list as far as it was read.
     void LoadList(const std::string& path, MainSettingsStore& settings);
@@ -100,7 +101,7 @@ public:
     // ("Files (unsaved).vrl", then "Files (unsaved 2).vrl", ...). Returns that path.
     std::string SaveListAside(const MainSettings& settings);
 
-    // True after a load that failed or found no file, until a load or a save
+    // True after a load that failed, found no file or met damaged entries, until a load or a save
     // of the list succeeds: the list in memory does not stand for a stored list.
     bool LastLoadIncomplete() const { return m_lastLoadIncomplete; }
     // Entries were added or removed since the last load or save.

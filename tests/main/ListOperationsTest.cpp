@@ -343,6 +343,41 @@ TEST_F(ListOperationsTest, CloseNeverSavesOverAListThatWasNotReadAndAsksWhereFor
     EXPECT_EQ(reread.Count(), 2u);
 }
 
+TEST_F(ListOperationsTest, DamagedEntriesAndLinksThatLeadNowhereCountAsNotReadInFull)
+{
+    using CloseSave = ListOperations::CloseSave;
+    settings.CurrIndex = 1;
+    // A whole list with one entry whose data was cut short: the entry is
+    // listed with what was whole, the file keeps its bytes.
+    Add({"/p/a.jpg", "/p/b.jpg"});
+    const std::string stored = system + "Files.vrl";
+    ops.SaveList(stored, settings);
+    std::string bytes = ReadFile(stored);
+    const auto pathAt = bytes.find("/p/a.jpg");
+    ASSERT_NE(pathAt, std::string::npos);
+    bytes[pathAt - 4] = '\x7f'; // the path's length runs past its chunk
+    WriteFile(stored, bytes);
+    ops.LoadList(stored, store);
+    EXPECT_EQ(list.Count(), 2u);
+    EXPECT_TRUE(ops.LastLoadIncomplete());
+    EXPECT_EQ(ops.SaveListOnClose(settings), CloseSave::KeptStored);
+    EXPECT_EQ(ReadFile(stored), bytes);
+
+    // A link loop and a dangling link given as the list: their error is
+    // shown, and the links stay as the user made them.
+    const std::string loop = system + "loop.vrl";
+    const std::string dangling = system + "dangling.vrl";
+    std::filesystem::create_symlink(loop, loop);
+    std::filesystem::create_symlink(system + "unmounted/Files.vrl", dangling);
+    for (const std::string& link : {loop, dangling}) {
+        ini.WriteString("Options", "List", link);
+        EXPECT_THROW(ops.LoadList(link, store), ListFileError) << link;
+        Add({"/p/c.jpg"});
+        EXPECT_EQ(ops.SaveListOnClose(settings), CloseSave::AskWhere) << link;
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << link;
+    }
+}
+
 TEST_F(ListOperationsTest, FreshInstallSavesToFilesVrlInTheSystemFolder)
 {
     ops.LoadList(system + "Files.vrl", store); // start-up: no file yet

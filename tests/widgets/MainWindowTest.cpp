@@ -522,6 +522,34 @@ TEST_F(MainWindowTest, AListThatFailsToLoadIsNeverSavedOverItsFile)
     EXPECT_EQ(testsupport::ReadFile(m_system + "Files.vrl"), damaged);
 }
 
+TEST_F(MainWindowTest, AListWithADamagedEntryOrALinkLoopIsNeverSavedOver)
+{
+    WriteSettings("ShowTray=0\r\nDisableCycling=1\r\n");
+    // The second entry's path runs past its data: listed with what was whole.
+    const std::string stored = m_system + "Files.vrl";
+    testsupport::WriteListOf(stored, {"/p/first.jpg", "/p/second.jpg"});
+    std::string bytes = testsupport::ReadFile(stored);
+    bytes[bytes.find("/p/second.jpg") - 4] = '\x7f';
+    testsupport::WriteFile(stored, bytes);
+    {
+        const auto window = Create();
+        EXPECT_EQ(window->List().Count(), 2u);
+        window->ApplicationEnding();
+    }
+    EXPECT_EQ(testsupport::ReadFile(stored), bytes);
+
+    // A link that loops, given as the list.
+    const std::string loop = m_system + "loop.vrl";
+    std::filesystem::create_symlink(loop, loop);
+    SettingsFile().WriteString("Options", "List", loop);
+    {
+        auto window = std::make_unique<TfrmMain1>(m_system, m_desktop);
+        EXPECT_THROW(window->FormCreate(false), ListFileError);
+        window->ApplicationEnding();
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(loop));
+}
+
 TEST_F(MainWindowTest, EditsAfterAListFailedToLoadAreNeverDiscardedAtClose)
 {
     const std::string damaged = "this is no list file";
