@@ -150,6 +150,20 @@ void ListOperations::DeleteSelected()
         m_window.FocusList();
 }
 
+std::string ListOperations::ClearAllQuestion() const
+{
+    const std::size_t count = m_list.Count();
+    if (count == 0)
+        return {};
+    if (count == 1)
+        return m_text.TranslateText("Remove the 1 entry from the list? The picture file stays on disk.", kMainForm);
+    std::string question
+        = m_text.TranslateText("Remove all %d entries from the list? The picture files stay on disk.", kMainForm);
+    if (const auto at = question.find("%d"); at != std::string::npos)
+        question.replace(at, 2, std::to_string(count));
+    return question;
+}
+
 void ListOperations::ClearAll()
 {
     const ListUpdate update(m_window, [this] { return RemovalStates(); });

@@ -63,6 +63,9 @@ public:
     std::vector<std::string> AddFolder(const std::string& folder);
 
     void DeleteSelected();
+    // The question Clear All asks first, naming the count; empty when the
+    // list is empty (nothing to lose, nothing to ask).
+    std::string ClearAllQuestion() const;
     void ClearAll();
     void ClearNonExisting();
     // Removes the first entry whose FullPath is the current wallpaper file
@@ -106,6 +109,8 @@ public:
     bool LastLoadIncomplete() const { return m_lastLoadIncomplete; }
     // Entries were added or removed since the last load or save.
     bool ChangedSinceLoad() const { return m_changedSinceLoad; }
+    // Loading another list would drop entries stored nowhere: the user is asked first.
+    bool LoadDropsUnsavedChanges() const { return m_changedSinceLoad && !m_list.Empty(); }
 
 private:
     ListCommandStates RemovalStates() const;

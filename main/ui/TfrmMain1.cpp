@@ -217,7 +217,8 @@ void TfrmMain1::CreateDialogs()
     dlgOpen1 = new QFileDialog(this, QStringLiteral("Load a Vistrello List"), QString(), filter);
     dlgOpen1->setObjectName(QStringLiteral("dlgOpen1"));
     dlgOpen1->setAcceptMode(QFileDialog::AcceptOpen);
-    dlgOpen1->setFileMode(QFileDialog::AnyFile);
+    // A mistyped name is refused in the dialog rather than loaded as an empty list.
+    dlgOpen1->setFileMode(QFileDialog::ExistingFile);
     dlgOpen1->setDefaultSuffix(QStringLiteral("vrl"));
 }
 
@@ -622,6 +623,11 @@ void TfrmMain1::actDelete1Execute()
 
 void TfrmMain1::miClear1Click()
 {
+    if (const std::string question = m_listOperations.ClearAllQuestion(); !question.empty()
+        && QMessageBox::question(this, QApplication::applicationName(), QString::fromStdString(question),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes)
+        return;
     m_listOperations.ClearAll();
     m_engine.EntriesRemoved();
 }
@@ -666,6 +672,14 @@ void TfrmMain1::actLoad1Execute()
         return;
     const QString chosen = dlgOpen1->selectedFiles().front();
     dlgOpen1->selectFile(chosen);
+    if (m_listOperations.LoadDropsUnsavedChanges()) {
+        const QString question = QString::fromStdString(m_text.TranslateText(
+            "The list has changes that are not saved. Replace it with %1?", kMainForm));
+        if (QMessageBox::question(this, QApplication::applicationName(), question.arg(chosen),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes)
+            return;
+    }
     try {
         LoadSettingsAndList(ToPath(chosen));
     } catch (const ListFileError& error) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -168,6 +169,37 @@ TEST_F(ListOperationsTest, DeleteSelectedAndClearAll)
     ops.ClearAll();
     EXPECT_EQ(window.states.back(), (ListCommandStates{0, false, false, std::nullopt}));
     EXPECT_EQ(window.updatesOpen, 0);
+}
+
+TEST_F(ListOperationsTest, ClearAllAndLoadAskOnlyWhenEntriesWouldBeLost)
+{
+    EXPECT_EQ(ops.ClearAllQuestion(), "");
+    Add({"/p/a.jpg"});
+    EXPECT_EQ(ops.ClearAllQuestion(), "Remove the 1 entry from the list? The picture file stays on disk.");
+    Add({"/p/b.jpg", "/p/c.jpg"});
+    EXPECT_EQ(ops.ClearAllQuestion(), "Remove all 3 entries from the list? The picture files stay on disk.");
+
+    const std::string path = system + "Files.vrl";
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+        bool asks;
+    } cases[] = {
+        {"just saved", [] {}, false},
+        {"added", [&] { Add({"/p/d.jpg"}); }, true},
+        {"adding what is listed", [&] { Add({"/P/A.JPG"}); }, false},
+        {"removed", [&] { list.At(0).SetSelected(true); ops.DeleteSelected(); }, true},
+        {"cleared: nothing left to lose", [&] { ops.ClearAll(); }, false},
+    };
+    for (const auto& c : cases) {
+        list.Clear();
+        Add({"/p/a.jpg", "/p/b.jpg"});
+        ops.SaveList(path, settings);
+        c.edit();
+        EXPECT_EQ(ops.LoadDropsUnsavedChanges(), c.asks) << c.what;
+        ops.LoadList(path, store);
+        EXPECT_FALSE(ops.LoadDropsUnsavedChanges()) << c.what;
+    }
 }
 
 TEST_F(ListOperationsTest, ClearNonExistingRemovesNeighbouringMissingFiles)

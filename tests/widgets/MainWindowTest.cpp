@@ -450,22 +450,64 @@ TEST_F(MainWindowTest, DoubleClickAppliesTheEntryAndMakesItCurrent)
     EXPECT_EQ(window->CurrentSettings().CurrIndex, 0) << "sequential cycling goes on from where it was";
 }
 
-TEST_F(MainWindowTest, LoadingAListFileThatDoesNotExistEmptiesTheListAndKeepsListKey)
+TEST_F(MainWindowTest, NeitherAStrayClickNorAMistypedNameEmptiesTheList)
 {
-    WritePicturesAndList(2);
+    WritePicturesAndList(3);
     WriteSettings("ShowTray=0\r\nDisableCycling=1\r\n");
     const auto window = Create();
-    ASSERT_EQ(Named<QLabel>(*window, "lblFiles1")->text(), Q("2"));
+    const auto clearAll = [&](QMessageBox::StandardButton answer) {
+        QString question;
+        testsupport::AnswerNextModal([&](QWidget* box) {
+            auto* messageBox = qobject_cast<QMessageBox*>(box);
+            question = messageBox->text();
+            EXPECT_EQ(messageBox->defaultButton(), messageBox->button(QMessageBox::No));
+            ClickButton(box, answer);
+        });
+        Command(*window, "miClear1")->trigger();
+        return question;
+    };
+    EXPECT_EQ(clearAll(QMessageBox::No), Q("Remove all 3 entries from the list? The picture files stay on disk."));
+    EXPECT_EQ(window->List().Count(), 3u);
 
+    // A name that does not exist is refused in the dialog; the list stays.
     const std::string missing = testsupport::MakeFolder("lists") + "Missing.vrl";
+    bool refused = false;
     testsupport::AnswerNextModal([&](QWidget* dialog) {
         EXPECT_EQ(dialog->windowTitle(), Q("Load a Vistrello List"));
+        testsupport::AnswerNextModal([&](QWidget* warning) {
+            auto* messageBox = qobject_cast<QMessageBox*>(warning);
+            refused = messageBox != nullptr;
+            if (refused)
+                messageBox->buttons().front()->click();
+        });
         ChooseFile(dialog, missing);
+        QMetaObject::invokeMethod(dialog, "reject");
     });
     Command(*window, "actLoad1")->trigger();
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(Named<QLabel>(*window, "lblFiles1")->text(), Q("3"));
+
+    // Loading another list over unsaved edits asks; No keeps them.
+    const std::string other = testsupport::MakeFolder("other") + "Other.vrl";
+    testsupport::WriteListOf(other, {"/p/other.jpg"});
+    SelectRows(*window, {0});
+    Command(*window, "actDelete1")->setEnabled(true);
+    Command(*window, "actDelete1")->trigger();
+    ASSERT_EQ(window->List().Count(), 2u);
+    QString question;
+    testsupport::AnswerNextModal([&](QWidget* dialog) {
+        testsupport::AnswerNextModal([&](QWidget* box) {
+            question = qobject_cast<QMessageBox*>(box)->text();
+            ClickButton(box, QMessageBox::No);
+        });
+        ChooseFile(dialog, other);
+    });
+    Command(*window, "actLoad1")->trigger();
+    EXPECT_EQ(question, QString::fromStdString("The list has changes that are not saved. Replace it with " + other + "?"));
+    EXPECT_EQ(window->List().Count(), 2u);
+
+    EXPECT_EQ(clearAll(QMessageBox::Yes), Q("Remove all 2 entries from the list? The picture files stay on disk."));
     EXPECT_EQ(Named<QLabel>(*window, "lblFiles1")->text(), Q("0"));
-    EXPECT_EQ(ListView(*window)->model()->rowCount(), 0);
-    EXPECT_EQ(SettingsFile().ReadString("Options", "List", "?"), m_system + "Files.vrl");
 }
 
 TEST_F(MainWindowTest, CtrlAndAltWithATrayClickCycleThenGoBack)
