@@ -3,7 +3,6 @@
 #include "main/ui/ErrorBox.h"
 #include "main/logic/Startup.h"
 #include "platform/instance/InstanceChannel.h"
-#include "platform/system/TerminationSignals.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -28,10 +27,6 @@ StartupController::StartupController(StartupSession& session, platform::Instance
     if (m_channel != nullptr) {
         m_channelNotifier = new QSocketNotifier(m_channel->FileDescriptor(), QSocketNotifier::Read, this);
         ConnectGuarded(m_channelNotifier, &QSocketNotifier::activated, this, &StartupController::TakeInstanceMessages);
-    }
-    if (const int fd = platform::TerminationSignalDescriptor(); fd >= 0) {
-        m_signalNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-        ConnectGuarded(m_signalNotifier, &QSocketNotifier::activated, this, &StartupController::TerminationRequested);
     }
     // Logging out ends the session's programs through a quit (or a signal):
     // either way the shutdown runs before the event loop's return.
@@ -80,13 +75,4 @@ void StartupController::TakeInstanceMessages()
 void StartupController::tmrMain1Timer()
 {
     m_session.HeartbeatTick();
-}
-
-void StartupController::TerminationRequested()
-{
-    platform::DrainTerminationSignals();
-    // exit, not quit: it also ends a modal dialog's loop (the close-immediately
-    // save dialog runs before the main loop), and asks no window whether it
-    // may close, since the main window's close button only hides it.
-    QCoreApplication::exit(0);
 }

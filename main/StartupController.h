@@ -1,8 +1,8 @@
 #pragma once
 // The running instance's side of start-up and shutdown in the event loop:
 // requests from later starts, the heartbeat timer tmrMain1, and the orderly
-// end on quit, on a termination signal and at the end of the desktop
-// session. The decisions live in StartupSession; this class only wires them
+// end on quit (a termination signal or the end of the desktop session ends
+// the loop, TerminationWatch). The decisions live in StartupSession; this class only wires them
 // to Qt.
 
 #include <QObject>
@@ -50,12 +50,10 @@ signals:
 private:
     void TakeInstanceMessages();
     void tmrMain1Timer();
-    void TerminationRequested();
 
     StartupSession& m_session;
     platform::InstanceChannel* m_channel;
     QWidget& m_mainWindow;
     QTimer* tmrMain1;
     QSocketNotifier* m_channelNotifier = nullptr;
-    QSocketNotifier* m_signalNotifier = nullptr;
 };
