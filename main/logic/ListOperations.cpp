@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <unordered_map>
 
 namespace {
@@ -32,10 +33,19 @@ public:
     {
         m_window.BeginListUpdate();
     }
+    // Nothing leaves: a destructor that throws while a failure (running out
+    // of memory, say) unwinds through it ends the program. The states are
+    // best effort; redrawing always resumes.
     ~ListUpdate()
     {
-        m_window.ApplyListCommandStates(m_states());
-        m_window.EndListUpdate();
+        try {
+            m_window.ApplyListCommandStates(m_states());
+        } catch (...) {
+        }
+        try {
+            m_window.EndListUpdate();
+        } catch (...) {
+        }
     }
     ListUpdate(const ListUpdate&) = delete;
     ListUpdate& operator=(const ListUpdate&) = delete;
@@ -212,6 +222,15 @@ void ListOperations::LoadList(const std::string& path, MainSettingsStore& settin
     std::size_t damaged = 0;
     try {
         damaged = LoadListFile(path, loaded, saveImage);
+    } catch (const std::bad_alloc&) {
+        // Entries are read while bytes remain, so only a file far larger
+        // than any real list gets here. What was read goes first, to give
+        // the memory back; the file stays unread and is never saved over.
+        {
+            const WallpaperList dropped(std::move(loaded));
+        }
+        m_list.Clear();
+        throw ListFileError("Not enough memory to load the list \"" + path + "\".");
     } catch (const std::exception&) {
         handOver();
         throw;
@@ -227,7 +246,14 @@ void ListOperations::SaveList(const std::string& path, const MainSettings& setti
     struct CaptionRestore {
         ListWindow& window;
         std::string caption;
-        ~CaptionRestore() { window.SetCaption(caption); }
+        ~CaptionRestore()
+        {
+            try {
+                window.SetCaption(caption);
+            } catch (...) {
+                // Never out of a destructor; the countdown sets the caption again.
+            }
+        }
     } restore{m_window, m_window.Caption()};
     m_window.SetCaption(m_text.TranslateText("Saving FileList...", kMainForm));
 

@@ -12,7 +12,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <cstdlib>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -409,6 +413,68 @@ TEST_F(ListOperationsTest, DamagedEntriesAndLinksThatLeadNowhereCountAsNotReadIn
         EXPECT_TRUE(std::filesystem::is_symlink(link)) << link;
     }
 }
+
+TEST_F(ListOperationsTest, AWindowFailingUnderAFailedLoadEndsNothingButTheLoad)
+{
+    struct FailingWindow : RecordingWindow {
+        void ApplyListCommandStates(const ListCommandStates&) override { throw std::bad_alloc(); }
+    } failing;
+    ListOperations failingOps{list, failing, ini, text, system};
+    const std::string stored = system + "Files.vrl";
+    WriteFile(stored, "no list file");
+    // The states fail while the load's error unwinds: that must not end the program.
+    EXPECT_THROW(failingOps.LoadList(stored, store), ListFileError);
+    EXPECT_EQ(failing.updatesOpen, 0) << "redrawing resumes all the same";
+}
+
+// AddressSanitizer reserves terabytes of shadow memory: an address-space
+// limit cannot stand for a full memory there.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VISTRELLO_ASAN 1
+#endif
+#endif
+#if !defined(__SANITIZE_ADDRESS__) && !defined(VISTRELLO_ASAN)
+TEST_F(ListOperationsTest, AListTooLargeForMemoryFailsToLoadAndIsNeverSavedOver)
+{
+    // Millions of empty entries behind a count of four billion.
+    const std::string stored = system + "Files.vrl";
+    std::string bytes("\x45\x20\x56\x00\x54\x00\x02\x00\x20\x00\x46\x20\xff\xff\xff\xff", 16);
+    const std::string emptyNode("\x01\x00\x00\x00\x00\x00\x00\x00", 8);
+    for (int i = 0; i < 3'000'000; ++i)
+        bytes += emptyNode;
+    WriteFile(stored, bytes);
+    ini.WriteString("Options", "List", stored);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Room for the program and a small list, not for these entries.
+        rlimit limit{};
+        ::getrlimit(RLIMIT_AS, &limit);
+        std::string status = ReadFile("/proc/self/status");
+        const auto at = status.find("VmSize:");
+        const rlim_t used = std::stoull(status.substr(at + 7)) * 1024;
+        limit.rlim_cur = used + (96u << 20);
+        ::setrlimit(RLIMIT_AS, &limit);
+        int code = 3;
+        try {
+            ops.LoadList(stored, store);
+        } catch (const ListFileError&) {
+            code = list.Empty() ? 0 : 4;
+        } catch (...) {
+            code = 2;
+        }
+        ops.SaveListOnClose(settings);
+        std::_Exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFile(stored).size(), bytes.size());
+}
+#endif
 
 TEST_F(ListOperationsTest, FreshInstallSavesToFilesVrlInTheSystemFolder)
 {
