@@ -110,8 +110,10 @@ void ReadBaseChunk(ReadStream& in, ListEntry& entry, std::uint16_t version, std:
         in.Seek(chunkEnd);
 }
 
-void ReadNode(ReadStream& in, ListEntry& entry, std::uint16_t version, bool& thumbnailFlag)
+// Returns whether the entry's data was there and whole.
+bool ReadNode(ReadStream& in, ListEntry& entry, std::uint16_t version, bool& thumbnailFlag)
 {
+    bool whole = false;
     const ChunkHeader node = ReadChunkHeader(in);
     if (node.Type != kNodeChunk)
         Fail(ListFileMessages::kAnchorMissing);
@@ -123,7 +125,7 @@ void ReadNode(ReadStream& in, ListEntry& entry, std::uint16_t version, bool& thu
             ReadBaseChunk(in, entry, version, chunkEnd, nodeEnd);
         } else if (chunk.Type == kUserChunk && chunk.Size > 0) {
             VslTools::LimitedReadStream data(in, chunkEnd);
-            vdtListFiles1LoadNode(data, entry.Info, thumbnailFlag);
+            whole = vdtListFiles1LoadNode(data, entry.Info, thumbnailFlag);
             in.Seek(chunkEnd);
         } else {
             in.Seek(chunkEnd);
@@ -131,6 +133,7 @@ void ReadNode(ReadStream& in, ListEntry& entry, std::uint16_t version, bool& thu
     }
     if (in.Position() != nodeEnd)
         Fail(ListFileMessages::kUnexpectedData);
+    return whole;
 }
 
 } // namespace
@@ -151,7 +154,7 @@ void vdtListFiles1SaveNode(WriteStream& stream, const TListItemInfo& info, bool 
     }
 }
 
-void vdtListFiles1LoadNode(ReadStream& stream, TListItemInfo& info, bool& thumbnailFlag)
+bool vdtListFiles1LoadNode(ReadStream& stream, TListItemInfo& info, bool& thumbnailFlag)
 {
     try {
         info.FileName = VslTools::ReadStreamString(stream);
@@ -159,11 +162,11 @@ void vdtListFiles1LoadNode(ReadStream& stream, TListItemInfo& info, bool& thumbn
         const bool flag = stream.ReadByte() != 0;
         thumbnailFlag = flag;
         if (!flag)
-            return;
+            return true;
         const std::int32_t size = stream.ReadInt32();
         // Checked against what is left before anything is allocated.
         if (size < 0 || static_cast<std::uint64_t>(size) > stream.Remaining())
-            return;
+            return false;
         std::vector<std::uint8_t> thumbnail(static_cast<std::size_t>(size));
         stream.ReadExact(thumbnail.data(), thumbnail.size());
         // Only the header is parsed, so loading a large list stays as fast
@@ -171,8 +174,10 @@ void vdtListFiles1LoadNode(ReadStream& stream, TListItemInfo& info, bool& thumbn
         const std::string_view bytes(reinterpret_cast<const char*>(thumbnail.data()), thumbnail.size());
         if (platform::HasJpegHeader(bytes))
             info.Thumbnail = std::move(thumbnail);
+        return true;
     } catch (const StreamReadError&) {
         // Damaged entry data: keep what was complete and go on.
+        return false;
     }
 }
 
@@ -193,7 +198,7 @@ void WriteListFile(const std::string& path, WallpaperList& list, const ListFileW
     file.Commit();
 }
 
-void LoadListFile(ReadStream& in, WallpaperList& list, bool& thumbnailFlag)
+std::size_t LoadListFile(ReadStream& in, WallpaperList& list, bool& thumbnailFlag)
 {
     list.Clear();
     std::uint16_t signature[6];
@@ -214,17 +219,20 @@ void LoadListFile(ReadStream& in, WallpaperList& list, bool& thumbnailFlag)
     try {
         // Older versions carry no count: their entries run to the end of the file.
         std::uint64_t remaining = version == kFormatVersion ? in.ReadUInt32() : UINT64_MAX;
+        std::size_t damaged = 0;
         while (in.Position() < in.Size() && remaining > 0) {
             const EntryId id = list.Append(ListEntry{});
-            ReadNode(in, *list.Find(id), version, thumbnailFlag);
+            if (!ReadNode(in, *list.Find(id), version, thumbnailFlag))
+                ++damaged;
             --remaining;
         }
+        return damaged;
     } catch (const StreamReadError& error) {
         throw ListFileError(error.what());
     }
 }
 
-void LoadListFile(const std::string& path, WallpaperList& list, bool& thumbnailFlag)
+std::size_t LoadListFile(const std::string& path, WallpaperList& list, bool& thumbnailFlag)
 {
     list.Clear();
     std::unique_ptr<VslTools::FileReadStream> in;
@@ -235,5 +243,5 @@ void LoadListFile(const std::string& path, WallpaperList& list, bool& thumbnailF
         const auto expanded = std::filesystem::absolute(path, ignored).lexically_normal().string();
         throw ListFileError("Cannot open file \"" + expanded + "\". " + std::strerror(error.code().value()));
     }
-    LoadListFile(*in, list, thumbnailFlag);
+    return LoadListFile(*in, list, thumbnailFlag);
 }

@@ -18,6 +18,7 @@
 
 #include "common/WallpaperList.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -56,8 +57,8 @@ struct ListFileWriteOptions {
 void vdtListFiles1SaveNode(VslTools::WriteStream& stream, const TListItemInfo& info, bool saveImage);
 // Reads what `stream` holds of one entry. Damaged data is swallowed: the
 // fields completed so far stay, the rest stay empty. `thumbnailFlag` takes
-// the flag byte whenever it was read.
-void vdtListFiles1LoadNode(VslTools::ReadStream& stream, TListItemInfo& info, bool& thumbnailFlag);
+// the flag byte whenever it was read. Returns whether the data was whole.
+bool vdtListFiles1LoadNode(VslTools::ReadStream& stream, TListItemInfo& info, bool& thumbnailFlag);
 
 // Writes the whole list to `path` through a temporary file renamed over it,
 // so a failure leaves the old file as it was (platform::FileWriteError).
@@ -67,6 +68,8 @@ void WriteListFile(const std::string& path, WallpaperList& list, const ListFileW
 // Clears `list`, then fills it from the file. Throws ListFileError with the
 // English message; the entries read before the failure stay (see the
 // messages above). `thumbnailFlag` ends up as the flag of the last entry
-// read and is left alone when no entry carried one.
-void LoadListFile(const std::string& path, WallpaperList& list, bool& thumbnailFlag);
-void LoadListFile(VslTools::ReadStream& stream, WallpaperList& list, bool& thumbnailFlag);
+// read and is left alone when no entry carried one. Returns how many entries
+// were damaged (their data cut short or missing): they are listed with what
+// was whole, but the file was not read in full.
+std::size_t LoadListFile(const std::string& path, WallpaperList& list, bool& thumbnailFlag);
+std::size_t LoadListFile(VslTools::ReadStream& stream, WallpaperList& list, bool& thumbnailFlag);

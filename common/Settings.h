@@ -71,6 +71,9 @@ inline constexpr BoolKey CloseImmediately{kOptions, "CloseImmediately", false, f
 inline constexpr IntKey CurrIndex{kOptions, "CurrIndex", 0, kNotRead, 0};
 // Default: System folder + kDefaultListName (ListPathDefault).
 inline constexpr TextKey List{kOptions, "List", "", kNotRead, ""};
+// ON-DISK: while a failed save has emptied "List", the list file that save
+// left in place; start-up loads it so the stored list is not lost from view.
+inline constexpr TextKey StoredList{kOptions, "StoredList", "", kNotRead, kNotRead};
 
 // Section "Settings".
 inline constexpr TextKey BrowsePath{kSettings, "BrowsePath", "", "", kNotRead};

@@ -3,7 +3,6 @@
 #include "main/ui/ErrorBox.h"
 #include "main/logic/Startup.h"
 #include "platform/instance/InstanceChannel.h"
-#include "platform/system/TerminationSignals.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -28,10 +27,6 @@ StartupController::StartupController(StartupSession& session, platform::Instance
     if (m_channel != nullptr) {
         m_channelNotifier = new QSocketNotifier(m_channel->FileDescriptor(), QSocketNotifier::Read, this);
         ConnectGuarded(m_channelNotifier, &QSocketNotifier::activated, this, &StartupController::TakeInstanceMessages);
-    }
-    if (const int fd = platform::TerminationSignalDescriptor(); fd >= 0) {
-        m_signalNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-        ConnectGuarded(m_signalNotifier, &QSocketNotifier::activated, this, &StartupController::TerminationRequested);
     }
     // Logging out ends the session's programs through a quit (or a signal):
     // either way the shutdown runs before the event loop's return.
@@ -90,12 +85,6 @@ void StartupController::TakeInstanceMessages()
 void StartupController::tmrMain1Timer()
 {
     m_session.HeartbeatTick();
-}
-
-void StartupController::TerminationRequested()
-{
-    platform::DrainTerminationSignals();
-    EndInOrder();
 }
 
 void StartupController::EndInOrder()

@@ -1,8 +1,8 @@
 #pragma once
 // The running instance's side of start-up and shutdown in the event loop:
 // requests from later starts, the heartbeat timer tmrMain1, and the orderly
-// end on quit, on a termination signal and at the end of the desktop
-// session. The decisions live in StartupSession; this class only wires them
+// end on quit (a termination signal or the end of the desktop session ends
+// the loop, TerminationWatch). The decisions live in StartupSession; this class only wires them
 // to Qt.
 
 #include <QObject>
@@ -46,7 +46,7 @@ public:
     // Packets on the channel (requests from the command line) go here;
     // without a handler they are dropped.
     void SetPacketHandler(std::function<void(const platform::InstancePacket&)> handler);
-    // The orderly end a termination signal makes: every event loop ends,
+    // The orderly end --quit asks for, as a termination signal makes it: every event loop ends,
     // modal ones included, and the shutdown runs.
     void EndInOrder();
 
@@ -58,13 +58,11 @@ signals:
 private:
     void TakeInstanceMessages();
     void tmrMain1Timer();
-    void TerminationRequested();
 
     StartupSession& m_session;
     platform::InstanceChannel* m_channel;
     QWidget& m_mainWindow;
     QTimer* tmrMain1;
     QSocketNotifier* m_channelNotifier = nullptr;
-    QSocketNotifier* m_signalNotifier = nullptr;
     std::function<void(const platform::InstancePacket&)> m_packetHandler;
 };

@@ -4,6 +4,7 @@
 #include "common/ProgramInfo.h"
 #include "main/InstanceRequestServer.h"
 #include "main/StartupController.h"
+#include "main/TerminationWatch.h"
 #include "main/ui/TfrmMain1.h"
 #include "main/VistrelloApplication.h"
 #include "main/ui/ErrorBox.h"
@@ -50,11 +51,13 @@ int main(int argc, char** argv)
             return 0;
     } catch (const std::exception& error) {
         VistrelloApplication app(argc, argv);
+        const TerminationWatch termination;
         ShowErrorBox(QString::fromLocal8Bit(error.what()));
         return 1;
     }
 
     VistrelloApplication app(argc, argv);
+    const TerminationWatch termination;
     // The program lives in the notification area: a hidden window is no reason to end.
     QApplication::setQuitOnLastWindowClosed(false);
     try {
@@ -72,6 +75,12 @@ int main(int argc, char** argv)
             // never saved over its file; the program runs on.
             ShowErrorBox(QString::fromLocal8Bit(error.what()));
         }
+        if (termination.Requested()) {
+            // The signal ended the box before the event loop ran: end as the loop would have.
+            frmMain1.ApplicationEnding();
+            controller.ShutDown();
+            return 0;
+        }
         if (IsCloseImmediatelyRun(session.SystemFolder(), session.SettingsFile())) {
             frmMain1.actSave1Execute();
             controller.ShutDown();
@@ -85,6 +94,11 @@ int main(int argc, char** argv)
         return exitCode;
     } catch (const std::exception& error) {
         ShowErrorBox(QString::fromLocal8Bit(error.what()));
+        try {
+            session.ShutDown();
+        } catch (const std::exception&) {
+            // The box above already told of a failing System folder.
+        }
         return 1;
     }
 }

@@ -12,8 +12,11 @@
 #include "platform/system/Paths.h"
 #include "platform/text/AsciiCase.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <unordered_map>
 
 namespace {
@@ -29,10 +32,19 @@ public:
     {
         m_window.BeginListUpdate();
     }
+    // Nothing leaves: a destructor that throws while a failure (running out
+    // of memory, say) unwinds through it ends the program. The states are
+    // best effort; redrawing always resumes.
     ~ListUpdate()
     {
-        m_window.ApplyListCommandStates(m_states());
-        m_window.EndListUpdate();
+        try {
+            m_window.ApplyListCommandStates(m_states());
+        } catch (...) {
+        }
+        try {
+            m_window.EndListUpdate();
+        } catch (...) {
+        }
     }
     ListUpdate(const ListUpdate&) = delete;
     ListUpdate& operator=(const ListUpdate&) = delete;
@@ -49,6 +61,14 @@ bool FolderPartExists(const std::string& path)
         return false;
     std::error_code ignored;
     return std::filesystem::is_directory(std::string(folder), ignored);
+}
+
+// Any directory entry, a dangling or looping link included: a name that
+// holds something the user made is not ours to replace unread.
+bool NameTaken(const std::string& path)
+{
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
 }
 
 } // namespace
@@ -98,6 +118,7 @@ std::vector<std::string> ListOperations::AddFiles(std::vector<std::string> paths
     infos.reserve(paths.size());
     for (const auto& path : paths)
         infos.push_back(TListItemInfo{std::string(platform::NamePart(path)), path, {}});
+    m_changedSinceLoad = m_changedSinceLoad || !infos.empty();
     m_list.AppendAll(std::move(infos));
     return paths;
 }
@@ -119,20 +140,38 @@ void ListOperations::DeleteSelected()
     if (m_list.SelectedCount() == 0)
         return;
     m_list.RemoveSelected();
+    m_changedSinceLoad = true;
     if (!m_list.Empty())
         m_window.FocusList();
+}
+
+std::string ListOperations::ClearAllQuestion() const
+{
+    const std::size_t count = m_list.Count();
+    if (count == 0)
+        return {};
+    if (count == 1)
+        return m_text.TranslateText("Remove the 1 entry from the list? The picture file stays on disk.", kMainForm);
+    std::string question
+        = m_text.TranslateText("Remove all %d entries from the list? The picture files stay on disk.", kMainForm);
+    if (const auto at = question.find("%d"); at != std::string::npos)
+        question.replace(at, 2, std::to_string(count));
+    return question;
 }
 
 void ListOperations::ClearAll()
 {
     const ListUpdate update(m_window, [this] { return RemovalStates(); });
+    m_changedSinceLoad = m_changedSinceLoad || !m_list.Empty();
     m_list.Clear();
 }
 
 void ListOperations::ClearNonExisting()
 {
     const ListUpdate update(m_window, [this] { return RemovalStates(); });
+    const std::size_t before = m_list.Count();
     m_list.RemoveIf([](const ListEntry& entry) { return !platform::IsRegularFile(entry.Info.FullPath); });
+    m_changedSinceLoad = m_changedSinceLoad || m_list.Count() != before;
 }
 
 void ListOperations::DeleteCurrentWallpaper(const std::string& currentWallpaperFile)
@@ -140,6 +179,7 @@ void ListOperations::DeleteCurrentWallpaper(const std::string& currentWallpaperF
     for (const auto& entry : m_list.Entries()) {
         if (platform::EqualsIgnoringAsciiCase(entry.Info.FullPath, currentWallpaperFile)) {
             m_list.Remove(entry.Id());
+            m_changedSinceLoad = true;
             break;
         }
     }
@@ -154,7 +194,10 @@ void ListOperations::LoadList(const std::string& path, MainSettingsStore& settin
         return ListCommandStates{count, count > 0 && m_list.SelectedCount() >= 1, {}, count > 0};
     });
     m_lastLoadIncomplete = true;
-    if (!platform::FileExists(path)) {
+    m_changedSinceLoad = false;
+    // A name that holds no readable file (a looping or dangling link) is
+    // opened all the same, so its error is shown.
+    if (!NameTaken(path)) {
         m_list.Clear();
         return;
     }
@@ -165,15 +208,26 @@ void ListOperations::LoadList(const std::string& path, MainSettingsStore& settin
         m_list.ReplaceWith(std::move(loaded));
         settings.SetSaveImage(saveImage);
     };
+    std::size_t damaged = 0;
     try {
-        LoadListFile(path, loaded, saveImage);
+        damaged = LoadListFile(path, loaded, saveImage);
+    } catch (const std::bad_alloc&) {
+        // Entries are read while bytes remain, so only a file far larger
+        // than any real list gets here. What was read goes first, to give
+        // the memory back; the file stays unread and is never saved over.
+        {
+            const WallpaperList dropped(std::move(loaded));
+        }
+        m_list.Clear();
+        throw ListFileError("Not enough memory to load the list \"" + path + "\".");
     } catch (const std::exception&) {
         handOver();
         throw;
     }
     handOver();
     Settings::Write(m_settings, Settings::List, path);
-    m_lastLoadIncomplete = false;
+    // Damaged entries are listed with what was whole; the file keeps the rest of their bytes.
+    m_lastLoadIncomplete = damaged > 0;
 }
 
 void ListOperations::SaveList(const std::string& path, const MainSettings& settings)
@@ -181,7 +235,14 @@ void ListOperations::SaveList(const std::string& path, const MainSettings& setti
     struct CaptionRestore {
         ListWindow& window;
         std::string caption;
-        ~CaptionRestore() { window.SetCaption(caption); }
+        ~CaptionRestore()
+        {
+            try {
+                window.SetCaption(caption);
+            } catch (...) {
+                // Never out of a destructor; the countdown sets the caption again.
+            }
+        }
     } restore{m_window, m_window.Caption()};
     m_window.SetCaption(m_text.TranslateText("Saving FileList...", kMainForm));
 
@@ -192,22 +253,64 @@ void ListOperations::SaveList(const std::string& path, const MainSettings& setti
         const std::uint16_t newRowHeight = settings.ShowImages ? 85 : 17;
         WriteListFile(path, m_list, ListFileWriteOptions{settings.SaveImage, newRowHeight});
     } catch (const platform::FileWriteError&) {
-        Settings::Write(m_settings, Settings::List, "");
-        return;
+        // Taken first: the writer's clean-up succeeded and left errno alone.
+        const int reason = errno;
+        platform::IniBatch batch;
+        Settings::Write(batch, Settings::List, "");
+        Settings::Write(batch, Settings::StoredList, path);
+        m_settings.Write(batch);
+        throw ListSaveError("Unable to write to " + path + (reason != 0 ? " (" + std::string(std::strerror(reason)) + ")" : ""));
     }
     Settings::Write(m_settings, Settings::List, path);
     m_lastLoadIncomplete = false;
+    m_changedSinceLoad = false;
 }
 
-void ListOperations::SaveListOnClose(const MainSettings& settings)
+std::string ListOperations::ListPathAtStart() const
 {
-    const std::string path = m_settings.ReadString(Settings::List.section, Settings::List.name,
+    const std::string listed = m_settings.ReadString(Settings::List.section, Settings::List.name,
         Settings::ListPathDefault(m_systemFolder));
-    if (m_lastLoadIncomplete && platform::FileExists(path)) {
+    if (!listed.empty())
+        return listed;
+    return Settings::Read(m_settings, Settings::StoredList, Settings::Reader::Main);
+}
+
+bool ListOperations::SaveReplacesUnreadList(const std::string& path) const
+{
+    return m_lastLoadIncomplete && NameTaken(path);
+}
+
+std::string ListOperations::CloseTarget() const
+{
+    return m_settings.ReadString(Settings::List.section, Settings::List.name, Settings::ListPathDefault(m_systemFolder));
+}
+
+ListOperations::CloseSave ListOperations::SaveListOnClose(const MainSettings& settings)
+{
+    if (m_lastLoadIncomplete && NameTaken(CloseTarget())) {
         // The stored list was never read in full: keep it rather than write
         // what is in memory over it.
         Settings::Write(m_settings, Settings::CurrIndex, settings.CurrIndex);
-        return;
+        return m_changedSinceLoad ? CloseSave::AskWhere : CloseSave::KeptStored;
     }
-    SaveList(path, settings);
+    SaveList(CloseTarget(), settings);
+    return CloseSave::Saved;
+}
+
+std::string ListOperations::SaveListAside(const MainSettings& settings)
+{
+    const std::string target = CloseTarget();
+    std::string folder(platform::FolderPart(target));
+    if (folder.empty())
+        folder = m_systemFolder;
+    std::string stem(platform::NamePart(target));
+    if (const auto dot = stem.rfind('.'); dot != std::string::npos && dot > 0)
+        stem.resize(dot);
+    if (stem.empty())
+        stem = std::string(Settings::kDefaultListName.substr(0, Settings::kDefaultListName.rfind('.')));
+    std::string aside = folder + stem + " (unsaved).vrl";
+    for (int n = 2; NameTaken(aside); ++n)
+        aside = folder + stem + " (unsaved " + std::to_string(n) + ").vrl";
+    SaveList(aside, settings);
+    return aside;
 }

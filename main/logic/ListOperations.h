@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,12 @@ struct ListCommandStates {
     std::optional<bool> ClearNonExistingEnabled; // actClearNonExisting1
     std::optional<bool> CycleEnabled;            // btnCycle1
     friend bool operator==(const ListCommandStates&, const ListCommandStates&) = default;
+};
+
+// A list file that could not be written; the message names the file and the reason.
+class ListSaveError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 class ListWindow {
@@ -56,6 +63,9 @@ public:
     std::vector<std::string> AddFolder(const std::string& folder);
 
     void DeleteSelected();
+    // The question Clear All asks first, naming the count; empty when the
+    // list is empty (nothing to lose, nothing to ask).
+    std::string ClearAllQuestion() const;
     void ClearAll();
     void ClearNonExisting();
     // Removes the first entry whose FullPath is the current wallpaper file
@@ -63,28 +73,48 @@ public:
     void DeleteCurrentWallpaper(const std::string& currentWallpaperFile);
 
     // The list half of LoadSettingsAndList: clears the list and reads the
-    // file when it exists ("List" = path on success). Sets SaveImage to the
+    // file when the name exists ("List" = path on success; a looping or
+    // dangling link fails as a file that cannot be opened). Sets SaveImage to the
     // file's thumbnail flag. Rethrows ListFileError after showing the count,
     // with the list as far as it was read.
     void LoadList(const std::string& path, MainSettingsStore& settings);
 
     // Writes "CurrIndex", then the list file when the path's folder exists
-    // ("List" = path; "" when the write failed). The caption shows
-    // "Saving FileList..." meanwhile.
+    // ("List" = path). The caption shows "Saving FileList..." meanwhile. A
+    // failed write leaves the old file, empties "List" (so hiding the window
+    // asks to save), records the path as "StoredList" and throws ListSaveError.
     void SaveList(const std::string& path, const MainSettings& settings);
-    // The close request's save: to "List", or to Files.vrl in the System
-    // folder when there is no "List" key. When the last load did not read the
-    // file in full (it failed, or named a missing file), an existing list file
-    // is not written over; CurrIndex is still saved.
-    void SaveListOnClose(const MainSettings& settings);
+    // The list file start-up loads: "List" (default Files.vrl in the System
+    // folder); while a failed save has emptied it, the file that save left in place.
+    std::string ListPathAtStart() const;
+    // Whether saving to `path` would replace a file with a list that does not
+    // stand for a stored one (the last load failed or found no file): the
+    // user is asked first, and the default answer keeps the file.
+    bool SaveReplacesUnreadList(const std::string& path) const;
+    // What the close request's save did.
+    enum class CloseSave {
+        Saved, // to "List", or to Files.vrl in the System folder without a "List" key
+        KeptStored, // the last load did not read that file in full: it stays as it was
+        AskWhere, // as KeptStored, but the list was changed since: the user picks a file
+    };
+    // CurrIndex is written in every case.
+    CloseSave SaveListOnClose(const MainSettings& settings);
+    // For an end that cannot ask (a termination signal, the session ending):
+    // saves the list beside the file it could not replace, under a free name
+    // ("Files (unsaved).vrl", then "Files (unsaved 2).vrl", ...). Returns that path.
+    std::string SaveListAside(const MainSettings& settings);
 
-    // True after a load that failed or found no file, until a load or a save
+    // True after a load that failed, found no file or met damaged entries, until a load or a save
     // of the list succeeds: the list in memory does not stand for a stored list.
     bool LastLoadIncomplete() const { return m_lastLoadIncomplete; }
+    // Entries were added or removed since the last load or save.
+    bool ChangedSinceLoad() const { return m_changedSinceLoad; }
+    // Loading another list would drop entries stored nowhere: the user is asked first.
+    bool LoadDropsUnsavedChanges() const { return m_changedSinceLoad && !m_list.Empty(); }
 
 private:
     ListCommandStates RemovalStates() const;
-    void FinishRemoval();
+    std::string CloseTarget() const;
 
     WallpaperList& m_list;
     ListWindow& m_window;
@@ -92,4 +122,5 @@ private:
     const TextLookup& m_text;
     std::string m_systemFolder;
     bool m_lastLoadIncomplete = false;
+    bool m_changedSinceLoad = false;
 };

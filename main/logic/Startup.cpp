@@ -98,8 +98,19 @@ void StartupSession::HeartbeatTick()
     if (m_shutDown)
         return;
     if (m_heartbeatCounter >= Startup::kTicksPerHeartbeat) {
-        if (!Settings::Read(m_settings, Settings::DisableStartupCheck, Reader::Main))
-            WriteTickCount();
+        if (!Settings::Read(m_settings, Settings::DisableStartupCheck, Reader::Main)) {
+            try {
+                WriteTickCount();
+            } catch (const platform::IniWriteError&) {
+                // The counter stays due, so the next tick tries again. One
+                // report per run: a box every few seconds would make the
+                // program unusable until the disk has room again.
+                if (m_heartbeatFailureReported)
+                    return;
+                m_heartbeatFailureReported = true;
+                throw;
+            }
+        }
         m_heartbeatCounter = 0;
     }
     ++m_heartbeatCounter;

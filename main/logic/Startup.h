@@ -88,7 +88,9 @@ public:
     void WriteTickCount();
     // One tick of the heartbeat timer: on every fifth tick, the first one
     // included, writes the tick count unless Settings.ini holds
-    // DisableStartupCheck = true. Nothing after ShutDown.
+    // DisableStartupCheck = true. Nothing after ShutDown. A failed write is
+    // tried again on the next tick; only the first failure of the run throws
+    // (platform::IniWriteError).
     void HeartbeatTick();
     // The shutdown writes, "Value" = 0 and "ClosedCorrectly" = 1, made only
     // while "Handle" is still this instance's own: a newer instance that has
@@ -107,6 +109,7 @@ private:
     bool m_claimed = false;
     int m_ownHandle = 0;
     int m_heartbeatCounter = Startup::kTicksPerHeartbeat;
+    bool m_heartbeatFailureReported = false;
     bool m_shutDown = false;
 };
 

@@ -2,8 +2,25 @@
 
 #include <QMessageBox>
 
+#include <cstdio>
+
+namespace {
+
+bool toStandardError = false;
+
+} // namespace
+
+void SendErrorBoxesToStandardError()
+{
+    toStandardError = true;
+}
+
 void ShowErrorBox(const QString& message)
 {
+    if (toStandardError) {
+        std::fprintf(stderr, "Vistrello: %s\n", message.toLocal8Bit().constData());
+        return;
+    }
     static bool showing = false;
     if (showing)
         return;

@@ -16,6 +16,10 @@
 // timer cannot stack boxes.
 void ShowErrorBox(const QString& message);
 
+// From now on ShowErrorBox writes its message to standard error: the
+// program is ending on a termination signal and a box would hold it up.
+void SendErrorBoxesToStandardError();
+
 // Runs `work`; a std::exception it throws is shown in the error box.
 void RunGuarded(const std::function<void()>& work);
 

@@ -213,7 +213,8 @@ void TfrmMain1::CreateDialogs()
     dlgOpen1 = new QFileDialog(this, QStringLiteral("Load a Vistrello List"), QString(), filter);
     dlgOpen1->setObjectName(QStringLiteral("dlgOpen1"));
     dlgOpen1->setAcceptMode(QFileDialog::AcceptOpen);
-    dlgOpen1->setFileMode(QFileDialog::AnyFile);
+    // A mistyped name is refused in the dialog rather than loaded as an empty list.
+    dlgOpen1->setFileMode(QFileDialog::ExistingFile);
     dlgOpen1->setDefaultSuffix(QStringLiteral("vrl"));
 }
 
@@ -268,14 +269,14 @@ void TfrmMain1::ConnectCommands()
     // Ending the desktop session or a termination signal ends the program
     // through quit: the list is saved as on a real close first.
     ConnectGuarded(qApp, &QCoreApplication::aboutToQuit, this, &TfrmMain1::ApplicationEnding);
-    ConnectGuarded(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { SaveListForClose(); });
+    ConnectGuarded(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { SaveListForClose(CloseKind::Unattended); });
 }
 
 void TfrmMain1::FormCreate(bool configureRequest)
 {
     tmrDefiniteDate1->start();
     const bool closeImmediately = m_settings.ReadCreationSettings();
-    LoadSettingsAndList(ListKeyOrDefault());
+    LoadSettingsAndList(m_listOperations.ListPathAtStart());
     m_engine.WindowCreated();
     SettleCloseImmediatelyMarker(m_systemFolder, m_settingsFile);
 
@@ -375,10 +376,17 @@ void TfrmMain1::FormHide()
     m_commands->SetWindowShown(false);
 }
 
-void TfrmMain1::SaveListForClose()
+void TfrmMain1::SaveListForClose(CloseKind kind)
 {
     // Shown, and the close goes on: a failing save must not keep the program from ending.
-    RunGuarded([this] { m_listOperations.SaveListOnClose(m_settings.Values()); });
+    RunGuarded([this, kind] {
+        if (m_listOperations.SaveListOnClose(m_settings.Values()) != ListOperations::CloseSave::AskWhere)
+            return;
+        if (kind == CloseKind::Attended)
+            actSave1Execute();
+        else
+            m_listOperations.SaveListAside(m_settings.Values());
+    });
 }
 
 void TfrmMain1::DeleteWallPaperBmp()
@@ -392,7 +400,7 @@ void TfrmMain1::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    SaveListForClose();
+    SaveListForClose(CloseKind::Attended);
     const bool ctrl = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
     if (m_reallyClose || ctrl) {
         m_ended = true;
@@ -420,7 +428,7 @@ void TfrmMain1::ApplicationEnding()
     if (m_ended)
         return;
     m_ended = true;
-    SaveListForClose();
+    SaveListForClose(CloseKind::Unattended);
     DeleteWallPaperBmp();
     m_tray->SetVisible(false);
 }
@@ -641,6 +649,11 @@ void TfrmMain1::actDelete1Execute()
 
 void TfrmMain1::miClear1Click()
 {
+    if (const std::string question = m_listOperations.ClearAllQuestion(); !question.empty()
+        && QMessageBox::question(this, QApplication::applicationName(), QString::fromStdString(question),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes)
+        return;
     m_listOperations.ClearAll();
     m_engine.EntriesRemoved();
 }
@@ -667,6 +680,14 @@ void TfrmMain1::actSave1Execute()
     const QString chosen = dlgSave1->selectedFiles().front();
     // The dialog keeps the name chosen last for the rest of the run.
     dlgSave1->selectFile(chosen);
+    if (m_listOperations.SaveReplacesUnreadList(ToPath(chosen))) {
+        const QString question = QString::fromStdString(m_text.TranslateText(
+            "%1 already exists, and the list shown was not read from it in full. Replace it?", kMainForm));
+        if (QMessageBox::question(this, QApplication::applicationName(), question.arg(chosen),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes)
+            return;
+    }
     m_listOperations.SaveList(ToPath(chosen), m_settings.Values());
 }
 
@@ -677,6 +698,14 @@ void TfrmMain1::actLoad1Execute()
         return;
     const QString chosen = dlgOpen1->selectedFiles().front();
     dlgOpen1->selectFile(chosen);
+    if (m_listOperations.LoadDropsUnsavedChanges()) {
+        const QString question = QString::fromStdString(m_text.TranslateText(
+            "The list has changes that are not saved. Replace it with %1?", kMainForm));
+        if (QMessageBox::question(this, QApplication::applicationName(), question.arg(chosen),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes)
+            return;
+    }
     try {
         LoadSettingsAndList(ToPath(chosen));
     } catch (const ListFileError& error) {

@@ -142,7 +142,11 @@ private:
     std::string ListKeyOrDefault() const;
     void AddedFiles(const std::vector<std::string>& added);
     // The list saved to where "List" names, as every close request does.
-    void SaveListForClose();
+    // A list changed after a load that did not read its file in full goes
+    // where the user picks in the save dialog, or, when nobody can be asked
+    // (`Unattended`), beside that file.
+    enum class CloseKind { Attended, Unattended };
+    void SaveListForClose(CloseKind kind);
     void DeleteWallPaperBmp();
     PopupFacts PopupFactsNow() const;
     void OpenPreferences(PreferencesPage page);

@@ -42,6 +42,7 @@ struct Loaded {
     WallpaperList list;
     bool flag = true;
     std::string error; // empty: loaded
+    std::size_t damaged = 0;
 };
 
 Loaded LoadBytes(std::string_view bytes, bool flagBefore = true)
@@ -52,7 +53,7 @@ Loaded LoadBytes(std::string_view bytes, bool flagBefore = true)
     out.flag = flagBefore;
     out.list.Append(TListItemInfo{"old", "/old", {}}); // must be gone afterwards
     try {
-        LoadListFile(path, out.list, out.flag);
+        out.damaged = LoadListFile(path, out.list, out.flag);
     } catch (const ListFileError& e) {
         out.error = e.what();
     }
@@ -197,14 +198,14 @@ TEST(ListFile, OpenFailuresNameTheExpandedPath)
     EXPECT_THROW(LoadListFile(fifo, list, flag), ListFileError);
 }
 
-TEST(ListFile, DamagedEntryDataKeepsWhatWasComplete)
+TEST(ListFile, DamagedEntryDataKeepsWhatWasCompleteAndIsCounted)
 {
     const std::string jpegLike = std::string("not a jpeg at all");
     struct Row {
         const char* what;
         std::string data;
         std::string fileName, fullPath;
-        bool flag;
+        bool damaged;
     } rows[] = {
         {"negative name length", U32(0xFFFFFFFF) + "abc", "", "", true},
         {"huge name length", U32(0x7FFFFFFF) + "abc", "", "", true},
@@ -212,7 +213,8 @@ TEST(ListFile, DamagedEntryDataKeepsWhatWasComplete)
         {"flag missing", Str("n.jpg") + Str("/n.jpg"), "n.jpg", "/n.jpg", true},
         {"thumbnail size negative", Str("n.jpg") + Str("/n.jpg") + "\x01" + U32(0xFFFFFF00), "n.jpg", "/n.jpg", true},
         {"thumbnail size past the chunk", Str("n.jpg") + Str("/n.jpg") + "\x01" + U32(1 << 30) + "xx", "n.jpg", "/n.jpg", true},
-        {"thumbnail not a JPEG", Str("n.jpg") + Str("/n.jpg") + "\x01" + Str(jpegLike), "n.jpg", "/n.jpg", true},
+        {"no entry data at all", "", "", "", true},
+        {"thumbnail not a JPEG", Str("n.jpg") + Str("/n.jpg") + "\x01" + Str(jpegLike), "n.jpg", "/n.jpg", false},
         {"flag zero", Str("n.jpg") + Str("/n.jpg") + std::string(1, '\0'), "n.jpg", "/n.jpg", false},
     };
     for (const auto& r : rows) {
@@ -226,6 +228,7 @@ TEST(ListFile, DamagedEntryDataKeepsWhatWasComplete)
         EXPECT_EQ(loaded.list.At(1).Info.FullPath, "/a.jpg") << r.what;
         // The last entry read carries flag 0.
         EXPECT_FALSE(loaded.flag) << r.what;
+        EXPECT_EQ(loaded.damaged, r.damaged ? 1u : 0u) << r.what;
     }
 }
 

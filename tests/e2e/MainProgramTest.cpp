@@ -131,4 +131,31 @@ TEST_F(MainProgram, CloseImmediatelyCyclesOnceOffersTheSaveDialogAndEnds)
     EXPECT_EQ(testsupport::ReadFile(m_system + "Files.vrl"), listBytes);
 }
 
+TEST_F(MainProgram, ASigtermEndsTheStartupErrorBoxesAndTheProgramInOrder)
+{
+    // The list error box at start: the program would run on after it.
+    testsupport::WriteFile(m_system + "Files.vrl", "this is no list file");
+    pid_t program = Start();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return m_x.CountMappedWindows("Vistrello") == 1; }, 30s));
+    ASSERT_EQ(::kill(program, SIGTERM), 0);
+    std::optional<int> exitCode = testsupport::WaitForExit(program, 5s);
+    if (!exitCode)
+        testsupport::StopProcess(program);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(Startup().ReadString("StartUp", "ClosedCorrectly", "?"), "1");
+    EXPECT_EQ(testsupport::ReadFile(m_system + "Files.vrl"), "this is no list file");
+
+    // The fatal box of a Settings.ini that is a folder.
+    std::filesystem::remove(m_system + "Settings.ini");
+    std::filesystem::create_directory(m_system + "Settings.ini");
+    program = Start();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return m_x.CountMappedWindows("Vistrello") == 1; }, 30s));
+    ASSERT_EQ(::kill(program, SIGTERM), 0);
+    exitCode = testsupport::WaitForExit(program, 5s);
+    if (!exitCode)
+        testsupport::StopProcess(program);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(Startup().ReadString("StartUp", "Value", "?"), "0");
+}
+
 } // namespace

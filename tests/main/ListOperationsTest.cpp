@@ -11,7 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <cstdlib>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -170,6 +175,37 @@ TEST_F(ListOperationsTest, DeleteSelectedAndClearAll)
     EXPECT_EQ(window.updatesOpen, 0);
 }
 
+TEST_F(ListOperationsTest, ClearAllAndLoadAskOnlyWhenEntriesWouldBeLost)
+{
+    EXPECT_EQ(ops.ClearAllQuestion(), "");
+    Add({"/p/a.jpg"});
+    EXPECT_EQ(ops.ClearAllQuestion(), "Remove the 1 entry from the list? The picture file stays on disk.");
+    Add({"/p/b.jpg", "/p/c.jpg"});
+    EXPECT_EQ(ops.ClearAllQuestion(), "Remove all 3 entries from the list? The picture files stay on disk.");
+
+    const std::string path = system + "Files.vrl";
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+        bool asks;
+    } cases[] = {
+        {"just saved", [] {}, false},
+        {"added", [&] { Add({"/p/d.jpg"}); }, true},
+        {"adding what is listed", [&] { Add({"/P/A.JPG"}); }, false},
+        {"removed", [&] { list.At(0).SetSelected(true); ops.DeleteSelected(); }, true},
+        {"cleared: nothing left to lose", [&] { ops.ClearAll(); }, false},
+    };
+    for (const auto& c : cases) {
+        list.Clear();
+        Add({"/p/a.jpg", "/p/b.jpg"});
+        ops.SaveList(path, settings);
+        c.edit();
+        EXPECT_EQ(ops.LoadDropsUnsavedChanges(), c.asks) << c.what;
+        ops.LoadList(path, store);
+        EXPECT_FALSE(ops.LoadDropsUnsavedChanges()) << c.what;
+    }
+}
+
 TEST_F(ListOperationsTest, ClearNonExistingRemovesNeighbouringMissingFiles)
 {
     const std::string folder = MakeFolder("pics");
@@ -220,7 +256,7 @@ TEST_F(ListOperationsTest, SaveListWritesIndexFileAndListKey)
     }
 }
 
-TEST_F(ListOperationsTest, FailedSaveEmptiesListKeyAndKeepsTheOldFile)
+TEST_F(ListOperationsTest, FailedSaveReportsFileAndReasonAndKeepsTheOldFileReachable)
 {
     const std::string folder = MakeFolder("locked");
     const std::string path = folder + "Files.vrl";
@@ -228,14 +264,43 @@ TEST_F(ListOperationsTest, FailedSaveEmptiesListKeyAndKeepsTheOldFile)
     ini.WriteString("Options", "List", path);
     Add({"/p/a.jpg"});
     ::chmod(folder.c_str(), 0555);
+    std::string message;
     {
         const testsupport::ScopedFilePermissionsEnforced enforced;
-        ops.SaveList(path, settings);
+        try {
+            ops.SaveList(path, settings);
+        } catch (const ListSaveError& error) {
+            message = error.what();
+        }
     }
     ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(message, "Unable to write to " + path + " (Permission denied)");
     EXPECT_EQ(ListKey(), "");
     EXPECT_EQ(ReadFile(path), "previous list");
     EXPECT_EQ(window.caption, "Vistrello");
+    EXPECT_EQ(ops.ListPathAtStart(), path) << "the next start loads the list the failed save left in place";
+
+    // A later save that works makes "List" lead again.
+    ops.SaveList(system + "Other.vrl", settings);
+    EXPECT_EQ(ops.ListPathAtStart(), system + "Other.vrl");
+}
+
+TEST_F(ListOperationsTest, OnlyAListReadInFullReplacesAnExistingFileWithoutAsking)
+{
+    const std::string stored = system + "Files.vrl";
+    const std::string fresh = system + "New.vrl";
+    WriteFile(stored, "no list file");
+    EXPECT_THROW(ops.LoadList(stored, store), ListFileError);
+    EXPECT_TRUE(ops.SaveReplacesUnreadList(stored));
+    EXPECT_FALSE(ops.SaveReplacesUnreadList(fresh)) << "a new file replaces nothing";
+
+    ops.LoadList(system + "typo.vrl", store);
+    EXPECT_TRUE(ops.SaveReplacesUnreadList(stored)) << "an empty list from a mistyped name";
+
+    Add({"/p/a.jpg"});
+    ops.SaveList(fresh, settings);
+    ops.LoadList(fresh, store);
+    EXPECT_FALSE(ops.SaveReplacesUnreadList(stored));
 }
 
 TEST_F(ListOperationsTest, LoadListReadsFileAndSaveImageFollowsItsFlag)
@@ -261,37 +326,155 @@ TEST_F(ListOperationsTest, LoadListReadsFileAndSaveImageFollowsItsFlag)
     EXPECT_EQ(window.updatesOpen, 0);
 }
 
-TEST_F(ListOperationsTest, CloseNeverSavesOverAListThatWasNotRead)
+TEST_F(ListOperationsTest, CloseNeverSavesOverAListThatWasNotReadAndAsksWhereForEdits)
 {
+    using CloseSave = ListOperations::CloseSave;
     const std::string stored = system + "Files.vrl";
     WriteFile(stored, std::string("\x45\x20\x56\x00\x54\x00\x07\x00\x20\x00\x46\x20", 12)); // a later version
     ini.WriteString("Options", "List", stored);
     EXPECT_THROW(ops.LoadList(stored, store), ListFileError);
     EXPECT_EQ(window.updatesOpen, 0);
     EXPECT_TRUE(ops.LastLoadIncomplete());
-    Add({"/p/new.jpg"});
     settings.CurrIndex = 3;
-    ops.SaveListOnClose(settings);
-    EXPECT_EQ(ReadFile(stored).size(), 12u) << "the stored list was written over";
+    EXPECT_EQ(ops.SaveListOnClose(settings), CloseSave::KeptStored);
     EXPECT_EQ(ini.ReadString("Options", "CurrIndex", ""), "3");
 
+    // Edits after such a load are not the stored list either, but must not be lost.
+    Add({"/p/new.jpg"});
+    EXPECT_TRUE(ops.ChangedSinceLoad());
+    EXPECT_EQ(ops.SaveListOnClose(settings), CloseSave::AskWhere);
+    EXPECT_EQ(ReadFile(stored).size(), 12u) << "the stored list was written over";
+
     // The same after loading a file that does not exist while "List" names
-    // the stored one.
+    // the stored one; a removal counts as an edit too.
+    ops.LoadList(system + "typo.vrl", store);
+    EXPECT_EQ(ops.SaveListOnClose(settings), CloseSave::KeptStored);
+    Add({"/p/x.jpg", "/p/y.jpg"});
+    ops.SaveList(system + "elsewhere.vrl", settings);
+    ini.WriteString("Options", "List", stored);
     ops.LoadList(system + "typo.vrl", store);
     Add({"/p/x.jpg"});
-    ops.SaveListOnClose(settings);
+    list.At(0).SetSelected(true);
+    ops.DeleteSelected();
+    EXPECT_EQ(ops.SaveListOnClose(settings), CloseSave::AskWhere);
+    EXPECT_EQ(ReadFile(stored).size(), 12u);
+
+    // Nobody to ask: the list goes beside the stored one, under a free name.
+    Add({"/p/z.jpg"});
+    EXPECT_EQ(ops.SaveListAside(settings), system + "Files (unsaved).vrl");
+    WriteFile(system + "Files (unsaved 2).vrl", "taken");
+    ini.WriteString("Options", "List", stored);
+    EXPECT_EQ(ops.SaveListAside(settings), system + "Files (unsaved 3).vrl");
+    EXPECT_EQ(ListKey(), system + "Files (unsaved 3).vrl");
     EXPECT_EQ(ReadFile(stored).size(), 12u);
 
     // An explicit save is the user's choice; afterwards closing saves again.
     ops.SaveList(stored, settings);
     EXPECT_FALSE(ops.LastLoadIncomplete());
     Add({"/p/y.jpg"});
-    ops.SaveListOnClose(settings);
+    EXPECT_EQ(ops.SaveListOnClose(settings), CloseSave::Saved);
     bool flag = false;
     WallpaperList reread;
     LoadListFile(stored, reread, flag);
     EXPECT_EQ(reread.Count(), 2u);
 }
+
+TEST_F(ListOperationsTest, DamagedEntriesAndLinksThatLeadNowhereCountAsNotReadInFull)
+{
+    using CloseSave = ListOperations::CloseSave;
+    settings.CurrIndex = 1;
+    // A whole list with one entry whose data was cut short: the entry is
+    // listed with what was whole, the file keeps its bytes.
+    Add({"/p/a.jpg", "/p/b.jpg"});
+    const std::string stored = system + "Files.vrl";
+    ops.SaveList(stored, settings);
+    std::string bytes = ReadFile(stored);
+    const auto pathAt = bytes.find("/p/a.jpg");
+    ASSERT_NE(pathAt, std::string::npos);
+    bytes[pathAt - 4] = '\x7f'; // the path's length runs past its chunk
+    WriteFile(stored, bytes);
+    ops.LoadList(stored, store);
+    EXPECT_EQ(list.Count(), 2u);
+    EXPECT_TRUE(ops.LastLoadIncomplete());
+    EXPECT_EQ(ops.SaveListOnClose(settings), CloseSave::KeptStored);
+    EXPECT_EQ(ReadFile(stored), bytes);
+
+    // A link loop and a dangling link given as the list: their error is
+    // shown, and the links stay as the user made them.
+    const std::string loop = system + "loop.vrl";
+    const std::string dangling = system + "dangling.vrl";
+    std::filesystem::create_symlink(loop, loop);
+    std::filesystem::create_symlink(system + "unmounted/Files.vrl", dangling);
+    for (const std::string& link : {loop, dangling}) {
+        ini.WriteString("Options", "List", link);
+        EXPECT_THROW(ops.LoadList(link, store), ListFileError) << link;
+        Add({"/p/c.jpg"});
+        EXPECT_EQ(ops.SaveListOnClose(settings), CloseSave::AskWhere) << link;
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << link;
+    }
+}
+
+TEST_F(ListOperationsTest, AWindowFailingUnderAFailedLoadEndsNothingButTheLoad)
+{
+    struct FailingWindow : RecordingWindow {
+        void ApplyListCommandStates(const ListCommandStates&) override { throw std::bad_alloc(); }
+    } failing;
+    ListOperations failingOps{list, failing, ini, text, system};
+    const std::string stored = system + "Files.vrl";
+    WriteFile(stored, "no list file");
+    // The states fail while the load's error unwinds: that must not end the program.
+    EXPECT_THROW(failingOps.LoadList(stored, store), ListFileError);
+    EXPECT_EQ(failing.updatesOpen, 0) << "redrawing resumes all the same";
+}
+
+// AddressSanitizer reserves terabytes of shadow memory: an address-space
+// limit cannot stand for a full memory there.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VISTRELLO_ASAN 1
+#endif
+#endif
+#if !defined(__SANITIZE_ADDRESS__) && !defined(VISTRELLO_ASAN)
+TEST_F(ListOperationsTest, AListTooLargeForMemoryFailsToLoadAndIsNeverSavedOver)
+{
+    // Millions of empty entries behind a count of four billion.
+    const std::string stored = system + "Files.vrl";
+    std::string bytes("\x45\x20\x56\x00\x54\x00\x02\x00\x20\x00\x46\x20\xff\xff\xff\xff", 16);
+    const std::string emptyNode("\x01\x00\x00\x00\x00\x00\x00\x00", 8);
+    for (int i = 0; i < 3'000'000; ++i)
+        bytes += emptyNode;
+    WriteFile(stored, bytes);
+    ini.WriteString("Options", "List", stored);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Room for the program and a small list, not for these entries.
+        rlimit limit{};
+        ::getrlimit(RLIMIT_AS, &limit);
+        std::string status = ReadFile("/proc/self/status");
+        const auto at = status.find("VmSize:");
+        const rlim_t used = std::stoull(status.substr(at + 7)) * 1024;
+        limit.rlim_cur = used + (96u << 20);
+        ::setrlimit(RLIMIT_AS, &limit);
+        int code = 3;
+        try {
+            ops.LoadList(stored, store);
+        } catch (const ListFileError&) {
+            code = list.Empty() ? 0 : 4;
+        } catch (...) {
+            code = 2;
+        }
+        ops.SaveListOnClose(settings);
+        std::_Exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFile(stored).size(), bytes.size());
+}
+#endif
 
 TEST_F(ListOperationsTest, FreshInstallSavesToFilesVrlInTheSystemFolder)
 {

@@ -205,6 +205,33 @@ TEST(Startup, AnUnwritableSystemFolderFailsTheClaimWithTheWriteError)
     }
 }
 
+TEST(Startup, AFailingHeartbeatIsReportedOnceAndRetriedSilently)
+{
+    const std::string folder = testsupport::MakeFolder("System");
+    FakeClock clock {1000};
+    StartupSession session(folder, clock.Clock());
+    ASSERT_EQ(session.Handshake(false, 1), HandshakeOutcome::Claimed);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    int reported = 0;
+    {
+        const testsupport::ScopedFilePermissionsEnforced enforced;
+        for (int i = 0; i < 12; ++i) {
+            clock.now += 1000;
+            try {
+                session.HeartbeatTick();
+            } catch (const platform::IniWriteError&) {
+                ++reported;
+            }
+        }
+    }
+    EXPECT_EQ(reported, 1);
+    // Space is back: the very next tick writes.
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    clock.now = 20000;
+    session.HeartbeatTick();
+    EXPECT_EQ(platform::IniFile(StartupFile(folder)).ReadString("StartUp", "TickCount", ""), "20000");
+}
+
 TEST(Startup, SystemFolderAndRegistryValues)
 {
     // Installed where no System folder sits beside it: the per-user one, created.

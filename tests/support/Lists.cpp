@@ -12,4 +12,19 @@ void WriteListOf(const std::string& listPath, const std::vector<std::string>& pi
     WriteListFile(listPath, list, ListFileWriteOptions{.SaveImage = false});
 }
 
+std::vector<std::string> ReadList(const std::string& listPath)
+{
+    WallpaperList list;
+    bool thumbnailFlag = false;
+    try {
+        LoadListFile(listPath, list, thumbnailFlag);
+    } catch (const ListFileError&) {
+        return {};
+    }
+    std::vector<std::string> paths;
+    for (const auto& entry : list.Entries())
+        paths.push_back(entry.Info.FullPath);
+    return paths;
+}
+
 } // namespace testsupport

@@ -9,4 +9,7 @@ namespace testsupport {
 // it without thumbnails.
 void WriteListOf(const std::string& listPath, const std::vector<std::string>& pictures);
 
+// The full paths a list file names, in order; empty when it cannot be read.
+std::vector<std::string> ReadList(const std::string& listPath);
+
 } // namespace testsupport

@@ -17,4 +17,19 @@ private:
     bool m_changed = false;
 };
 
+// A full disk for writes that grow a file past `bytes`: while one lives, such
+// a write fails with EFBIG ("File too large") instead of raising SIGXFSZ.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(unsigned long long bytes);
+    ~ScopedFileSizeLimit();
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+    unsigned long long m_savedCurrent = 0;
+    unsigned long long m_savedMaximum = 0;
+    void (*m_savedHandler)(int) = nullptr;
+};
+
 } // namespace testsupport

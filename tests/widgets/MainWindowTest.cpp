@@ -249,11 +249,16 @@ TEST_F(MainWindowTest, HidingAfterAFailedSaveAsksToSaveTheList)
     const std::string readOnly = testsupport::MakeFolder("read-only");
     ::chmod(readOnly.c_str(), 0555);
     const std::string blockedFile = readOnly + "Files.vrl";
+    QString error;
     testsupport::AnswerNextModal([&](QWidget* dialog) {
         auto* save = qobject_cast<QFileDialog*>(dialog);
         ASSERT_NE(save, nullptr);
         EXPECT_EQ(save->windowTitle(), Q("Save Vistrello List"));
         EXPECT_EQ(save->defaultSuffix(), Q("vrl"));
+        testsupport::AnswerNextModal([&](QWidget* box) {
+            error = qobject_cast<QMessageBox*>(box)->text();
+            ClickButton(box, QMessageBox::Ok);
+        });
         ChooseFile(save, blockedFile);
     });
     {
@@ -261,6 +266,7 @@ TEST_F(MainWindowTest, HidingAfterAFailedSaveAsksToSaveTheList)
         Command(*window, "actSave1")->trigger();
     }
     ASSERT_EQ(SettingsFile().ReadString("Options", "List", "?"), "");
+    EXPECT_EQ(error, QString::fromStdString("Unable to write to " + blockedFile + " (Permission denied)"));
 
     // No leaves "List" empty: the question comes again at the next hide.
     int questions = 0;
@@ -286,6 +292,53 @@ TEST_F(MainWindowTest, HidingAfterAFailedSaveAsksToSaveTheList)
     EXPECT_EQ(questions, 2);
     EXPECT_EQ(SettingsFile().ReadString("Options", "List", "?"), good);
     EXPECT_TRUE(platform::FileExists(good));
+}
+
+TEST_F(MainWindowTest, AStoredListSurvivesAFailedSaveAndAnUnreadListNeverReplacesItByDefault)
+{
+    WritePicturesAndList(12);
+    WriteSettings("ShowTray=0\r\nDisableCycling=1\r\n");
+    const std::string stored = m_system + "Files.vrl";
+    {
+        const auto window = Create();
+        // The close's save fails as on a full disk: Settings.ini still fits,
+        // the list file does not. Its error is shown.
+        QString error;
+        testsupport::AnswerNextModal([&](QWidget* box) {
+            error = qobject_cast<QMessageBox*>(box)->text();
+            ClickButton(box, QMessageBox::Ok);
+        });
+        const auto settingsSize = std::filesystem::file_size(SettingsPath());
+        ASSERT_GT(std::filesystem::file_size(stored), settingsSize + 200);
+        {
+            const testsupport::ScopedFileSizeLimit limit(settingsSize + 100);
+            window->ApplicationEnding();
+        }
+        EXPECT_EQ(error, QString::fromStdString("Unable to write to " + stored + " (File too large)"));
+    }
+    ASSERT_EQ(SettingsFile().ReadString("Options", "List", "?"), "");
+    {
+        const auto window = Create();
+        EXPECT_EQ(Named<QLabel>(*window, "lblFiles1")->text(), Q("12")) << "the stored list is loaded at the next start";
+    }
+
+    // A list that failed to load: saving through the dialog's proposed name
+    // asks first, and the default answer keeps the file.
+    testsupport::WriteFile(stored, "damaged");
+    auto window = std::make_unique<TfrmMain1>(m_system, m_desktop);
+    EXPECT_THROW(window->FormCreate(false), ListFileError);
+    QString question;
+    testsupport::AnswerNextModal([&](QWidget* dialog) {
+        testsupport::AnswerNextModal([&](QWidget* box) {
+            auto* messageBox = qobject_cast<QMessageBox*>(box);
+            question = messageBox->text();
+            messageBox->defaultButton()->click();
+        });
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    Command(*window, "actSave1")->trigger();
+    EXPECT_TRUE(question.startsWith(QString::fromStdString(stored + " already exists"))) << question.toStdString();
+    EXPECT_EQ(testsupport::ReadFile(stored), "damaged");
 }
 
 TEST_F(MainWindowTest, CountdownRunsInTheTitleAndTheFirstCycleComesOnTheSecondTick)
@@ -397,22 +450,64 @@ TEST_F(MainWindowTest, DoubleClickAppliesTheEntryAndMakesItCurrent)
     EXPECT_EQ(window->CurrentSettings().CurrIndex, 0) << "sequential cycling goes on from where it was";
 }
 
-TEST_F(MainWindowTest, LoadingAListFileThatDoesNotExistEmptiesTheListAndKeepsListKey)
+TEST_F(MainWindowTest, NeitherAStrayClickNorAMistypedNameEmptiesTheList)
 {
-    WritePicturesAndList(2);
+    WritePicturesAndList(3);
     WriteSettings("ShowTray=0\r\nDisableCycling=1\r\n");
     const auto window = Create();
-    ASSERT_EQ(Named<QLabel>(*window, "lblFiles1")->text(), Q("2"));
+    const auto clearAll = [&](QMessageBox::StandardButton answer) {
+        QString question;
+        testsupport::AnswerNextModal([&](QWidget* box) {
+            auto* messageBox = qobject_cast<QMessageBox*>(box);
+            question = messageBox->text();
+            EXPECT_EQ(messageBox->defaultButton(), messageBox->button(QMessageBox::No));
+            ClickButton(box, answer);
+        });
+        Command(*window, "miClear1")->trigger();
+        return question;
+    };
+    EXPECT_EQ(clearAll(QMessageBox::No), Q("Remove all 3 entries from the list? The picture files stay on disk."));
+    EXPECT_EQ(window->List().Count(), 3u);
 
+    // A name that does not exist is refused in the dialog; the list stays.
     const std::string missing = testsupport::MakeFolder("lists") + "Missing.vrl";
+    bool refused = false;
     testsupport::AnswerNextModal([&](QWidget* dialog) {
         EXPECT_EQ(dialog->windowTitle(), Q("Load a Vistrello List"));
+        testsupport::AnswerNextModal([&](QWidget* warning) {
+            auto* messageBox = qobject_cast<QMessageBox*>(warning);
+            refused = messageBox != nullptr;
+            if (refused)
+                messageBox->buttons().front()->click();
+        });
         ChooseFile(dialog, missing);
+        QMetaObject::invokeMethod(dialog, "reject");
     });
     Command(*window, "actLoad1")->trigger();
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(Named<QLabel>(*window, "lblFiles1")->text(), Q("3"));
+
+    // Loading another list over unsaved edits asks; No keeps them.
+    const std::string other = testsupport::MakeFolder("other") + "Other.vrl";
+    testsupport::WriteListOf(other, {"/p/other.jpg"});
+    SelectRows(*window, {0});
+    Command(*window, "actDelete1")->setEnabled(true);
+    Command(*window, "actDelete1")->trigger();
+    ASSERT_EQ(window->List().Count(), 2u);
+    QString question;
+    testsupport::AnswerNextModal([&](QWidget* dialog) {
+        testsupport::AnswerNextModal([&](QWidget* box) {
+            question = qobject_cast<QMessageBox*>(box)->text();
+            ClickButton(box, QMessageBox::No);
+        });
+        ChooseFile(dialog, other);
+    });
+    Command(*window, "actLoad1")->trigger();
+    EXPECT_EQ(question, QString::fromStdString("The list has changes that are not saved. Replace it with " + other + "?"));
+    EXPECT_EQ(window->List().Count(), 2u);
+
+    EXPECT_EQ(clearAll(QMessageBox::Yes), Q("Remove all 2 entries from the list? The picture files stay on disk."));
     EXPECT_EQ(Named<QLabel>(*window, "lblFiles1")->text(), Q("0"));
-    EXPECT_EQ(ListView(*window)->model()->rowCount(), 0);
-    EXPECT_EQ(SettingsFile().ReadString("Options", "List", "?"), m_system + "Files.vrl");
 }
 
 TEST_F(MainWindowTest, CtrlAndAltWithATrayClickCycleThenGoBack)
@@ -474,6 +569,78 @@ TEST_F(MainWindowTest, AListThatFailsToLoadIsNeverSavedOverItsFile)
 
     window->close();
     EXPECT_EQ(testsupport::ReadFile(m_system + "Files.vrl"), damaged);
+}
+
+TEST_F(MainWindowTest, AListWithADamagedEntryOrALinkLoopIsNeverSavedOver)
+{
+    WriteSettings("ShowTray=0\r\nDisableCycling=1\r\n");
+    // The second entry's path runs past its data: listed with what was whole.
+    const std::string stored = m_system + "Files.vrl";
+    testsupport::WriteListOf(stored, {"/p/first.jpg", "/p/second.jpg"});
+    std::string bytes = testsupport::ReadFile(stored);
+    bytes[bytes.find("/p/second.jpg") - 4] = '\x7f';
+    testsupport::WriteFile(stored, bytes);
+    {
+        const auto window = Create();
+        EXPECT_EQ(window->List().Count(), 2u);
+        window->ApplicationEnding();
+    }
+    EXPECT_EQ(testsupport::ReadFile(stored), bytes);
+
+    // A link that loops, given as the list.
+    const std::string loop = m_system + "loop.vrl";
+    std::filesystem::create_symlink(loop, loop);
+    SettingsFile().WriteString("Options", "List", loop);
+    {
+        auto window = std::make_unique<TfrmMain1>(m_system, m_desktop);
+        EXPECT_THROW(window->FormCreate(false), ListFileError);
+        window->ApplicationEnding();
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(loop));
+}
+
+TEST_F(MainWindowTest, EditsAfterAListFailedToLoadAreNeverDiscardedAtClose)
+{
+    const std::string damaged = "this is no list file";
+    const std::string stored = m_system + "Files.vrl";
+    const std::string picture = testsupport::MakeFolder("pictures") + "added.jpg";
+    testsupport::WriteFile(picture, "picture");
+    WriteSettings("ShowTray=0\r\nDisableCycling=1\r\n");
+    const auto createAndAdd = [&] {
+        auto window = std::make_unique<TfrmMain1>(m_system, m_desktop);
+        EXPECT_THROW(window->FormCreate(false), ListFileError);
+        testsupport::AnswerNextModal([&](QWidget* dialog) { ChooseFile(dialog, picture); });
+        Command(*window, "actAdd1")->trigger();
+        EXPECT_EQ(window->List().Count(), 1u);
+        return window;
+    };
+
+    // The close button asks where to save, through the save dialog.
+    testsupport::WriteFile(stored, damaged);
+    const std::string chosen = testsupport::MakeFolder("lists") + "Mine.vrl";
+    {
+        const auto window = createAndAdd();
+        window->show();
+        QString asked;
+        testsupport::AnswerNextModal([&](QWidget* dialog) {
+            asked = dialog->windowTitle();
+            ChooseFile(dialog, chosen);
+        });
+        window->close();
+        EXPECT_EQ(asked, Q("Save Vistrello List"));
+        EXPECT_EQ(testsupport::ReadList(chosen), std::vector<std::string>{picture});
+        EXPECT_EQ(SettingsFile().ReadString("Options", "List", "?"), chosen);
+    }
+    EXPECT_EQ(testsupport::ReadFile(stored), damaged);
+
+    // An end nobody can answer (a termination signal) puts them beside it.
+    SettingsFile().WriteString("Options", "List", stored);
+    {
+        const auto window = createAndAdd();
+        window->ApplicationEnding();
+    }
+    EXPECT_EQ(testsupport::ReadFile(stored), damaged);
+    EXPECT_EQ(testsupport::ReadList(m_system + "Files (unsaved).vrl"), std::vector<std::string>{picture});
 }
 
 TEST_F(MainWindowTest, CloseImmediatelyWithoutTheMarkerCyclesOnceAndStartsNormally)
@@ -551,9 +718,17 @@ TEST_F(MainWindowTest, CommandStatesComeFromTheSelectionAlone)
     stored.Append(TListItemInfo{"a.jpg", pictures[0], {}});
     stored.Append(TListItemInfo{"c.jpg", pictures[2], {}});
     stored.At(1).SetSelected(true);
-    const std::string other = testsupport::MakeFolder("lists") + "Other.vrl";
+    const std::string lists = testsupport::MakeFolder("lists");
+    const std::string other = lists + "Other.vrl";
     WriteListFile(other, stored, {.SaveImage = false});
-    testsupport::AnswerNextModal([&](QWidget* dialog) { ChooseFile(dialog, other + ".missing"); });
+    const std::string empty = lists + "Empty.vrl";
+    WallpaperList nothing;
+    WriteListFile(empty, nothing, {.SaveImage = false});
+    // The deletion above is an unsaved edit: Yes lets the load replace it.
+    testsupport::AnswerNextModal([&](QWidget* dialog) {
+        testsupport::AnswerNextModal([&](QWidget* box) { ClickButton(box, QMessageBox::Yes); });
+        ChooseFile(dialog, empty);
+    });
     Command(*window, "actLoad1")->trigger();
     ASSERT_EQ(window->List().Count(), 0u);
     EXPECT_FALSE(Named<QPushButton>(*window, "btnCycle1")->isEnabled()) << "an empty list read";

@@ -1,5 +1,7 @@
 #include "main/StartupController.h"
 
+#include "main/TerminationWatch.h"
+
 #include "main/logic/Startup.h"
 #include "platform/instance/InstanceChannel.h"
 #include "tests/support/Process.h"
@@ -64,6 +66,7 @@ TEST_F(StartupControllerTest, RequestsFromLaterStartsShowTheWindow)
 TEST_F(StartupControllerTest, ASigtermEndsTheLoopWithTheShutdownWrites)
 {
     ASSERT_EQ(m_session.Handshake(false, 5), HandshakeOutcome::Claimed);
+    const TerminationWatch termination;
     StartupController controller(m_session, nullptr, m_window);
     controller.MainWindowCreated("/opt/Vistrello/vistrello");
     controller.StartHeartbeat();
