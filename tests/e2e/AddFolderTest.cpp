@@ -34,11 +34,7 @@ std::optional<std::uint32_t> WindowTitled(const testsupport::XClient& client, co
 
 TEST(AddFolder, ThroughTheBrowserTheListFileHoldsTheTreeInKindOrder)
 {
-    const std::string folder = testsupport::MakeFolder("app");
-    const std::string program = folder + "vistrello";
-    std::filesystem::copy_file(testsupport::BinDir() + "/vistrello", program);
-    const std::string system = folder + "System/";
-    platform::MakeFolders(system);
+    const auto [program, system] = testsupport::CopyMainProgram();
 
     // The browser opens at home with it selected: home is the tree to add.
     const std::string home = testsupport::MakeFolder("home");

@@ -24,17 +24,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool NearColour(std::uint32_t actual, std::uint32_t expected)
-{
-    for (const int shift : {0, 8, 16}) {
-        const int a = static_cast<int>((actual >> shift) & 0xFF);
-        const int e = static_cast<int>((expected >> shift) & 0xFF);
-        if (std::abs(a - e) > 12)
-            return false;
-    }
-    return true;
-}
-
 struct Result {
     int Status = -1;
     std::string Output;
@@ -45,11 +34,9 @@ class RemoteOptions : public testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string folder = testsupport::MakeFolder("app");
-        m_program = folder + "vistrello";
-        std::filesystem::copy_file(testsupport::BinDir() + "/vistrello", m_program);
-        m_system = folder + "System/";
-        platform::MakeFolders(m_system);
+        const auto copy = testsupport::CopyMainProgram();
+        m_program = copy.Program;
+        m_system = copy.System;
         const std::string pictures = testsupport::MakeFolder("pictures");
         for (std::size_t i = 0; i < m_colours.size(); ++i) {
             m_pictures.push_back(pictures + "plain" + std::to_string(i) + ".jpg");
@@ -97,7 +84,7 @@ protected:
 
     bool RootShows(std::size_t picture)
     {
-        return testsupport::WaitUntil([&] { return NearColour(m_x.RootPixel(512, 384), m_colours[picture]); }, 10s);
+        return testsupport::WaitUntil([&] { return testsupport::NearColour(m_x.RootPixel(512, 384), m_colours[picture]); }, 10s);
     }
 
     platform::IniFile Startup() const { return platform::IniFile(m_system + "Startup.ini"); }

@@ -32,11 +32,7 @@ bool Near(std::uint32_t actual, std::uint32_t expected)
 TEST(ListThumbnails, TheWindowShowsThePicturesAndTheSavedListHoldsThem)
 {
     testsupport::XvfbServer x;
-    const std::string folder = testsupport::MakeFolder("app");
-    const std::string program = folder + "vistrello";
-    std::filesystem::copy_file(testsupport::BinDir() + "/vistrello", program);
-    const std::string system = folder + "System/";
-    platform::MakeFolders(system);
+    const auto [program, system] = testsupport::CopyMainProgram();
 
     const std::array<std::uint32_t, 3> colours{0xC02020u, 0x20C040u, 0x3050E0u};
     WallpaperList list;

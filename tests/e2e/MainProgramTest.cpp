@@ -20,26 +20,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool NearColour(std::uint32_t actual, std::uint32_t expected)
-{
-    for (const int shift : {0, 8, 16}) {
-        const int a = static_cast<int>((actual >> shift) & 0xFF);
-        const int e = static_cast<int>((expected >> shift) & 0xFF);
-        if (std::abs(a - e) > 12)
-            return false;
-    }
-    return true;
-}
-
 class MainProgram : public testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string folder = testsupport::MakeFolder("app");
-        m_program = folder + "vistrello";
-        std::filesystem::copy_file(testsupport::BinDir() + "/vistrello", m_program);
-        m_system = folder + "System/";
-        platform::MakeFolders(m_system);
+        const auto copy = testsupport::CopyMainProgram();
+        m_program = copy.Program;
+        m_system = copy.System;
 
         // Three plain pictures, smaller than the screen: centred on it.
         std::vector<std::string> paths;
@@ -78,7 +65,7 @@ TEST_F(MainProgram, CyclesAboutTwoSecondsAfterStartAndEndsInOrderOnSigterm)
     const pid_t program = Start();
 
     // Sequential from CurrIndex 0: the second picture comes first.
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return NearColour(m_x.RootPixel(512, 384), m_colours[1]); }, 30s))
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::NearColour(m_x.RootPixel(512, 384), m_colours[1]); }, 30s))
         << std::hex << m_x.RootPixel(512, 384);
     EXPECT_GE(std::chrono::steady_clock::now() - started, 1500ms) << "the first cycle comes on the second tick";
     EXPECT_EQ(m_x.CountMappedWindows("Vistrello"), 0) << "it starts hidden";
@@ -116,7 +103,7 @@ TEST_F(MainProgram, CloseImmediatelyCyclesOnceOffersTheSaveDialogAndEnds)
     const std::string listBytes = testsupport::ReadFile(m_system + "Files.vrl");
     const pid_t program = Start();
 
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return NearColour(m_x.RootPixel(512, 384), m_colours[1]); }, 30s));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::NearColour(m_x.RootPixel(512, 384), m_colours[1]); }, 30s));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return m_x.CountMappedWindows("Save Vistrello List") == 1; }, 30s));
     EXPECT_EQ(m_x.CountMappedWindows("Vistrello"), 0) << "the main window is never shown";
 

@@ -27,17 +27,6 @@ constexpr std::uint32_t kEnd = 0xFF57;
 constexpr std::uint32_t kBackSpace = 0xFF08;
 constexpr std::uint32_t kAltL = 0xFFE9;
 
-bool NearColour(std::uint32_t actual, std::uint32_t expected)
-{
-    for (const int shift : {0, 8, 16}) {
-        const int a = static_cast<int>((actual >> shift) & 0xFF);
-        const int e = static_cast<int>((expected >> shift) & 0xFF);
-        if (std::abs(a - e) > 12)
-            return false;
-    }
-    return true;
-}
-
 std::optional<testsupport::MappedWindow> WindowTitled(const testsupport::XClient& x, const std::string& prefix,
     const std::string& excluded = {})
 {
@@ -88,7 +77,7 @@ TEST_F(Preferences, IntervalSetWithF4AndOkTimesTheNextChange)
     const pid_t vistrello = Start();
 
     // The first change after start, then 600 s to the next one.
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return NearColour(m_server.RootPixel(8, 8), m_colours[1]); }, 30s));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::NearColour(m_server.RootPixel(8, 8), m_colours[1]); }, 30s));
     std::optional<testsupport::MappedWindow> main;
     ASSERT_TRUE(testsupport::WaitUntil([&] { return (main = WindowTitled(m_x, "Vistrello", "Vistrello - Options")).has_value(); }, 10s));
     m_x.Focus(main->Id);
@@ -110,7 +99,7 @@ TEST_F(Preferences, IntervalSetWithF4AndOkTimesTheNextChange)
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !WindowTitled(m_x, "Vistrello - Options"); }, 10s)) << "OK closes it";
     const auto confirmed = std::chrono::steady_clock::now();
 
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return NearColour(m_server.RootPixel(8, 8), m_colours[2]); }, 20s))
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::NearColour(m_server.RootPixel(8, 8), m_colours[2]); }, 20s))
         << std::hex << m_server.RootPixel(8, 8);
     const auto elapsed = std::chrono::steady_clock::now() - confirmed;
     EXPECT_GE(elapsed, 4s);

@@ -21,14 +21,12 @@ class SingleInstance : public testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string folder = testsupport::MakeFolder("app");
-        m_program = folder + "vistrello";
-        std::filesystem::copy_file(testsupport::BinDir() + "/vistrello", m_program);
-        m_startup = folder + "System/Startup.ini";
+        const auto copy = testsupport::CopyMainProgram();
+        m_program = copy.Program;
+        m_startup = copy.System + "Startup.ini";
         // No tray icon and no countdown: the window stays hidden until a
         // request shows it, and keeps the title the test looks for.
-        platform::MakeFolders(folder + "System/");
-        testsupport::WriteFile(folder + "System/Settings.ini", "[Options]\r\nShowTray=0\r\nDisableCycling=1\r\n");
+        testsupport::WriteFile(copy.System + "Settings.ini", "[Options]\r\nShowTray=0\r\nDisableCycling=1\r\n");
     }
 
     pid_t Start(std::vector<std::string> arguments = {})

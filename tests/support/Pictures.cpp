@@ -6,9 +6,21 @@
 #include <png.h>
 #include <turbojpeg.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace testsupport {
+
+bool NearColour(std::uint32_t actual, std::uint32_t expected)
+{
+    for (const int shift : {0, 8, 16}) {
+        const int a = static_cast<int>((actual >> shift) & 0xFF);
+        const int e = static_cast<int>((expected >> shift) & 0xFF);
+        if (std::abs(a - e) > 12)
+            return false;
+    }
+    return true;
+}
 
 platform::Bitmap MakePicture(int width, int height, const std::function<Bgr(int x, int y)>& colour)
 {

@@ -53,6 +53,10 @@ platform::Bitmap TwoColourPicture(int width, int height, std::uint32_t left, std
 // The same as 8-bit palette indexes.
 platform::Bitmap TwoColourPalettePicture(int width, int height, std::uint32_t left, std::uint32_t right);
 
+// Whether two 0xRRGGBB colours differ by at most 12 in each channel, as a
+// JPEG's rounding and a screen's depth may shift them.
+bool NearColour(std::uint32_t actual, std::uint32_t expected);
+
 // A complete baseline JPEG file of a colour gradient, quality 90.
 std::vector<std::uint8_t> MakeJpeg(int width, int height);
 

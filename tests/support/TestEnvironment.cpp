@@ -93,4 +93,13 @@ std::string TestCaseName(std::string_view readable)
 std::string BinDir() { return VISTRELLO_BIN_DIR; }
 std::string TestDataDir() { return VISTRELLO_TEST_DATA; }
 
+ProgramCopy CopyMainProgram()
+{
+    const std::string folder = MakeFolder("app");
+    ProgramCopy copy{folder + "vistrello", folder + "System/"};
+    std::filesystem::copy_file(BinDir() + "/vistrello", copy.Program);
+    std::filesystem::create_directory(copy.System);
+    return copy;
+}
+
 } // namespace testsupport

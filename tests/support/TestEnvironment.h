@@ -24,6 +24,14 @@ std::string TestCaseName(std::string_view readable);
 
 // build/bin and tests/data.
 std::string BinDir();
+
+// A copy of the built main program in a fresh folder, with an empty System
+// folder beside it, so it runs portable and keeps its files to the test.
+struct ProgramCopy {
+    std::string Program;
+    std::string System; // ends with '/'
+};
+ProgramCopy CopyMainProgram();
 std::string TestDataDir();
 
 } // namespace testsupport
