@@ -88,19 +88,25 @@ void WallpaperList::Remove(EntryId id)
 
 void WallpaperList::RemoveIf(const std::function<bool(const ListEntry&)>& doomed)
 {
-    // Runs of doomed positions as [first, end) pairs, in list order.
+    // Runs of doomed positions as [first, end) pairs, in list order; only
+    // while they could still be told one by one, so scattered removals from
+    // a long list keep no record of their own.
     std::vector<std::pair<std::size_t, std::size_t>> runs;
+    std::size_t runCount = 0;
     std::vector<bool> marked(m_entries.size(), false);
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         if (!doomed(m_entries[i]))
             continue;
         marked[i] = true;
-        if (!runs.empty() && runs.back().second == i)
-            runs.back().second = i + 1;
-        else
+        if (i > 0 && marked[i - 1]) {
+            if (runCount <= kMostRunsTold)
+                runs.back().second = i + 1;
+            continue;
+        }
+        if (++runCount <= kMostRunsTold)
             runs.emplace_back(i, i + 1);
     }
-    if (runs.empty())
+    if (runCount == 0)
         return;
 
     const auto eraseMarked = [&] {
@@ -118,7 +124,7 @@ void WallpaperList::RemoveIf(const std::function<bool(const ListEntry&)>& doomed
         eraseMarked();
         return;
     }
-    if (runs.size() > kMostRunsTold) {
+    if (runCount > kMostRunsTold) {
         m_observer->BeginReset();
         eraseMarked();
         m_observer->EndReset();

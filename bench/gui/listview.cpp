@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <malloc.h>
 #include <random>
 #include <string>
 #include <sys/wait.h>
@@ -235,7 +236,7 @@ void Scaling(const std::string& scratch)
 {
     const std::size_t counts[] = {1000, 10000, 100000};
     const char* names[] = {"load", "show", "repaint", "click", "ctrl+click", "scroll one page", "Delete selected",
-        "Clear non existing", "save"};
+        "existence checks alone", "Clear non existing", "save"};
     constexpr std::size_t kOps = std::size(names);
     // [op][count] → seconds per entry, per round.
     std::vector<std::vector<std::vector<double>>> perEntry(kOps, std::vector<std::vector<double>>(std::size(counts)));
@@ -248,15 +249,18 @@ void Scaling(const std::string& scratch)
         if (!std::filesystem::exists(path))
             std::fclose(std::fopen(path.c_str(), "wb"));
     }
+    std::vector<double> bytesPerEntry;
     for (int round = 0; round < kRounds; ++round) {
         for (std::size_t c = 0; c < std::size(counts); ++c) {
             const std::size_t n = counts[c];
+            std::size_t stringBytes = 0;
             const std::string system = scratch + "/System" + std::to_string(n) + "/";
             std::filesystem::create_directories(system);
             WallpaperList list;
             for (std::size_t i = 0; i < n; ++i) {
                 list.Append(TListItemInfo{"p" + std::to_string(i) + ".jpg", pictures + "/p" + std::to_string(i) + ".jpg", {}});
                 list.At(i).SetSelected(i % 3 == 0);
+                stringBytes += list.At(i).Info.FileName.size() + list.At(i).Info.FullPath.size();
             }
             WriteListFile(system + "Files.vrl", list, {.SaveImage = false, .NewRowHeight = 17});
             std::FILE* settings = std::fopen((system + "Settings.ini").c_str(), "wb");
@@ -271,11 +275,20 @@ void Scaling(const std::string& scratch)
                 work();
                 perEntry[op][c].push_back(Seconds(Clock::now() - start) / static_cast<double>(n));
             };
+            // The main arena: the window is built and shown on this thread.
+            const auto heapBytes = [] {
+                const struct mallinfo2 info = ::mallinfo2();
+                return static_cast<double>(info.uordblks + info.hblkhd);
+            };
+            const double heapBefore = heapBytes();
             time(0, [&] { window.FormCreate(false); });
             time(1, [&] {
                 window.show();
                 view->viewport()->repaint();
             });
+            if (n == counts[2])
+                bytesPerEntry.push_back(
+                    (heapBytes() - heapBefore - static_cast<double>(stringBytes)) / static_cast<double>(n));
             time(2, [&] { view->viewport()->repaint(); });
             const QPoint row2 = view->visualRect(view->model()->index(2, 0)).center();
             time(3, [&] { QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row2); view->viewport()->repaint(); });
@@ -288,12 +301,24 @@ void Scaling(const std::string& scratch)
                 window.findChild<QAction*>(QStringLiteral("actDelete1"))->trigger();
                 view->viewport()->repaint();
             });
+            // The reference for the next: the same paths' existence checked, nothing else.
+            std::vector<std::string> paths;
+            paths.reserve(n);
+            for (std::size_t i = 0; i < n; ++i)
+                paths.push_back(pictures + "/p" + std::to_string(i) + ".jpg");
+            std::size_t existing = 0;
             time(7, [&] {
+                for (const auto& path : paths)
+                    existing += platform::IsRegularFile(path) ? 1 : 0;
+            });
+            if (existing != (n + 1) / 2)
+                std::printf("    unexpected: %zu of %zu files exist\n", existing, n);
+            time(8, [&] {
                 window.findChild<QAction*>(QStringLiteral("actClearNonExisting1"))->trigger();
                 view->viewport()->repaint();
             });
             window.LoadSettingsAndList(system + "Files.vrl");
-            time(8, [&] { window.ApplicationEnding(); });
+            time(9, [&] { window.ApplicationEnding(); });
             window.hide();
         }
     }
@@ -302,12 +327,17 @@ void Scaling(const std::string& scratch)
         double median[3];
         for (std::size_t c = 0; c < 3; ++c)
             median[c] = Summarise(perEntry[op][c]).Median * 1e6;
-        std::printf("  %-20s %9.4f %9.4f %9.4f   ratio %.2f\n", names[op], median[0], median[1], median[2],
+        std::printf("  %-22s %9.4f %9.4f %9.4f   ratio %.2f\n", names[op], median[0], median[1], median[2],
             median[2] / median[0]);
     }
     std::printf("    includes: each operation on the real main window (offscreen), with the repaint it causes; load is\n"
                 "    FormCreate (settings and list file read, view reset, selection of every third row restored);\n"
-                "    save is the close request's save of the list file.\n");
+                "    save is the close request's save of the list file; existence checks alone is the reference for\n"
+                "    Clear non existing: the same paths checked on disk just before it, half of them missing.\n");
+    Print("memory per entry at 100k, bytes beyond its two strings (goal: at most 300)", Summarise(bytesPerEntry),
+        "heap (main arena, mallinfo2) grown by load and show, over the entry count, less the name and path\n"
+        "    lengths: the list's entries, the strings' blocks and allocator overhead, the view's row layout and the\n"
+        "    restored selection (every third row its own range)");
 }
 
 } // namespace

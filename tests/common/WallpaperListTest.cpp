@@ -93,6 +93,21 @@ TEST(WallpaperList, ScatteredRemovalsBeyondThirtyTwoRunsAreOneReset)
     EXPECT_EQ(list.Count(), 66u);
     EXPECT_EQ(list.At(0).Info.FullPath, "1");
     EXPECT_EQ(list.At(65).Info.FullPath, "98");
+
+    // At the limit, runs of two: each still told whole, from the back.
+    for (const int runs : {32, 33}) {
+        WallpaperList pairs = ListOf(3 * runs);
+        RecordingObserver observed(pairs);
+        pairs.RemoveIf([](const ListEntry& e) { return std::stoi(e.Info.FullPath) % 3 != 2; });
+        EXPECT_EQ(pairs.Count(), static_cast<std::size_t>(runs));
+        if (runs == 32) {
+            ASSERT_EQ(observed.told.size(), 32u);
+            EXPECT_EQ(observed.told.front(), "-93,2");
+            EXPECT_EQ(observed.told.back(), "-0,2");
+        } else {
+            EXPECT_EQ(observed.told, (std::vector<std::string>{"reset"}));
+        }
+    }
 }
 
 TEST(WallpaperList, AppendingManyIsOneRunAndAReplacedListGetsNewIds)
