@@ -3,7 +3,6 @@
 #include "main/StartupController.h"
 #include "main/logic/Startup.h"
 #include "main/ui/ErrorBox.h"
-#include "main/ui/TfrmMain1.h"
 #include "platform/instance/InstanceChannel.h"
 
 #include <QCoreApplication>
@@ -19,9 +18,9 @@ constexpr std::chrono::milliseconds kReplyNoWait {0};
 
 } // namespace
 
-InstanceRequestServer::InstanceRequestServer(TfrmMain1& window, StartupController& controller, QObject* parent)
+InstanceRequestServer::InstanceRequestServer(ProgramCommands& program, StartupController& controller, QObject* parent)
     : QObject(parent)
-    , m_window(window)
+    , m_program(program)
     , m_controller(controller)
 {
     m_controller.SetPacketHandler([this](const platform::InstancePacket& packet) { PacketArrived(packet); });
@@ -77,49 +76,47 @@ void InstanceRequestServer::ActOnStart(const InstanceRequest& request)
 
 bool InstanceRequestServer::ChangeInProgress() const
 {
-    return m_window.Engine().Busy();
+    return m_program.ChangeInProgress();
 }
 
 bool InstanceRequestServer::CanGoBack() const
 {
-    return m_window.Engine().PreviousEnabled() && m_window.Engine().PreviousEntry() != kNoEntry;
+    return m_program.CanGoBack();
 }
 
 InstanceStatus InstanceRequestServer::Status() const
 {
-    const CycleEngine& engine = m_window.Engine();
-    return {engine.CurrentWallpaperFile(), m_window.List().Count(), !m_window.CurrentSettings().DisableCycling,
-        std::max(engine.Countdown(), 0)};
+    return m_program.Status();
 }
 
 void InstanceRequestServer::Cycle()
 {
-    m_window.actCycle1Execute();
+    m_program.Cycle();
 }
 
 void InstanceRequestServer::Previous()
 {
-    m_window.miPrevious1Click();
+    m_program.Previous();
 }
 
 void InstanceRequestServer::SetDisableCycling(bool disabled)
 {
-    m_window.SetDisableCycling(disabled);
+    m_program.SetDisableCycling(disabled);
 }
 
 void InstanceRequestServer::SetAsWallpaper(const std::string& path)
 {
-    m_window.SetAsWallpaper(path);
+    m_program.SetAsWallpaper(path);
 }
 
 std::size_t InstanceRequestServer::AddFiles(std::vector<std::string> paths)
 {
-    return m_window.AddFiles(std::move(paths));
+    return m_program.AddFiles(std::move(paths));
 }
 
 std::size_t InstanceRequestServer::AddFolder(const std::string& folder)
 {
-    return m_window.AddFolder(folder);
+    return m_program.AddFolder(folder);
 }
 
 void InstanceRequestServer::Show()

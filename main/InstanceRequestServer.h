@@ -12,7 +12,6 @@
 #include <vector>
 
 class StartupController;
-class TfrmMain1;
 
 namespace platform {
 struct InstancePacket;
@@ -25,7 +24,7 @@ public:
     // Takes the packets `controller` receives. Both must outlive the server,
     // which must be made after the controller: the reply to --quit goes out
     // once the controller's shutdown writes are done.
-    InstanceRequestServer(TfrmMain1& window, StartupController& controller, QObject* parent = nullptr);
+    InstanceRequestServer(ProgramCommands& program, StartupController& controller, QObject* parent = nullptr);
     ~InstanceRequestServer() override;
 
     // A start that claimed with a request (--next, --previous, --set) acts on
@@ -58,7 +57,7 @@ private:
     void OpenPreferences() override;
     void Quit() override;
 
-    TfrmMain1& m_window;
+    ProgramCommands& m_program;
     StartupController& m_controller;
     PacketAssembler m_assembler;
     std::vector<PendingReply> m_quitReplies;

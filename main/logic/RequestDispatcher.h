@@ -15,10 +15,10 @@ struct InstanceStatus {
     int SecondsToNextChange = 0; // what the title's countdown shows
 };
 
-// The running program as requests see it.
-class RequestTarget {
+// What the program's window does for requests: the commands of its menus.
+class ProgramCommands {
 public:
-    virtual ~RequestTarget() = default;
+    virtual ~ProgramCommands() = default;
     // A wallpaper change is being applied (the cycle engine's busy flag).
     virtual bool ChangeInProgress() const = 0;
     // Previous has a picture to go back to.
@@ -32,6 +32,12 @@ public:
     // The list operations; the number of entries added.
     virtual std::size_t AddFiles(std::vector<std::string> paths) = 0;
     virtual std::size_t AddFolder(const std::string& folder) = 0;
+};
+
+// The running program as requests see it: the window's commands, and the
+// session's show, preferences and orderly end.
+class RequestTarget : public ProgramCommands {
+public:
     virtual void Show() = 0;
     // Where the "/c" configure request leads.
     virtual void OpenPreferences() = 0;

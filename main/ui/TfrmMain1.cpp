@@ -41,6 +41,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -506,6 +507,32 @@ void TfrmMain1::StartDelayRequested()
 void TfrmMain1::actDisableCycling1Execute()
 {
     m_settings.SetDisableCycling(!m_settings.Values().DisableCycling);
+}
+
+bool TfrmMain1::ChangeInProgress() const
+{
+    return m_engine.Busy();
+}
+
+bool TfrmMain1::CanGoBack() const
+{
+    return m_engine.PreviousEnabled() && m_engine.PreviousEntry() != kNoEntry;
+}
+
+InstanceStatus TfrmMain1::Status() const
+{
+    return {m_engine.CurrentWallpaperFile(), m_list.Count(), !m_settings.Values().DisableCycling,
+        std::max(m_engine.Countdown(), 0)};
+}
+
+void TfrmMain1::Cycle()
+{
+    actCycle1Execute();
+}
+
+void TfrmMain1::Previous()
+{
+    miPrevious1Click();
 }
 
 void TfrmMain1::SetDisableCycling(bool disabled)

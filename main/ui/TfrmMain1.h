@@ -11,6 +11,7 @@
 #include "main/logic/DateRules.h"
 #include "main/logic/ListOperations.h"
 #include "main/logic/MainSettings.h"
+#include "main/logic/RequestDispatcher.h"
 #include "main/logic/TextLookup.h"
 #include "main/logic/WallpaperChanger.h"
 #include "main/ui/TrayController.h"
@@ -39,7 +40,7 @@ namespace platform {
 class Desktop;
 }
 
-class TfrmMain1 : public QMainWindow, private SettingsEffects, private ListWindow, private CycleHost {
+class TfrmMain1 : public QMainWindow, public ProgramCommands, private SettingsEffects, private ListWindow, private CycleHost {
     Q_OBJECT
 
 public:
@@ -89,12 +90,17 @@ public:
     // WallPaper.bmp deleted. Runs once.
     void ApplicationEnding();
 
-    // Requests from the command line, through what the commands use.
-    void SetDisableCycling(bool disabled);
-    void SetAsWallpaper(const std::string& path);
-    // The Add and Add Folder operations without their dialogs; the number added.
-    std::size_t AddFiles(std::vector<std::string> paths);
-    std::size_t AddFolder(const std::string& folder);
+    // ProgramCommands: requests from the command line, through what the
+    // commands use; Add and Add Folder without their dialogs.
+    bool ChangeInProgress() const override;
+    bool CanGoBack() const override;
+    InstanceStatus Status() const override;
+    void Cycle() override;
+    void Previous() override;
+    void SetDisableCycling(bool disabled) override;
+    void SetAsWallpaper(const std::string& path) override;
+    std::size_t AddFiles(std::vector<std::string> paths) override;
+    std::size_t AddFolder(const std::string& folder) override;
 
     // Every row of the list view initialised again and the columns set, so a
     // changed ShowImages shows at once (the preferences' OK calls it).
