@@ -3,9 +3,12 @@
 // (header only: the support library does not link Qt). ctest runs the
 // widget tests with QT_QPA_PLATFORM=offscreen.
 
+#include "tests/support/Process.h"
+
 #include <QApplication>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 
 namespace testsupport {
@@ -35,6 +38,18 @@ inline void AnswerNextModal(std::function<void(QWidget*)> answer)
         }
     });
     poll->start();
+}
+
+// Lets Qt's events run until `condition` holds; false after `timeout`.
+inline bool ProcessEventsUntil(const std::function<bool()>& condition,
+    std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
+    return WaitUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            return condition();
+        },
+        timeout);
 }
 
 } // namespace testsupport

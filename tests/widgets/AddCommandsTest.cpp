@@ -23,16 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testsupport::Named;
-
-bool ProcessEventsUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
-{
-    return testsupport::WaitUntil(
-        [&] {
-            QCoreApplication::processEvents();
-            return condition();
-        },
-        timeout);
-}
+using testsupport::ProcessEventsUntil;
 
 class AddCommandsTest : public testing::Test {
 protected:

@@ -37,6 +37,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testsupport::Named;
+using testsupport::ProcessEventsUntil;
 
 QString Q(const char* text)
 {
@@ -79,16 +80,6 @@ protected:
 
     static QAction* Command(const QObject& window, const char* name) { return Named<QAction>(window, name); }
     static QTreeView* ListView(const QObject& window) { return Named<QTreeView>(window, "vdtListFiles1"); }
-
-    static bool ProcessEventsUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
-    {
-        return testsupport::WaitUntil(
-            [&] {
-                QCoreApplication::processEvents();
-                return condition();
-            },
-            timeout);
-    }
 
     // Types the full path into the save dialog and confirms, as a user would.
     static void ChooseFile(QWidget* dialog, const std::string& path)

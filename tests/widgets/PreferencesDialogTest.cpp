@@ -37,20 +37,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using testsupport::Named;
+using testsupport::ProcessEventsUntil;
 
 QString Q(const char* text)
 {
     return QString::fromUtf8(text);
-}
-
-bool ProcessEventsUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
-{
-    return testsupport::WaitUntil(
-        [&] {
-            QCoreApplication::processEvents();
-            return condition();
-        },
-        timeout);
 }
 
 void AnswerNextBox(QMessageBox::StandardButton button)

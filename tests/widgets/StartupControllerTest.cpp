@@ -19,19 +19,13 @@
 
 namespace {
 
+using testsupport::ProcessEventsUntil;
+
 class StartupControllerTest : public testing::Test {
 protected:
     StartupControllerTest()
         : m_session(testsupport::MakeFolder("System"), [] { return 1000u; })
     {
-    }
-
-    bool ProcessEventsUntil(const std::function<bool()>& condition)
-    {
-        return testsupport::WaitUntil([&] {
-            QCoreApplication::processEvents();
-            return condition();
-        });
     }
 
     QApplication& m_application = testsupport::EnsureQApplication();
