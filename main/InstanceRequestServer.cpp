@@ -50,7 +50,7 @@ void InstanceRequestServer::PacketArrived(const platform::InstancePacket& packet
 InstanceReply InstanceRequestServer::Dispatch(const InstanceRequest& request)
 {
     try {
-        return DispatchRequest(request, *this);
+        return DispatchRequest(request, m_program, *this);
     } catch (const std::exception& error) {
         // The asker reports it; the window shows no box for a request it did not make.
         return {1, {}, std::string(error.what()) + "\n"};
@@ -72,51 +72,6 @@ void InstanceRequestServer::ActOnStart(const InstanceRequest& request)
         std::fputs(reply.Error.c_str(), stderr);
         std::fflush(stdout);
     });
-}
-
-bool InstanceRequestServer::ChangeInProgress() const
-{
-    return m_program.ChangeInProgress();
-}
-
-bool InstanceRequestServer::CanGoBack() const
-{
-    return m_program.CanGoBack();
-}
-
-InstanceStatus InstanceRequestServer::Status() const
-{
-    return m_program.Status();
-}
-
-void InstanceRequestServer::Cycle()
-{
-    m_program.Cycle();
-}
-
-void InstanceRequestServer::Previous()
-{
-    m_program.Previous();
-}
-
-void InstanceRequestServer::SetDisableCycling(bool disabled)
-{
-    m_program.SetDisableCycling(disabled);
-}
-
-void InstanceRequestServer::SetAsWallpaper(const std::string& path)
-{
-    m_program.SetAsWallpaper(path);
-}
-
-std::size_t InstanceRequestServer::AddFiles(std::vector<std::string> paths)
-{
-    return m_program.AddFiles(std::move(paths));
-}
-
-std::size_t InstanceRequestServer::AddFolder(const std::string& folder)
-{
-    return m_program.AddFolder(folder);
 }
 
 void InstanceRequestServer::Show()

@@ -17,7 +17,7 @@ namespace platform {
 struct InstancePacket;
 }
 
-class InstanceRequestServer : public QObject, private RequestTarget {
+class InstanceRequestServer : public QObject, private SessionCommands {
     Q_OBJECT
 
 public:
@@ -43,16 +43,7 @@ private:
     InstanceReply Dispatch(const InstanceRequest& request);
     void SendQuitReplies();
 
-    // RequestTarget
-    bool ChangeInProgress() const override;
-    bool CanGoBack() const override;
-    InstanceStatus Status() const override;
-    void Cycle() override;
-    void Previous() override;
-    void SetDisableCycling(bool disabled) override;
-    void SetAsWallpaper(const std::string& path) override;
-    std::size_t AddFiles(std::vector<std::string> paths) override;
-    std::size_t AddFolder(const std::string& folder) override;
+    // SessionCommands
     void Show() override;
     void OpenPreferences() override;
     void Quit() override;

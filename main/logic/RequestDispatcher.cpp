@@ -29,48 +29,48 @@ std::string AddedText(std::size_t added)
 
 } // namespace
 
-InstanceReply DispatchRequest(const InstanceRequest& request, RequestTarget& target)
+InstanceReply DispatchRequest(const InstanceRequest& request, ProgramCommands& program, SessionCommands& session)
 {
-    if (RefusedWhileBusy(request.Command) && target.ChangeInProgress())
+    if (RefusedWhileBusy(request.Command) && program.ChangeInProgress())
         return Failure(kBusyMessage);
 
     switch (request.Command) {
     case RemoteCommand::Next:
-        if (target.Status().Count == 0)
+        if (program.Status().Count == 0)
             return Failure(kEmptyListMessage);
-        target.Cycle();
+        program.Cycle();
         return {};
     case RemoteCommand::Previous:
-        if (!target.CanGoBack())
+        if (!program.CanGoBack())
             return Failure(kNoPreviousMessage);
-        target.Previous();
+        program.Previous();
         return {};
     case RemoteCommand::Pause:
     case RemoteCommand::Resume:
-        target.SetDisableCycling(request.Command == RemoteCommand::Pause);
+        program.SetDisableCycling(request.Command == RemoteCommand::Pause);
         return {};
     case RemoteCommand::Set:
         if (request.Arguments.size() != 1)
             return Failure("--set takes one file");
-        target.SetAsWallpaper(request.Arguments.front());
+        program.SetAsWallpaper(request.Arguments.front());
         return {};
     case RemoteCommand::Add:
-        return {0, AddedText(target.AddFiles(request.Arguments)), {}};
+        return {0, AddedText(program.AddFiles(request.Arguments)), {}};
     case RemoteCommand::AddFolder:
         if (request.Arguments.size() != 1)
             return Failure("--add-folder takes one folder");
-        return {0, AddedText(target.AddFolder(request.Arguments.front())), {}};
+        return {0, AddedText(program.AddFolder(request.Arguments.front())), {}};
     case RemoteCommand::Show:
-        target.Show();
+        session.Show();
         return {};
     case RemoteCommand::Preferences:
-        target.OpenPreferences();
+        session.OpenPreferences();
         return {};
     case RemoteCommand::Quit:
-        target.Quit();
+        session.Quit();
         return {};
     case RemoteCommand::Status:
-        return {0, FormatStatus(target.Status()), {}};
+        return {0, FormatStatus(program.Status()), {}};
     }
     return Failure("unknown request");
 }

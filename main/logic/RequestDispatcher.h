@@ -34,10 +34,11 @@ public:
     virtual std::size_t AddFolder(const std::string& folder) = 0;
 };
 
-// The running program as requests see it: the window's commands, and the
-// session's show, preferences and orderly end.
-class RequestTarget : public ProgramCommands {
+// What the running session does for requests: showing, the preferences and
+// the orderly end.
+class SessionCommands {
 public:
+    virtual ~SessionCommands() = default;
     virtual void Show() = 0;
     // Where the "/c" configure request leads.
     virtual void OpenPreferences() = 0;
@@ -48,7 +49,7 @@ public:
 // The reply to send back. Requests that would change the wallpaper or the
 // list, or open a window over a change, are refused while a change is being
 // applied (the busy rule): nothing is queued behind it.
-InstanceReply DispatchRequest(const InstanceRequest& request, RequestTarget& target);
+InstanceReply DispatchRequest(const InstanceRequest& request, ProgramCommands& program, SessionCommands& session);
 
 // One "key: value" line each, for scripts.
 std::string FormatStatus(const InstanceStatus& status);

@@ -123,7 +123,7 @@ TEST(InstanceFraming, OnlyAFewUnfinishedMessagesAreKept)
 
 // --- Dispatching ---------------------------------------------------------------
 
-struct FakeTarget : RequestTarget {
+struct FakeTarget : ProgramCommands, SessionCommands {
     bool busy = false;
     bool canGoBack = true;
     InstanceStatus status {"/p/a.jpg", 3, true, 41};
@@ -168,7 +168,7 @@ TEST_P(Dispatch, EachRequestReachesItsHandler)
     const DispatchRow& row = GetParam();
     FakeTarget target;
     target.busy = row.busy;
-    EXPECT_EQ(DispatchRequest(row.request, target), row.reply);
+    EXPECT_EQ(DispatchRequest(row.request, target, target), row.reply);
     EXPECT_EQ(target.calls, row.calls);
 }
 
@@ -209,8 +209,8 @@ TEST(RequestDispatcher, NothingToShowIsSaidPlainly)
     FakeTarget target;
     target.status.Count = 0;
     target.canGoBack = false;
-    EXPECT_EQ(DispatchRequest({C::Next, {}}, target), (InstanceReply {1, "", std::string(kEmptyListMessage) + "\n"}));
-    EXPECT_EQ(DispatchRequest({C::Previous, {}}, target), (InstanceReply {1, "", std::string(kNoPreviousMessage) + "\n"}));
+    EXPECT_EQ(DispatchRequest({C::Next, {}}, target, target), (InstanceReply {1, "", std::string(kEmptyListMessage) + "\n"}));
+    EXPECT_EQ(DispatchRequest({C::Previous, {}}, target, target), (InstanceReply {1, "", std::string(kNoPreviousMessage) + "\n"}));
     EXPECT_TRUE(target.calls.empty());
     EXPECT_EQ(FormatStatus({"", 0, false, 7}), "wallpaper: \ncount: 0\ncycling: off\nnext-change: none\n");
 }
@@ -243,7 +243,7 @@ private:
         while (!m_stop) {
             for (const auto& packet : m_channel->TakeInput().Packets) {
                 if (auto received = assembler.AddRequestPacket(packet))
-                    SendPackets(received->ReplyChannel, FrameReply(DispatchRequest(received->Request, target),
+                    SendPackets(received->ReplyChannel, FrameReply(DispatchRequest(received->Request, target, target),
                         received->MessageId), 0ms);
             }
             std::this_thread::sleep_for(5ms);
