@@ -53,9 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1 || size > 1 << 20)
         return 0;
     // The first byte picks the file's extension and the settings.
-    static const char* const kNames[] = {"picture.jpg", "picture.png", "picture.bmp"};
-    const std::string path = ScratchFolder() + kNames[data[0] % 3];
-    const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const auto [path, bytes] = SplitPictureInput(data, size);
     if (DeclaredPixels(bytes, platform::PictureFormatOf(path)) > 1 << 20)
         return 0;
     platform::WriteFileAtomically(path, bytes, platform::Durability::Unsynced);

@@ -14,9 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 1 || size > 1 << 20)
         return 0;
-    static const char* const kNames[] = {"picture.jpg", "picture.png", "picture.bmp"};
-    const std::string path = ScratchFolder() + kNames[data[0] % 3];
-    const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const auto [path, bytes] = SplitPictureInput(data, size);
     // JPEGs are decoded at 1/8 at most: only the other formats are capped.
     if (platform::PictureFormatOf(path) != platform::PictureFormat::Jpeg
         && DeclaredPixels(bytes, platform::PictureFormatOf(path)) > 1 << 24)
