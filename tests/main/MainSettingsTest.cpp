@@ -1,19 +1,14 @@
 #include "main/logic/MainSettings.h"
 
 #include "platform/ini/IniFile.h"
+#include "tests/support/RecordingEffects.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct RecordingEffects : SettingsEffects {
-    std::vector<std::string> calls;
-    void DisableCyclingApplied(bool d) override { calls.push_back(std::string("cycling-disabled=") + (d ? "1" : "0")); }
-    void ShowTrayApplied(bool s) override { calls.push_back(std::string("tray=") + (s ? "1" : "0")); }
-    void IntervalApplied(int s) override { calls.push_back("interval=" + std::to_string(s)); }
-    void StartDelayRequested() override { calls.push_back("start-delay"); }
-};
+using testsupport::RecordingEffects;
 
 class MainSettingsTest : public testing::Test {
 protected:

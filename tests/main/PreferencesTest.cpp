@@ -4,6 +4,7 @@
 #include "main/logic/TextLookup.h"
 #include "platform/ini/IniFile.h"
 #include "platform/system/Paths.h"
+#include "tests/support/RecordingEffects.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +13,7 @@
 
 namespace {
 
-struct RecordingEffects : SettingsEffects {
-    std::vector<std::string> calls;
-    void DisableCyclingApplied(bool d) override { calls.push_back(std::string("cycling-disabled=") + (d ? "1" : "0")); }
-    void ShowTrayApplied(bool s) override { calls.push_back(std::string("tray=") + (s ? "1" : "0")); }
-    void IntervalApplied(int s) override { calls.push_back("interval=" + std::to_string(s)); }
-    void StartDelayRequested() override { calls.push_back("start-delay"); }
-};
+using testsupport::RecordingEffects;
 
 class PreferencesTest : public testing::Test {
 protected:
