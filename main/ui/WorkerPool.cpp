@@ -28,13 +28,13 @@ WorkerPool::~WorkerPool()
         thread.join();
 }
 
-bool WorkerPool::Request(std::uint64_t key, Job job)
+bool WorkerPool::Request(std::uint64_t key, Job job, Drop drop)
 {
     if (!m_pending.insert(key).second)
         return false;
     {
         const std::lock_guard lock(m_mutex);
-        m_queue.push_front(Queued{key, std::move(job)});
+        m_queue.push_front(Queued{key, std::move(job), drop});
     }
     m_wake.notify_one();
     return true;
@@ -44,7 +44,7 @@ void WorkerPool::DropQueuedUnless(const std::function<bool(std::uint64_t)>& keep
 {
     const std::lock_guard lock(m_mutex);
     std::erase_if(m_queue, [&](const Queued& queued) {
-        if (keep(queued.Key))
+        if (queued.Dropping == Drop::Never || keep(queued.Key))
             return false;
         m_pending.erase(queued.Key);
         return true;

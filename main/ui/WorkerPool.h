@@ -32,12 +32,17 @@ public:
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
+    // Whether DropQueuedUnless may drop the job: not for a job whose caller
+    // wants its result whatever the list view shows (the preview's).
+    enum class Drop { Allowed, Never };
+
     // False, and nothing queued, while a job of `key` is queued or running.
-    bool Request(std::uint64_t key, Job job);
+    bool Request(std::uint64_t key, Job job, Drop drop = Drop::Allowed);
     // Queued or running, its result not yet applied.
     bool Pending(std::uint64_t key) const { return m_pending.contains(key); }
     std::size_t PendingCount() const { return m_pending.size(); }
-    // Queued jobs whose key `keep` refuses leave the queue; running ones finish.
+    // Queued jobs whose key `keep` refuses leave the queue, unless asked with
+    // Drop::Never; running ones finish.
     void DropQueuedUnless(const std::function<bool(std::uint64_t)>& keep);
     unsigned ThreadCount() const { return static_cast<unsigned>(m_threads.size()); }
 
@@ -45,6 +50,7 @@ private:
     struct Queued {
         std::uint64_t Key;
         Job Work;
+        Drop Dropping = Drop::Allowed;
     };
     void RunWorker();
 
