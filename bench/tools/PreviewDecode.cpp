@@ -6,6 +6,7 @@
 #include "main/logic/Preview.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -15,20 +16,28 @@ namespace {
 
 constexpr int kWidth = 6000, kHeight = 4000;
 
-// Smooth gradients, hard edges and sensor noise: the entropy of a camera's
-// JPEG, so the decoder does a camera picture's work.
+// What a camera gives: smooth gradients, hard edges, fine texture and
+// sensor noise, the noise mostly in brightness (a camera's processing
+// smooths the colour), at quality 92: about 7 MB, the size of a camera's
+// fine JPEG, so the entropy decoder does a camera picture's work.
 bool WriteCameraLikeJpeg(const std::string& path)
 {
     platform::Bitmap picture = platform::Bitmap::Create(kWidth, kHeight, 24);
     std::mt19937 random(2024);
-    std::uniform_int_distribution<int> noise(-10, 10);
+    std::normal_distribution<float> luma(0.0f, 5.0f);
+    std::normal_distribution<float> chroma(0.0f, 1.5f);
     for (int y = 0; y < kHeight; ++y) {
         std::uint8_t* row = picture.Row(y);
         for (int x = 0; x < kWidth; ++x) {
             const int band = ((x / 173) + (y / 119)) % 3 * 35;
-            row[3 * x] = static_cast<std::uint8_t>(std::clamp(x * 160 / kWidth + band + noise(random), 0, 255));
-            row[3 * x + 1] = static_cast<std::uint8_t>(std::clamp(y * 160 / kHeight + 50 + noise(random), 0, 255));
-            row[3 * x + 2] = static_cast<std::uint8_t>(std::clamp(((x ^ y) & 0x3F) + band + 60 + noise(random), 0, 255));
+            const int texture = static_cast<int>(12 * std::sin(x * 0.21) * std::cos(y * 0.17));
+            const int grain = static_cast<int>(luma(random)) + texture;
+            const int blue = x * 160 / kWidth + band + grain + static_cast<int>(chroma(random));
+            const int green = y * 160 / kHeight + 50 + grain + static_cast<int>(chroma(random));
+            const int red = ((x / 8 ^ y / 8) & 0x3F) + band + 60 + grain + static_cast<int>(chroma(random));
+            row[3 * x] = static_cast<std::uint8_t>(std::clamp(blue, 0, 255));
+            row[3 * x + 1] = static_cast<std::uint8_t>(std::clamp(green, 0, 255));
+            row[3 * x + 2] = static_cast<std::uint8_t>(std::clamp(red, 0, 255));
         }
     }
     const std::string bytes = platform::EncodeJpeg(picture, 92);
