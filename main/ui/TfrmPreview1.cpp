@@ -237,7 +237,7 @@ void TfrmPreview1::StartJob()
                     window->Arrived(number, path, ok, picture, scaled);
             };
         },
-        WorkerPool::Drop::Never);
+        WorkerPool::Urgency::Urgent);
 }
 
 void TfrmPreview1::Arrived(
