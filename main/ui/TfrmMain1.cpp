@@ -806,6 +806,9 @@ void TfrmMain1::actPreview1Execute()
                 (*m_commands)[command].setChecked(false);
         });
         m_preview->Open();
+        // Where showing it made the preview the active window all the same.
+        if (isVisible())
+            activateWindow();
         FocusList();
     }
     for (const Command command : {Command::actPreview1, Command::miPreview1})

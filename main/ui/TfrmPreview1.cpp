@@ -89,6 +89,8 @@ TfrmPreview1::TfrmPreview1(PreviewHost& host, WorkerPool& pool, const TextLookup
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
+    // The list keeps the keyboard: the arrow keys go on moving through it.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(8);
     setFont(font);

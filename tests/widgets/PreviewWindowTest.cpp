@@ -144,6 +144,7 @@ TEST_F(PreviewWindowTest, PreviewCommandAndTheWindowsOwnCloseBothClearTheCheckMa
     ASSERT_TRUE(ProcessEventsUntil([&] { return m_window->isActiveWindow(); }));
     QTest::keyClick(m_window.get(), Qt::Key_F2);
     ASSERT_NE(Preview(), nullptr);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return ListView()->hasFocus(); })) << "the list keeps the keyboard";
     m_window->close();
     EXPECT_TRUE(ProcessEventsUntil([&] { return Preview() == nullptr; }));
     EXPECT_FALSE(Command("actPreview1")->isChecked());
