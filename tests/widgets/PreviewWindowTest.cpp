@@ -184,6 +184,7 @@ TEST_F(PreviewWindowTest, SelectionChangesEndWithTheLastSelectedPictureShown)
     TfrmPreview1* preview = OpenPreview();
     ASSERT_NE(preview, nullptr);
     ListView()->setFocus();
+    QSignalSpy arrived(preview, &TfrmPreview1::PictureArrived);
     // Arrow keys as fast as events go: no waiting for any decode between them.
     for (int i = 1; i < 12; ++i)
         QTest::keyClick(ListView(), Qt::Key_Down);
@@ -191,6 +192,7 @@ TEST_F(PreviewWindowTest, SelectionChangesEndWithTheLastSelectedPictureShown)
     ASSERT_TRUE(WaitUntilShown(*preview, 11));
     QTest::qWait(200);
     EXPECT_EQ(preview->ShownPicture(), m_pictures[11]) << "no older decode arrives after the last";
+    EXPECT_LE(arrived.count(), 3) << "eleven selections: the one decoding at the time and the last, no backlog";
     EXPECT_EQ(preview->windowTitle(), Q("Preview - picture11.jpg"));
     EXPECT_TRUE(testsupport::NearColour(ShownColour(*preview), PictureColour(11)));
 
