@@ -45,7 +45,8 @@ public:
     const std::string& ShownPicture() const { return m_rules.ShownPicture(); }
 
 signals:
-    // A picture reached the screen (or failed to): tests and the caption follow.
+    // A decode ended: its picture is shown, or (false) it failed and the
+    // previous picture stays.
     void PictureArrived(bool shown);
 
 protected:
