@@ -42,8 +42,7 @@ const CommandRow kCommands[] = {
     {Command::actAddFolder1, "actAddFolder1", "Add &Folder", kMainForm, kNoKey, 0},
     {Command::actDelete1, "actDelete1", "&Delete selected", kMainForm, QKeyCombination(Qt::Key_Delete), 0},
     {Command::actClearNonExisting1, "actClearNonExisting1", "C&lear non existing              ", kMainForm, kNoKey, 0},
-    // Off until the preview window exists.
-    {Command::actPreview1, "actPreview1", "&Preview", kMainForm, QKeyCombination(Qt::Key_F2), kDisabled},
+    {Command::actPreview1, "actPreview1", "&Preview", kMainForm, QKeyCombination(Qt::Key_F2), kCheckable},
     {Command::actSetAsWallPaper1, "actSetAsWallPaper1", "Set as &Wallpaper", kMainForm, QKeyCombination(Qt::Key_F9),
         kDisabled | kKeyShownOnly},
     {Command::actEditImage1, "actEditImage1", "&Edit Image       ", kMainForm, kNoKey, kDisabled},
@@ -65,7 +64,7 @@ const CommandRow kCommands[] = {
     {Command::Deletecurrentwallpaper1, "Deletecurrentwallpaper1", "Delete current &wallpaper", kMainForm,
         Qt::CTRL | Qt::Key_Delete, 0},
     {Command::miPreview1, "miPreview1", "&Preview", kMainForm, QKeyCombination(Qt::Key_F2),
-        kDisabled | kCheckable | kKeyShownOnly},
+        kCheckable | kKeyShownOnly},
     {Command::miStartwithWindows1, "miStartwithWindows1", "Start with &Windows", kMainForm, kNoKey, kCheckable},
     {Command::Cycle1, "Cycle1", "&Cycle!", kMainForm, QKeyCombination(Qt::Key_F9), kKeyShownOnly},
     {Command::miPrevious1, "miPrevious1", "&Previous", kMainForm, kNoKey, kDisabled},

@@ -13,6 +13,7 @@
 #include "main/ui/TfrmBrowse1.h"
 #include "main/ui/PathText.h"
 #include "main/ui/TfrmOptions1.h"
+#include "main/ui/TfrmPreview1.h"
 #include "main/ui/WallpaperListModel.h"
 #include "main/ui/WorkerPool.h"
 #include "platform/fs/PathParts.h"
@@ -102,6 +103,7 @@ TfrmMain1::TfrmMain1(std::string systemFolder, platform::Desktop& desktop, QWidg
 
 TfrmMain1::~TfrmMain1()
 {
+    delete m_preview;
     // They read the list, a member, which is gone before the window's children are.
     delete vdtListFiles1;
     delete m_listModel;
@@ -238,6 +240,8 @@ void TfrmMain1::ConnectCommands()
     onTrigger(Command::actSetAsWallPaper1, &TfrmMain1::miSetaswallpaper1Click);
     onTrigger(Command::miSetaswallpaper1, &TfrmMain1::miSetaswallpaper1Click);
     onTrigger(Command::actEditImage1, &TfrmMain1::actEditImage1Execute);
+    onTrigger(Command::actPreview1, &TfrmMain1::actPreview1Execute);
+    onTrigger(Command::miPreview1, &TfrmMain1::actPreview1Execute);
     onTrigger(Command::actDisableCycling1, &TfrmMain1::actDisableCycling1Execute);
     onTrigger(Command::actShowTray1, &TfrmMain1::actShowTray1Execute);
     onTrigger(Command::Action1, &TfrmMain1::Action1Execute);
@@ -401,6 +405,10 @@ void TfrmMain1::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
+    if (m_preview) {
+        m_preview->close();
+        m_preview = nullptr;
+    }
     SaveListForClose(CloseKind::Attended);
     const bool ctrl = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
     if (m_reallyClose || ctrl) {
@@ -457,8 +465,7 @@ PopupFacts TfrmMain1::PopupFactsNow() const
     facts.ListFocused = vdtListFiles1->hasFocus();
     facts.AnySelected = m_list.SelectedCount() >= 1;
     facts.CycleButtonEnabled = btnCycle1->isEnabled();
-    // The preview window does not exist yet: never open.
-    facts.PreviewOpen = false;
+    facts.PreviewOpen = !m_preview.isNull();
     const std::string& current = m_engine.CurrentWallpaperFile();
     facts.CurrentWallpaperFileExists = !current.empty() && platform::FileExists(current);
     facts.ListEmpty = m_list.Empty();
@@ -592,6 +599,12 @@ void TfrmMain1::vdtListFiles1Change()
     // From the selection alone: a row whose file is gone is the one most
     // worth deleting, from the keyboard too.
     ApplySelectionStates(m_list.SelectedCount() >= 1);
+    // The row whose selection changed is the current one: Qt moves it first.
+    const QModelIndex current = vdtListFiles1->currentIndex();
+    if (m_preview && current.isValid() && vdtListFiles1->selectionModel()->isSelected(current)) {
+        if (const ListEntry* entry = m_list.Find(m_listModel->IdAt(current)))
+            m_preview->ShowPicture(entry->Info.FullPath);
+    }
 }
 
 void TfrmMain1::vdtListFiles1DblClick()
@@ -774,6 +787,50 @@ void TfrmMain1::actEditImage1Execute()
     // start a script or a launcher.
     if (platform::IsPictureFileName(path))
         VslTools::ShellOpen(path, "", "", 1);
+}
+
+void TfrmMain1::actPreview1Execute()
+{
+    if (m_preview) {
+        m_preview->close();
+        // It goes at the next turn of the event loop; it is closed now.
+        m_preview = nullptr;
+    } else {
+        m_preview = new TfrmPreview1(*this, *m_pictureWorkers, m_text, this);
+        // Closed by any way (its own Close and close box too): no check mark.
+        connect(m_preview, &QObject::destroyed, m_commands, [this, opened = m_preview.data()] {
+            // Unless a new one opened while this one was on its way out.
+            if (m_preview && m_preview != opened)
+                return;
+            for (const Command command : {Command::actPreview1, Command::miPreview1})
+                (*m_commands)[command].setChecked(false);
+        });
+        m_preview->Open();
+        // Where showing it made the preview the active window all the same.
+        if (isVisible())
+            activateWindow();
+        FocusList();
+    }
+    for (const Command command : {Command::actPreview1, Command::miPreview1})
+        (*m_commands)[command].setChecked(!m_preview.isNull());
+}
+
+std::size_t TfrmMain1::SelectedCount() const
+{
+    return m_list.SelectedCount();
+}
+
+std::optional<std::string> TfrmMain1::SingleSelectedPath() const
+{
+    const auto selected = m_list.SelectedIds();
+    if (selected.size() != 1)
+        return std::nullopt;
+    return m_list.Find(selected.front())->Info.FullPath;
+}
+
+void TfrmMain1::DeleteSelected()
+{
+    actDelete1Execute();
 }
 
 void TfrmMain1::FunctionKeyF9Pressed()

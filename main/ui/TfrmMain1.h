@@ -11,6 +11,7 @@
 #include "main/logic/DateRules.h"
 #include "main/logic/ListOperations.h"
 #include "main/logic/MainSettings.h"
+#include "main/logic/Preview.h"
 #include "main/logic/RequestDispatcher.h"
 #include "main/logic/TextLookup.h"
 #include "main/logic/WallpaperChanger.h"
@@ -32,6 +33,7 @@ class QShortcut;
 class QTimer;
 class TfrmBrowse1;
 class TfrmOptions1;
+class TfrmPreview1;
 class WallpaperListModel;
 class WorkerPool;
 enum class PreferencesPage;
@@ -40,7 +42,8 @@ namespace platform {
 class Desktop;
 }
 
-class TfrmMain1 : public QMainWindow, public ProgramCommands, private SettingsEffects, private ListWindow, private CycleHost {
+class TfrmMain1 : public QMainWindow, public ProgramCommands, private SettingsEffects, private ListWindow, private CycleHost,
+                  private PreviewHost {
     Q_OBJECT
 
 public:
@@ -72,6 +75,8 @@ public:
     void miPrevious1Click();
     void miSetaswallpaper1Click();
     void actEditImage1Execute();
+    // F2, Tools menu and popup: opens the preview, or closes the open one.
+    void actPreview1Execute();
     // F4 and both Options menus: the preferences on their first tab.
     void actPreferences1Execute();
     // A configure request ("/c", a later start, Driftglow): the preferences
@@ -176,6 +181,11 @@ private:
     void SetCycleTimerRunning(bool running) override;
     void StopStartDelay() override;
     void ShowCountdown(int seconds) override;
+    // PreviewHost
+    std::size_t SelectedCount() const override;
+    std::optional<std::string> SingleSelectedPath() const override;
+    void DeleteSelected() override;
+    // SetAsWallpaper and FocusList serve it as they are.
 
     std::string m_systemFolder;
     platform::IniFile m_settingsFile;
@@ -208,6 +218,8 @@ private:
     QPointer<TfrmOptions1> m_options;
     // The folder browser while it is open: one at a time.
     QPointer<TfrmBrowse1> m_browser;
+    // The preview window while it is open.
+    QPointer<TfrmPreview1> m_preview;
 
     bool m_reallyClose = false;
     bool m_ended = false;
