@@ -108,10 +108,10 @@ TEST_F(Language, GermanChosenFromTheMenuComesBackAfterTheRestartWithTheListIntac
     ASSERT_EQ(Run({"--add", m_pictures[2]}), 0);
 
     // The popup menu, Options (its accelerator shared with Load: twice),
-    // Set Language, the one language, then OK in the box.
+    // into it, Set Language (its one item comes selected), then OK in the box.
     m_client.Focus(WindowTitled("Vistrello - ", " sec")->Id);
     std::this_thread::sleep_for(500ms);
-    Keys({0xFF67 /* Menu */, 'o', 'o', 0xFF0D /* Return */, 'l', 0xFF54 /* Down */, 0xFF0D});
+    Keys({0xFF67 /* Menu */, 'o', 'o', 0xFF53 /* Right */, 'l', 0xFF0D /* Return */});
     std::this_thread::sleep_for(1s);
     Keys({0xFF0D});
 
