@@ -11,6 +11,10 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QStyle>
+#include <QStyleOptionMenuItem>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -61,6 +65,25 @@ T* Child(const QWidget& form, const char* name)
     return form.findChild<T*>(QString::fromLatin1(name));
 }
 
+// What the menu bar needs to show every menu without its overflow button.
+int MenuBarWidth(const QMenuBar& bar)
+{
+    const QStyle& style = *bar.style();
+    const int spacing = style.pixelMetric(QStyle::PM_MenuBarItemSpacing, nullptr, &bar);
+    int width = 2
+        * (style.pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, &bar)
+            + style.pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, &bar));
+    for (const QAction* menu : bar.actions()) {
+        QStyleOptionMenuItem option;
+        option.initFrom(&bar);
+        option.menuItemType = QStyleOptionMenuItem::Normal;
+        option.text = menu->text();
+        const QSize text = style.itemTextRect(bar.fontMetrics(), QRect(), Qt::TextShowMnemonic, false, menu->text()).size();
+        width += style.sizeFromContents(QStyle::CT_MenuBarItem, &option, text, &bar).width() + spacing;
+    }
+    return width;
+}
+
 void TranslateMainForm(QWidget& form, const CaptionLookup& lookup)
 {
     constexpr std::string_view window = kMainForm;
@@ -98,6 +121,14 @@ void TranslateMainForm(QWidget& form, const CaptionLookup& lookup)
         TranslateText(*after, window, lookup);
         if (!after->text().startsWith(u' '))
             after->setText(u' ' + after->text());
+    }
+    // Longer menu titles widen the window rather than hide a menu.
+    if (auto* window = qobject_cast<QMainWindow*>(&form)) {
+        const int designed = FirstSeen(form, kDesignedWidth, QString::number(form.minimumWidth())).toInt();
+        const int needed = std::max(designed, MenuBarWidth(*window->menuBar()));
+        form.setMinimumWidth(needed);
+        if (form.width() < needed)
+            form.resize(needed, form.height());
     }
     if (auto* noTray = Child<QLabel>(form, "lblNoTray1"))
         TranslateText(*noTray, window, lookup);

@@ -46,7 +46,8 @@ QString Q(const char* text)
 // A small language of its own: the blanks of the count labels left out, as
 // an INI file loses them anyway.
 constexpr const char* kTestLanguage
-    = "[WordList#MainForm]\r\n"
+    = "[Language]\r\nLocale=de\r\n"
+      "[WordList#MainForm]\r\n"
       "&File=&Datei\r\n"
       "&Add=Hin&zu\r\n"
       "&Cycle!=&Wechseln!\r\n"
@@ -115,6 +116,9 @@ TEST_F(LanguageTest, MainWindowAndPreferencesTakeTheRememberedLanguage)
     EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), Q("Path"));
     EXPECT_EQ(Named<QLabel>(*window, "lblThereAre1")->text(), Q("Es sind "));
     EXPECT_EQ(Named<QLabel>(*window, "lblFilesListed1")->text(), Q(" Dateien:"));
+
+    // The toolkit's own buttons follow the file's locale.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), Q("Abbrechen"));
 
     // The tray menu's first item offers what a click does, in the language.
     QAction* show = Named<QAction>(*window, "miShow1");
