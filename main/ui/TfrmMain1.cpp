@@ -8,7 +8,6 @@
 #include "main/ui/ApplicationIcon.h"
 #include "main/ui/ErrorBox.h"
 #include "main/ui/HelpWindow.h"
-#include "main/ui/LanguageCaptions.h"
 #include "main/ui/LanguageMenu.h"
 #include "main/ui/ListFilesView.h"
 #include "main/ui/MainCommands.h"
