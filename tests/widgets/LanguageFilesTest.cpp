@@ -6,7 +6,9 @@
 // Captions are gathered from the windows themselves (the language pass over
 // them, their menus and buttons) and messages from the calls that look them
 // up in the sources, so a new caption or message cannot ship untranslatable.
-// A window added later joins in CollectCaptions and CollectGroups.
+// A window added later joins in ProgramCaptions: its captions through the
+// language pass or TranslateText with its window name (kAboutForm for
+// "AboutForm"), its keyboard groups in CollectGroups.
 
 #include "common/ListFile.h"
 #include "main/logic/TextLookup.h"
@@ -179,8 +181,6 @@ std::vector<Caption> MessagesInTheSources()
         {"DateRules.cpp", "phrase", kPrefForm},
     };
     const std::regex call(R"re(\b(\w+)\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+)(?:,\s*(k\w+Form)\b)?)re");
-    const std::map<std::string, std::string_view> windows{{"kMainForm", kMainForm}, {"kPrefForm", kPrefForm},
-        {"kPreviewForm", kPreviewForm}, {"kBrowseForm", kBrowseForm}, {"kHelpForm", kHelpForm}};
     std::vector<Caption> messages;
     for (const char* folder : {"main", "common"}) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(kSourceRoot + folder)) {
@@ -191,15 +191,16 @@ std::vector<Caption> MessagesInTheSources()
             for (auto match = std::sregex_iterator(source.begin(), source.end(), call); match != std::sregex_iterator();
                  ++match) {
                 const std::string function = (*match)[1];
-                std::string_view window;
+                std::string window;
+                // kMainForm names "MainForm", kAboutForm "AboutForm".
                 if (function == "TranslateText" && (*match)[3].matched)
-                    window = windows.at((*match)[3]);
+                    window = (*match)[3].str().substr(1);
                 for (const Helper& helper : helpers) {
                     if (file == helper.File && function == helper.Function)
                         window = helper.Window;
                 }
                 if (!window.empty())
-                    messages.push_back({std::string(window), Unescaped((*match)[2]), file});
+                    messages.push_back({window, Unescaped((*match)[2]), file});
             }
         }
     }
