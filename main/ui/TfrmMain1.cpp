@@ -644,7 +644,7 @@ void TfrmMain1::AddedFiles(const std::vector<std::string>& added)
 
 void TfrmMain1::actAdd1Execute()
 {
-    AddImageDialog dialog(this);
+    AddImageDialog dialog(m_text, this);
     const std::string browsePath = Settings::Read(m_settingsFile, Settings::BrowsePath, Settings::Reader::Main);
     if (!browsePath.empty())
         dialog.setDirectory(FromPath(browsePath));

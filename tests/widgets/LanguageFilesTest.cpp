@@ -176,6 +176,7 @@ std::vector<Caption> MessagesInTheSources()
     const Helper helpers[] = {
         {"TfrmOptions1.cpp", "Translated", kPrefForm},
         {"TfrmBrowse1.cpp", "translated", kBrowseForm},
+        {"AddImageDialog.cpp", "translated", kMainForm},
         {"Preferences.cpp", "problem", kPrefForm},
         {"Preferences.cpp", "line", kPrefForm},
         {"DateRules.cpp", "phrase", kPrefForm},
