@@ -106,11 +106,14 @@ void ApplyPreferences(MainSettingsStore& store, const PreferencesValues& values)
 std::string CloseImmediatelyWarning(const TextLookup& text)
 {
     const auto line = [&](std::string_view english) { return text.TranslateText(english, kPrefForm); };
+    // A language file's value loses its leading blank; the name needs one after it.
+    std::string where = line(" in the System subdirectory of Vistrello.");
+    if (where.empty() || where.front() != ' ')
+        where.insert(0, " ");
     return line("You cannot normally run Vistrello when you check this option.") + "\n"
         + line("Vistrello will automatically closedown after each cycle!") + "\n\n"
         + line("If you want Vistrello to run back normally, you need to delete the file called") + "\n\""
-        + std::string(Startup::kDontStartupFileName) + "\""
-        + line(" in the System subdirectory of Vistrello.");
+        + std::string(Startup::kDontStartupFileName) + "\"" + where;
 }
 
 std::optional<std::string> SetCloseImmediately(

@@ -125,11 +125,6 @@ const std::vector<MenuRow>& MenuTable()
     return rows;
 }
 
-QString Translated(const TextLookup& text, const char* english, std::string_view window)
-{
-    return QString::fromStdString(text.TranslateText(english, window));
-}
-
 } // namespace
 
 MainCommands::MainCommands(QWidget& window)
@@ -177,17 +172,18 @@ void MainCommands::FillMenuBar(QMenuBar& bar) const
         bar.addMenu(&(*this)[menu]);
 }
 
-void MainCommands::Retranslate(const TextLookup& text)
+void MainCommands::Retranslate(const CaptionLookup& lookup)
 {
     for (const CommandRow& row : kCommands)
-        (*this)[row.Id].setText(Translated(text, row.Caption, row.Window));
+        (*this)[row.Id].setText(lookup(QString::fromUtf8(row.Caption), row.Window));
     for (const MenuRow& row : MenuTable()) {
         if (*row.Title != '\0')
-            (*this)[row.Id].setTitle(Translated(text, row.Title, row.Window));
+            (*this)[row.Id].setTitle(lookup(QString::fromUtf8(row.Title), row.Window));
     }
-    m_showWord = Translated(text, "S&how", kMainForm);
-    m_hideWord = Translated(text, "&Hide", kMainForm);
+    m_showWord = lookup(QStringLiteral("S&how"), kMainForm);
+    m_hideWord = lookup(QStringLiteral("&Hide"), kMainForm);
 }
+
 
 void MainCommands::SetWindowShown(bool shown)
 {

@@ -8,6 +8,7 @@
 #include "main/ui/ApplicationIcon.h"
 #include "main/ui/ErrorBox.h"
 #include "main/ui/HelpWindow.h"
+#include "main/ui/LanguageMenu.h"
 #include "main/ui/ListFilesView.h"
 #include "main/ui/MainCommands.h"
 #include "main/ui/TfrmBrowse1.h"
@@ -74,6 +75,7 @@ TfrmMain1::TfrmMain1(std::string systemFolder, platform::Desktop& desktop, QWidg
     , m_engine(m_list, m_settings, m_text, *this, m_changer)
     , m_dateRules(m_settingsFile, [this] { actCycle1Execute(); })
     , m_commands(new MainCommands(*this))
+    , m_languages(new LanguageMenu((*m_commands)[Menu::miSetLanguage1], *this, m_text, m_settingsFile, this))
 {
     setObjectName(QStringLiteral("frmMain1"));
     setWindowTitle(QStringLiteral("Vistrello"));
@@ -259,8 +261,7 @@ void TfrmMain1::ConnectCommands()
     m_functionKeyF9 = new QShortcut(QKeySequence(Qt::Key_F9), this);
     m_functionKeyF9->setObjectName(QStringLiteral("FunctionKeyF9"));
     ConnectGuarded(m_functionKeyF9, &QShortcut::activated, this, &TfrmMain1::FunctionKeyF9Pressed);
-    // The language menu is built by its own issue; until then it stays off.
-    commands[Menu::miSetLanguage1].menuAction()->setEnabled(false);
+    SetRestart([this] { actClose1Execute(); });
 
     ConnectGuarded(tmrCycle1, &QTimer::timeout, this, &TfrmMain1::tmrCycle1Timer);
     ConnectGuarded(tmrStart1, &QTimer::timeout, this, &TfrmMain1::tmrStart1Timer);
@@ -281,6 +282,8 @@ void TfrmMain1::FormCreate(bool configureRequest)
 {
     tmrDefiniteDate1->start();
     const bool closeImmediately = m_settings.ReadCreationSettings();
+    // Before the list: a list that fails to load ends the creation steps.
+    BuildLanguageMenu();
     LoadSettingsAndList(m_listOperations.ListPathAtStart());
     m_engine.WindowCreated();
     SettleCloseImmediatelyMarker(m_systemFolder, m_settingsFile);
@@ -319,6 +322,21 @@ void TfrmMain1::LoadSettingsAndList(const std::string& listPath)
         throw;
     }
     m_engine.ListReplaced();
+}
+
+void TfrmMain1::BuildLanguageMenu()
+{
+    m_languages->BuildLanguageMenu();
+}
+
+void TfrmMain1::LanguageMenuClick(QAction* item)
+{
+    m_languages->LanguageMenuClick(item);
+}
+
+void TfrmMain1::SetRestart(std::function<void()> restart)
+{
+    m_languages->SetRestart(std::move(restart));
 }
 
 void TfrmMain1::SetListColumnWidths()
@@ -374,7 +392,8 @@ void TfrmMain1::FormHide()
     if (ListKeyOrDefault().empty()) {
         // Only a failed save empties "List": the list is stored nowhere.
         const auto answer = QMessageBox::question(this, QApplication::applicationName(),
-            QStringLiteral("Do you want to save your list of wallpapers?"), QMessageBox::Yes | QMessageBox::No);
+            QString::fromStdString(m_text.TranslateText("Do you want to save your list of wallpapers?", kMainForm)),
+            QMessageBox::Yes | QMessageBox::No);
         if (answer == QMessageBox::Yes)
             actSave1Execute();
     }
@@ -638,7 +657,7 @@ void TfrmMain1::AddedFiles(const std::vector<std::string>& added)
 
 void TfrmMain1::actAdd1Execute()
 {
-    AddImageDialog dialog(this);
+    AddImageDialog dialog(m_text, this);
     const std::string browsePath = Settings::Read(m_settingsFile, Settings::BrowsePath, Settings::Reader::Main);
     if (!browsePath.empty())
         dialog.setDirectory(FromPath(browsePath));
@@ -854,7 +873,7 @@ void TfrmMain1::Action1Execute()
 
 void TfrmMain1::actContents1Execute()
 {
-    HelpWindow::Show(m_systemFolder, *this);
+    HelpWindow::Show(m_systemFolder, m_text, *this);
 }
 
 void TfrmMain1::actAbout1Execute()

@@ -21,9 +21,11 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <string>
 
+class LanguageMenu;
 class ListFilesView;
 class MainCommands;
 class QFileDialog;
@@ -89,6 +91,13 @@ public:
     void FunctionKeyF9Pressed();
     // A mouse button on the tray icon, with the modifiers held at that moment.
     void trayIcon1MouseDown(Qt::KeyboardModifiers modifiers);
+
+    // Options > Set Language (LanguageMenu): built once while the window is
+    // created; a choice restarts the program through `restart`, which by
+    // default only ends it as the Close command does.
+    void BuildLanguageMenu();
+    void LanguageMenuClick(QAction* item);
+    void SetRestart(std::function<void()> restart);
 
     // The orderly end outside the close button (a termination signal, the
     // desktop session ending, quit): the list saved as on every close, then
@@ -198,6 +207,7 @@ private:
     DateRuleTimer m_dateRules;
 
     MainCommands* m_commands;
+    LanguageMenu* m_languages;
     TrayController* m_tray;
     WallpaperListModel* m_listModel;
     // Decodes pictures off the UI thread: thumbnails, the preview.

@@ -4,6 +4,7 @@
 #include "main/logic/MainSettings.h"
 #include "main/logic/TextLookup.h"
 #include "main/ui/ErrorBox.h"
+#include "main/ui/LanguageCaptions.h"
 #include "main/ui/PathText.h"
 #include "platform/ini/IniFile.h"
 
@@ -146,6 +147,7 @@ TfrmOptions1::TfrmOptions1(PreferencesServices services, QWidget* parent)
         box->installEventFilter(this);
 
     FormCreate();
+    ApplyCurrentLanguage(m_services.Text, kPreferencesFormKind, *this);
     // The setting changed most often takes the keyboard first.
     edtInterval1->setFocus();
     edtInterval1->selectAll();

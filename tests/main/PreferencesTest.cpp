@@ -159,10 +159,13 @@ TEST_F(PreferencesTest, WarningIsFourLinesThroughTheLanguageFile)
         "If you want Vistrello to run back normally, you need to delete the file called\n"
         "\"DontStartup.qsf\" in the System subdirectory of Vistrello.");
     testsupport::WriteFile(system + "deutsch.lng",
-        "[WordList#PrefForm]\r\nVistrello will automatically closedown after each cycle!=Vistrello endet nach jedem Wechsel!\r\n");
+        "[WordList#PrefForm]\r\nVistrello will automatically closedown after each cycle!=Vistrello endet nach jedem Wechsel!\r\n"
+        "in the System subdirectory of Vistrello.=im Unterordner System.\r\n");
     TextLookup german(system);
     german.SetLanguage("deutsch");
-    EXPECT_NE(CloseImmediatelyWarning(german).find("\nVistrello endet nach jedem Wechsel!\n\n"), std::string::npos);
+    const std::string warning = CloseImmediatelyWarning(german);
+    EXPECT_NE(warning.find("\nVistrello endet nach jedem Wechsel!\n\n"), std::string::npos);
+    EXPECT_NE(warning.find("\n\"DontStartup.qsf\" im Unterordner System."), std::string::npos) << warning;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "main/ui/MainCommands.h"
 
 #include "main/logic/TextLookup.h"
+#include "main/ui/LanguageCaptions.h"
 #include "tests/support/QtApplication.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/Widgets.h"
@@ -136,7 +137,7 @@ TEST_F(MainCommandsTest, RetranslateTakesEveryCaptionFromTheLanguageFile)
         "Set &Language=&Sprache\r\n&Options=&Optionen\r\n");
     TextLookup text(system);
     text.SetLanguage("Deutsch");
-    commands.Retranslate(text);
+    commands.Retranslate(LookupIn(text));
 
     EXPECT_EQ(commands[Menu::File].title(), Q("&Datei"));
     EXPECT_EQ(commands[Command::actCycle1].text(), Q("&Wechseln!"));
