@@ -3,6 +3,8 @@
 #include "common/ListFile.h"
 #include "common/Settings.h"
 #include "common/VslTools.h"
+#include "main/logic/ScreensaverInstall.h"
+#include "main/logic/StartAtLogin.h"
 #include "main/logic/Startup.h"
 #include "main/ui/AddImageDialog.h"
 #include "main/ui/ApplicationIcon.h"
@@ -12,6 +14,7 @@
 #include "main/ui/MainCommands.h"
 #include "main/ui/TfrmBrowse1.h"
 #include "main/ui/PathText.h"
+#include "main/ui/ScreensaverCommands.h"
 #include "main/ui/TfrmOptions1.h"
 #include "main/ui/WallpaperListModel.h"
 #include "main/ui/WorkerPool.h"
@@ -19,6 +22,7 @@
 #include "platform/graphics/PictureFiles.h"
 #include "platform/registry/Registry.h"
 #include "platform/system/Paths.h"
+#include "platform/system/SystemFolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -243,6 +247,8 @@ void TfrmMain1::ConnectCommands()
     onTrigger(Command::Action1, &TfrmMain1::Action1Execute);
     onTrigger(Command::actContents1, &TfrmMain1::actContents1Execute);
     onTrigger(Command::actAbout1, &TfrmMain1::actAbout1Execute);
+    onTrigger(Command::miStartwithWindows1, &TfrmMain1::miStartwithWindows1Click);
+    onTrigger(Command::actCreateScreensaver1, &TfrmMain1::actCreateScreensaver1Execute);
     onTrigger(Command::actPreferences1, &TfrmMain1::actPreferences1Execute);
     onTrigger(Command::actCycle1, &TfrmMain1::actCycle1Execute);
     onTrigger(Command::Cycle1, &TfrmMain1::actCycle1Execute);
@@ -463,8 +469,7 @@ PopupFacts TfrmMain1::PopupFactsNow() const
     facts.CurrentWallpaperFileExists = !current.empty() && platform::FileExists(current);
     facts.ListEmpty = m_list.Empty();
     facts.DisableCycling = m_settings.Values().DisableCycling;
-    if (const auto run = platform::RegistryKey::Open(platform::kRunKey, false))
-        facts.StartsWithSession = run->ValueExists("Vistrello");
+    facts.StartsWithSession = StartAtLogin::IsSet();
     return facts;
 }
 
@@ -807,6 +812,22 @@ void TfrmMain1::actAbout1Execute()
             .arg(QStringLiteral(VISTRELLO_VERSION)));
 }
 
+void TfrmMain1::miStartwithWindows1Click()
+{
+    // The check mark follows the entry on disk the next time the menu opens.
+    StartAtLogin::Toggle(platform::ExecutablePath());
+}
+
+void TfrmMain1::actCreateScreensaver1Execute()
+{
+    ScreensaverCommands::Install(this, m_text, kMainForm, ShippedScreensaver());
+}
+
+std::string TfrmMain1::ShippedScreensaver() const
+{
+    return platform::FindSystemFile(platform::SystemFoldersFor(m_systemFolder), "Driftglow.scr");
+}
+
 // --- Timers and the cycle engine's host -----------------------------------------
 
 void TfrmMain1::tmrCycle1Timer()
@@ -877,7 +898,8 @@ void TfrmMain1::OpenPreferences(PreferencesPage page)
         m_options = new TfrmOptions1(
             PreferencesServices{m_settingsFile, m_settings, m_text, m_systemFolder, PrimaryScreenSize(),
                 [this] { ReinitializeListView(); },
-                [] { return platform::FileExists(InstalledScreensaverPath()); }, {}},
+                [] { return ScreensaverInstall::IsInstalled(); },
+                [this] { ScreensaverCommands::Toggle(m_options, m_text, ShippedScreensaver()); }},
             this);
         m_options->ShowPage(page);
     } else if (page != PreferencesPage::BasicOptions) {

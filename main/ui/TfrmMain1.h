@@ -136,6 +136,10 @@ private:
     void Action1Execute();
     void actContents1Execute();
     void actAbout1Execute();
+    void miStartwithWindows1Click();
+    void actCreateScreensaver1Execute();
+    // Driftglow.scr as shipped in the System folder.
+    std::string ShippedScreensaver() const;
     void tmrCycle1Timer();
     void tmrStart1Timer();
     void tmrDefiniteDate1Timer();
