@@ -172,7 +172,9 @@ std::string DesktopEntry(const std::string& installedPath)
         + " /s\n"
           "Icon=vistrello\n"
           "NoDisplay=true\n"
-          "Categories=Screensaver;\n";
+          "Categories=Screensaver;\n"
+          // The desktops whose daemons read this folder.
+          "OnlyShowIn=MATE;XFCE;\n";
 }
 
 std::optional<std::string> WithProgramAdded(std::string_view settings, const std::string& installedPath)
