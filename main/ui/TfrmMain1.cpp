@@ -15,6 +15,7 @@
 #include "main/ui/TfrmBrowse1.h"
 #include "main/ui/PathText.h"
 #include "main/ui/ScreensaverCommands.h"
+#include "main/ui/TfrmAbout1.h"
 #include "main/ui/TfrmOptions1.h"
 #include "main/ui/WallpaperListModel.h"
 #include "main/ui/WorkerPool.h"
@@ -23,6 +24,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/system/Paths.h"
 #include "platform/system/SystemFolder.h"
+#include "platform/version/FileVersionInfo.h"
 
 #include <QAction>
 #include <QApplication>
@@ -295,6 +297,7 @@ void TfrmMain1::FormCreate(bool configureRequest)
             return;
     }
 
+    m_versionText = platform::ReadFileVersionInfo(platform::ExecutablePath()).FileVersion;
     vdtListFiles1Click();
     const bool settingsExisted = platform::FileExists(m_systemFolder + std::string(Settings::kFileName));
     if (!settingsExisted || configureRequest || m_showForMissingTray)
@@ -807,9 +810,8 @@ void TfrmMain1::actContents1Execute()
 
 void TfrmMain1::actAbout1Execute()
 {
-    QMessageBox::about(this, QStringLiteral("About Vistrello"),
-        QStringLiteral("Vistrello %1\nChanges the desktop wallpaper from a list of pictures.")
-            .arg(QStringLiteral(VISTRELLO_VERSION)));
+    auto* about = new TfrmAbout1(m_text, m_versionText, kWebsiteAddress, this);
+    about->exec();
 }
 
 void TfrmMain1::miStartwithWindows1Click()

@@ -184,6 +184,8 @@ private:
     std::string m_systemFolder;
     platform::IniFile m_settingsFile;
     TextLookup m_text;
+    // FileVersion of the executable's version block, read once at creation.
+    std::string m_versionText;
     WallpaperList m_list;
     MainSettingsStore m_settings;
     ListOperations m_listOperations;
