@@ -50,7 +50,7 @@ void Install(QWidget* parent, const TextLookup& text, std::string_view window, c
     // There is no one place to pick a screensaver on Linux desktops: the hint
     // names the desktop's own settings.
     QMessageBox::information(parent, kTitle,
-        Translated(text, "To enable Vistrello's Screensaver, open your desktop's screensaver settings ", window) + '\n'
+        Translated(text, "To enable Vistrello's Screensaver, open the screensaver settings ", window) + '\n'
             + Translated(text, "and choose Driftglow from the list.", window),
         QMessageBox::Ok);
 }

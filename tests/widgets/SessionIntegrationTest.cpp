@@ -107,7 +107,7 @@ TEST_F(SessionIntegrationTest, CreateScreensaverInstallsOrReportsTheMissingProgr
     EXPECT_FALSE(ScreensaverInstall::IsInstalled());
 
     testsupport::WriteFile(m_system + "Driftglow.scr", "program");
-    const std::string hint = "To enable Vistrello's Screensaver, open your desktop's screensaver settings\n"
+    const std::string hint = "To enable Vistrello's Screensaver, open the screensaver settings\n"
                              "and choose Driftglow from the list.";
     for (int round = 0; round < 2; ++round) {
         EXPECT_EQ(BoxOf([&] { create->trigger(); }), std::make_pair(QMessageBox::Information, hint)) << "always installs";
