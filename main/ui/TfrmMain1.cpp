@@ -21,7 +21,6 @@
 #include "main/ui/WorkerPool.h"
 #include "platform/fs/PathParts.h"
 #include "platform/graphics/PictureFiles.h"
-#include "platform/registry/Registry.h"
 #include "platform/system/Paths.h"
 #include "platform/system/SystemFolder.h"
 #include "platform/version/FileVersionInfo.h"
