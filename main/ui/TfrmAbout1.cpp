@@ -162,7 +162,11 @@ void TfrmAbout1::FormCreate(const std::string& versionText)
 {
     pnlTitle1->setText(QStringLiteral("Vistrello"));
     const auto thanks = AboutBox::StackLines(AboutBox::Acknowledgements());
-    lblThanksTo1->setText(Q(thanks.Text));
+    // One line every kLinePixels, so the lines fill the label's height.
+    lblThanksTo1->setTextFormat(Qt::RichText);
+    lblThanksTo1->setText(QStringLiteral("<div style=\"line-height:%1px\">%2</div>")
+            .arg(AboutBox::kLinePixels)
+            .arg(Q(thanks.Text).toHtmlEscaped().replace('\n', QStringLiteral("<br>"))));
     lblThanksTo1->setMinimumHeight(thanks.Height);
     const auto contributors = AboutBox::StackLines(AboutBox::Contributors());
     lblContributors1->setText(Q(contributors.Text));

@@ -152,7 +152,7 @@ TEST_F(SessionIntegrationTest, AboutBoxShowsItsTextsScrollsItsThanksAndOpensItsL
     EXPECT_FALSE(Named<QLabel>(*about, "lblContributorsInfo1")->isVisibleTo(about));
 
     auto* thanks = Named<QLabel>(*about, "lblThanksTo1");
-    EXPECT_EQ(thanks->text().count('\n'), 10) << "eleven lines";
+    EXPECT_EQ(thanks->text().count(QStringLiteral("<br>")), 10) << "eleven lines";
     EXPECT_GE(thanks->height(), 198);
     auto* scroller = Named<QScrollArea>(*about, "sbThanksTo1");
     EXPECT_EQ(scroller->size(), QSize(354, 56));
