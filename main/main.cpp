@@ -23,7 +23,7 @@
 
 int main(int argc, char** argv)
 {
-    if (const auto answer = ProgramInfo::Answer(argc, argv, "Vistrello", VISTRELLO_VERSION, UsageText())) {
+    if (const auto answer = ProgramInfo::Answer(argc, argv, "Vistrello", UsageText())) {
         std::fputs(answer->c_str(), stdout);
         return 0;
     }

@@ -133,16 +133,3 @@ std::optional<std::string> SetCloseImmediately(
     Settings::Write(settings, Settings::CloseImmediately, checked);
     return std::nullopt;
 }
-
-std::string InstalledScreensaverPath()
-{
-    const char* data = std::getenv("XDG_DATA_HOME");
-    std::string folder;
-    if (data != nullptr && data[0] == '/') {
-        folder = data;
-    } else {
-        const char* home = std::getenv("HOME");
-        folder = std::string(home != nullptr ? home : "") + "/.local/share";
-    }
-    return folder + "/Vistrello/Driftglow.scr";
-}

@@ -92,7 +92,3 @@ std::string CloseImmediatelyWarning(const TextLookup& text);
 // show off. Throws platform::IniWriteError when Settings.ini cannot be written.
 std::optional<std::string> SetCloseImmediately(
     platform::IniFile& settings, const std::string& systemFolder, bool checked, const TextLookup& text);
-
-// Where the screensaver counts as installed: Vistrello/Driftglow.scr in the
-// per-user data folder ($XDG_DATA_HOME, else ~/.local/share).
-std::string InstalledScreensaverPath();

@@ -46,8 +46,7 @@ const CommandRow kCommands[] = {
     {Command::actSetAsWallPaper1, "actSetAsWallPaper1", "Set as &Wallpaper", kMainForm, QKeyCombination(Qt::Key_F9),
         kDisabled | kKeyShownOnly},
     {Command::actEditImage1, "actEditImage1", "&Edit Image       ", kMainForm, kNoKey, kDisabled},
-    // Off until installing the screensaver exists.
-    {Command::actCreateScreensaver1, "actCreateScreensaver1", "&Create Screensaver", kMainForm, kNoKey, kDisabled},
+    {Command::actCreateScreensaver1, "actCreateScreensaver1", "&Create Screensaver", kMainForm, kNoKey, 0},
     {Command::actDisableCycling1, "actDisableCycling1", "&Disable auto cycling", kMainForm, kNoKey,
         kCheckable | kChecked},
     {Command::actShowTray1, "actShowTray1", "Show &Tray", kMainForm, kNoKey, kCheckable | kChecked},
@@ -65,7 +64,7 @@ const CommandRow kCommands[] = {
         Qt::CTRL | Qt::Key_Delete, 0},
     {Command::miPreview1, "miPreview1", "&Preview", kMainForm, QKeyCombination(Qt::Key_F2),
         kCheckable | kKeyShownOnly},
-    {Command::miStartwithWindows1, "miStartwithWindows1", "Start with &Windows", kMainForm, kNoKey, kCheckable},
+    {Command::miStartwithWindows1, "miStartwithWindows1", "Start at &login", kMainForm, kNoKey, kCheckable},
     {Command::Cycle1, "Cycle1", "&Cycle!", kMainForm, QKeyCombination(Qt::Key_F9), kKeyShownOnly},
     {Command::miPrevious1, "miPrevious1", "&Previous", kMainForm, kNoKey, kDisabled},
     {Command::Close1, "Close1", "C&lose", kMainForm, Qt::ALT | Qt::Key_F4, kKeyShownOnly},

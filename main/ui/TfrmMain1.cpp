@@ -3,6 +3,8 @@
 #include "common/ListFile.h"
 #include "common/Settings.h"
 #include "common/VslTools.h"
+#include "main/logic/ScreensaverInstall.h"
+#include "main/logic/StartAtLogin.h"
 #include "main/logic/Startup.h"
 #include "main/ui/AddImageDialog.h"
 #include "main/ui/ApplicationIcon.h"
@@ -13,14 +15,17 @@
 #include "main/ui/MainCommands.h"
 #include "main/ui/TfrmBrowse1.h"
 #include "main/ui/PathText.h"
+#include "main/ui/ScreensaverCommands.h"
+#include "main/ui/TfrmAbout1.h"
 #include "main/ui/TfrmOptions1.h"
 #include "main/ui/TfrmPreview1.h"
 #include "main/ui/WallpaperListModel.h"
 #include "main/ui/WorkerPool.h"
 #include "platform/fs/PathParts.h"
 #include "platform/graphics/PictureFiles.h"
-#include "platform/registry/Registry.h"
 #include "platform/system/Paths.h"
+#include "platform/system/SystemFolder.h"
+#include "platform/version/FileVersionInfo.h"
 
 #include <QAction>
 #include <QApplication>
@@ -249,6 +254,8 @@ void TfrmMain1::ConnectCommands()
     onTrigger(Command::Action1, &TfrmMain1::Action1Execute);
     onTrigger(Command::actContents1, &TfrmMain1::actContents1Execute);
     onTrigger(Command::actAbout1, &TfrmMain1::actAbout1Execute);
+    onTrigger(Command::miStartwithWindows1, &TfrmMain1::miStartwithWindows1Click);
+    onTrigger(Command::actCreateScreensaver1, &TfrmMain1::actCreateScreensaver1Execute);
     onTrigger(Command::actPreferences1, &TfrmMain1::actPreferences1Execute);
     onTrigger(Command::actCycle1, &TfrmMain1::actCycle1Execute);
     onTrigger(Command::Cycle1, &TfrmMain1::actCycle1Execute);
@@ -296,6 +303,7 @@ void TfrmMain1::FormCreate(bool configureRequest)
             return;
     }
 
+    m_versionText = platform::ReadFileVersionInfo(platform::ExecutablePath()).FileVersion;
     vdtListFiles1Click();
     const bool settingsExisted = platform::FileExists(m_systemFolder + std::string(Settings::kFileName));
     if (!settingsExisted || configureRequest || m_showForMissingTray)
@@ -489,8 +497,7 @@ PopupFacts TfrmMain1::PopupFactsNow() const
     facts.CurrentWallpaperFileExists = !current.empty() && platform::FileExists(current);
     facts.ListEmpty = m_list.Empty();
     facts.DisableCycling = m_settings.Values().DisableCycling;
-    if (const auto run = platform::RegistryKey::Open(platform::kRunKey, false))
-        facts.StartsWithSession = run->ValueExists("Vistrello");
+    facts.StartsWithSession = StartAtLogin::IsSet();
     return facts;
 }
 
@@ -878,9 +885,24 @@ void TfrmMain1::actContents1Execute()
 
 void TfrmMain1::actAbout1Execute()
 {
-    QMessageBox::about(this, QStringLiteral("About Vistrello"),
-        QStringLiteral("Vistrello %1\nChanges the desktop wallpaper from a list of pictures.")
-            .arg(QStringLiteral(VISTRELLO_VERSION)));
+    auto* about = new TfrmAbout1(m_text, m_versionText, kWebsiteAddress, this);
+    about->exec();
+}
+
+void TfrmMain1::miStartwithWindows1Click()
+{
+    // The check mark follows the entry on disk the next time the menu opens.
+    StartAtLogin::Toggle(platform::ExecutablePath());
+}
+
+void TfrmMain1::actCreateScreensaver1Execute()
+{
+    ScreensaverCommands::Install(this, m_text, kMainForm, ShippedScreensaver());
+}
+
+std::string TfrmMain1::ShippedScreensaver() const
+{
+    return platform::FindSystemFile(platform::SystemFoldersFor(m_systemFolder), "Driftglow.scr");
 }
 
 // --- Timers and the cycle engine's host -----------------------------------------
@@ -953,7 +975,8 @@ void TfrmMain1::OpenPreferences(PreferencesPage page)
         m_options = new TfrmOptions1(
             PreferencesServices{m_settingsFile, m_settings, m_text, m_systemFolder, PrimaryScreenSize(),
                 [this] { ReinitializeListView(); },
-                [] { return platform::FileExists(InstalledScreensaverPath()); }, {}},
+                [] { return ScreensaverInstall::IsInstalled(); },
+                [this] { ScreensaverCommands::Toggle(m_options, m_text, ShippedScreensaver()); }},
             this);
         m_options->ShowPage(page);
     } else if (page != PreferencesPage::BasicOptions) {

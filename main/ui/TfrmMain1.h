@@ -150,6 +150,10 @@ private:
     void Action1Execute();
     void actContents1Execute();
     void actAbout1Execute();
+    void miStartwithWindows1Click();
+    void actCreateScreensaver1Execute();
+    // Driftglow.scr as shipped in the System folder.
+    std::string ShippedScreensaver() const;
     void tmrCycle1Timer();
     void tmrStart1Timer();
     void tmrDefiniteDate1Timer();
@@ -199,6 +203,8 @@ private:
     std::string m_systemFolder;
     platform::IniFile m_settingsFile;
     TextLookup m_text;
+    // FileVersion of the executable's version block, read once at creation.
+    std::string m_versionText;
     WallpaperList m_list;
     MainSettingsStore m_settings;
     ListOperations m_listOperations;
