@@ -84,6 +84,7 @@ void WritePreferences(platform::IniFile& settings, const PreferencesValues& valu
     Settings::Write(batch, Settings::Res2, values.Res2);
     Settings::Write(batch, Settings::Interval, values.Interval);
     Settings::Write(batch, Settings::ScreenSaverInterval, values.ScreenSaverInterval);
+    Settings::Write(batch, Settings::KeepAspect, values.KeepAspect);
     settings.Write(batch);
 }
 
@@ -95,6 +96,7 @@ void ApplyPreferences(MainSettingsStore& store, const PreferencesValues& values)
     store.SetGreyScale(values.GreyScale);
     store.SetStretchLarger(values.StretchLarger);
     store.SetStretchSmaller(!values.DontStretchSmaller);
+    store.SetKeepAspect(values.KeepAspect);
     store.SetLargerThan(Settings::SizeFromIndex(values.Res1));
     store.SetSmallerThan(Settings::SizeFromIndex(values.Res2));
     // The next automatic cycle comes a full interval after OK.
