@@ -8,7 +8,6 @@
 
 namespace AboutBox {
 
-inline constexpr std::string_view kWindowName = "AboutForm";
 inline constexpr std::string_view kAuthorName = "The Vistrello Team";
 inline constexpr std::string_view kAuthorMail = "team@vistrello.org";
 inline constexpr std::string_view kYearLine = "(c) 2026";

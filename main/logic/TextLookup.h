@@ -20,6 +20,7 @@ inline constexpr std::string_view kPrefForm = "PrefForm";
 inline constexpr std::string_view kPreviewForm = "PreviewForm";
 inline constexpr std::string_view kBrowseForm = "BrowseForm";
 inline constexpr std::string_view kHelpForm = "HelpForm";
+inline constexpr std::string_view kAboutForm = "AboutForm";
 
 // ON-DISK: an optional section of a language file naming its locale ("de",
 // "pt_BR"), so the toolkit's own texts follow the language. Readers that do

@@ -12,12 +12,21 @@ namespace {
 
 const QString kTitle = QStringLiteral("Vistrello");
 
-QString Translated(const TextLookup& text, std::string_view english, std::string_view window)
-{
-    return QString::fromStdString(text.TranslateText(english, window));
-}
+// The texts of one window's boxes.
+class WindowTexts {
+public:
+    WindowTexts(const TextLookup& text, std::string_view window) : m_text(text), m_window(window) {}
+    QString translated(std::string_view english) const
+    {
+        return QString::fromStdString(m_text.TranslateText(english, m_window));
+    }
 
-void ShowFailure(QWidget* parent, const TextLookup& text, std::string_view window, const ScreensaverInstall::Result& result)
+private:
+    const TextLookup& m_text;
+    std::string_view m_window;
+};
+
+void ShowFailure(QWidget* parent, const WindowTexts& texts, const ScreensaverInstall::Result& result)
 {
     using ScreensaverInstall::Status;
     QString message;
@@ -26,13 +35,13 @@ void ShowFailure(QWidget* parent, const TextLookup& text, std::string_view windo
         return;
     case Status::SourceMissing:
     case Status::CopyFailed:
-        message = Translated(text, "Could not create the Screensaver. Please reinstall Vistrello.", window);
+        message = texts.translated("Could not create the Screensaver. Please reinstall Vistrello.");
         break;
     case Status::NotRegistered:
-        message = Translated(text, "Unable to write to %s", window).replace(QStringLiteral("%s"), FromPath(result.Path));
+        message = texts.translated("Unable to write to %s").replace(QStringLiteral("%s"), FromPath(result.Path));
         break;
     case Status::NotRemoved:
-        message = Translated(text, "Could not delete %s", window).replace(QStringLiteral("%s"), FromPath(result.Path));
+        message = texts.translated("Could not delete %s").replace(QStringLiteral("%s"), FromPath(result.Path));
         break;
     }
     QMessageBox::critical(parent, kTitle, message, QMessageBox::Ok);
@@ -42,16 +51,17 @@ void ShowFailure(QWidget* parent, const TextLookup& text, std::string_view windo
 
 void Install(QWidget* parent, const TextLookup& text, std::string_view window, const std::string& source)
 {
+    const WindowTexts texts(text, window);
     const auto result = ScreensaverInstall::Install(source);
     if (result.Outcome != ScreensaverInstall::Status::Done) {
-        ShowFailure(parent, text, window, result);
+        ShowFailure(parent, texts, result);
         return;
     }
     // There is no one place to pick a screensaver on Linux desktops: the hint
     // names the desktop's own settings.
     QMessageBox::information(parent, kTitle,
-        Translated(text, "To enable Vistrello's Screensaver, open the screensaver settings ", window) + '\n'
-            + Translated(text, "and choose Driftglow from the list.", window),
+        texts.translated("To enable Vistrello's Screensaver, open the screensaver settings ") + '\n'
+            + texts.translated("and choose Driftglow from the list."),
         QMessageBox::Ok);
 }
 
@@ -61,7 +71,7 @@ void Toggle(QWidget* parent, const TextLookup& text, const std::string& source)
         Install(parent, text, kPrefForm, source);
         return;
     }
-    ShowFailure(parent, text, kPrefForm, ScreensaverInstall::Remove());
+    ShowFailure(parent, WindowTexts(text, kPrefForm), ScreensaverInstall::Remove());
 }
 
 } // namespace ScreensaverCommands

@@ -240,5 +240,5 @@ void TfrmAbout1::lblQuendel1MouseLeave(QLabel* label)
 
 QString TfrmAbout1::Translated(std::string_view english) const
 {
-    return QString::fromStdString(m_text.TranslateText(english, AboutBox::kWindowName));
+    return QString::fromStdString(m_text.TranslateText(english, kAboutForm));
 }

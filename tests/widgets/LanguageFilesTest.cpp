@@ -131,6 +131,13 @@ private:
         }
         Groups.push_back({std::string(kPrefForm), "PopupMenu1", ActionKeys(*Named<QMenu>(*m_options, "PopupMenu1"))});
 
+        Named<QAction>(m_window, "actPreview1")->trigger();
+        auto* preview = Named<QWidget>(m_window, "frmPreview1");
+        Groups.push_back({std::string(kPreviewForm), "pnlProps1",
+            {Trimmed(Named<QPushButton>(*preview, "btnDelete1")->text()),
+                Trimmed(Named<QPushButton>(*preview, "btnClose1")->text())}});
+        preview->close();
+
         const TextLookup english(m_system);
         TfrmBrowse1 browser([](std::vector<std::string>) {}, english);
         Group browse{std::string(kBrowseForm), "frmBrowse1", {}};
@@ -176,6 +183,10 @@ std::vector<Caption> MessagesInTheSources()
     const Helper helpers[] = {
         {"TfrmOptions1.cpp", "Translated", kPrefForm},
         {"TfrmBrowse1.cpp", "translated", kBrowseForm},
+        {"TfrmAbout1.cpp", "Translated", kAboutForm},
+        // Shown from the main window's Create Screensaver and from the preferences.
+        {"ScreensaverCommands.cpp", "translated", kMainForm},
+        {"ScreensaverCommands.cpp", "translated", kPrefForm},
         {"AddImageDialog.cpp", "translated", kMainForm},
         {"Preferences.cpp", "problem", kPrefForm},
         {"Preferences.cpp", "line", kPrefForm},
@@ -192,16 +203,14 @@ std::vector<Caption> MessagesInTheSources()
             for (auto match = std::sregex_iterator(source.begin(), source.end(), call); match != std::sregex_iterator();
                  ++match) {
                 const std::string function = (*match)[1];
-                std::string window;
+                const std::string text = Unescaped((*match)[2]);
                 // kMainForm names "MainForm", kAboutForm "AboutForm".
                 if (function == "TranslateText" && (*match)[3].matched)
-                    window = (*match)[3].str().substr(1);
+                    messages.push_back({(*match)[3].str().substr(1), text, file});
                 for (const Helper& helper : helpers) {
                     if (file == helper.File && function == helper.Function)
-                        window = helper.Window;
+                        messages.push_back({std::string(helper.Window), text, file});
                 }
-                if (!window.empty())
-                    messages.push_back({window, Unescaped((*match)[2]), file});
             }
         }
     }
