@@ -3,6 +3,7 @@
 #include "main/logic/MainSettings.h"
 #include "main/logic/TextLookup.h"
 #include "main/logic/WallpaperChanger.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/system/DebugLog.h"
 
 #include <random>
@@ -30,6 +31,7 @@ public:
     {
         m_engine.m_busy = false;
         m_engine.PublishCommandStates();
+        m_engine.m_host.PictureRequestEnded();
     }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
@@ -102,7 +104,7 @@ void CycleEngine::CycleUnguarded()
     if (next == m_current)
         return;
 
-    m_changer.ChangeWallpaper(path);
+    ChangeWallpaper(path);
     m_previousEnabled = true;
 
     const auto position = m_list.IndexOf(next);
@@ -141,7 +143,7 @@ void CycleEngine::PreviousUnguarded()
     SetPrevious(m_current);
     if (formerPrevious == m_current)
         return;
-    m_changer.ChangeWallpaper(path);
+    ChangeWallpaper(path);
     // CurrIndex stays, so the next sequential cycle continues from where it was.
     m_current = m_list.Find(formerPrevious) ? formerPrevious : kNoEntry;
 }
@@ -156,11 +158,22 @@ void CycleEngine::CountdownTick()
         m_countdown = m_settings.Values().Interval;
     }
     --m_countdown;
-    m_host.SetTitle("Vistrello - " + std::to_string(m_countdown) + " " + m_text.TranslateText("sec", kMainForm));
-    m_host.ShowCountdown(m_countdown);
     // Auto cycling may have been switched off while the cycle let messages run.
-    if (!m_settings.Values().DisableCycling)
+    const bool disabled = m_settings.Values().DisableCycling;
+    if (disabled)
+        AutoCyclingSwitched(true);
+    else
+        m_host.SetTitle("Vistrello - " + std::to_string(m_countdown) + " " + m_text.TranslateText("sec", kMainForm));
+    m_host.ShowCountdown(m_countdown);
+    if (!disabled)
         m_host.SetCycleTimerRunning(true);
+}
+
+void CycleEngine::AutoCyclingSwitched(bool disabled)
+{
+    // Switched on, the next tick shows the countdown again.
+    if (disabled)
+        m_host.SetTitle("Vistrello");
 }
 
 void CycleEngine::StartDelayElapsed()
@@ -178,7 +191,7 @@ void CycleEngine::ApplyEntry(EntryId id)
     const std::string path = entry->Info.FullPath;
     m_currentWallpaperFile = path;
     SetPrevious(m_current);
-    m_changer.ChangeWallpaper(path);
+    ChangeWallpaper(path);
     m_current = m_list.Find(id) ? id : kNoEntry;
 }
 
@@ -188,7 +201,17 @@ void CycleEngine::SetAsWallpaper(const std::string& fullPath)
         return;
     BusyScope busy(*this);
     m_currentWallpaperFile = fullPath;
-    m_changer.ChangeWallpaper(fullPath);
+    ChangeWallpaper(fullPath);
+}
+
+void CycleEngine::ChangeWallpaper(const std::string& fullPath)
+{
+    try {
+        m_changer.ChangeWallpaper(fullPath);
+    } catch (const platform::PictureError&) {
+        m_host.WallpaperFailed(fullPath);
+        throw;
+    }
 }
 
 void CycleEngine::FileAdded(const std::string& fullPath)

@@ -44,7 +44,7 @@ const CommandRow kCommands[] = {
     {Command::actClearNonExisting1, "actClearNonExisting1", "C&lear non existing              ", kMainForm, kNoKey, 0},
     // Off until the preview window exists.
     {Command::actPreview1, "actPreview1", "&Preview", kMainForm, QKeyCombination(Qt::Key_F2), kDisabled},
-    {Command::actSetAsWallPaper1, "actSetAsWallPaper1", "Set as &Wallpaper", kMainForm, QKeyCombination(Qt::Key_F9),
+    {Command::actSetAsWallPaper1, "actSetAsWallPaper1", "Set as &Wallpaper", kMainForm, QKeyCombination(Qt::Key_Enter),
         kDisabled | kKeyShownOnly},
     {Command::actEditImage1, "actEditImage1", "&Edit Image       ", kMainForm, kNoKey, kDisabled},
     // Off until installing the screensaver exists.
@@ -60,7 +60,7 @@ const CommandRow kCommands[] = {
     {Command::actCycle1, "actCycle1", "&Cycle!", kMainForm, QKeyCombination(Qt::Key_F9), kKeyShownOnly},
     {Command::miShow1, "miShow1", "S&how", kMainForm, kNoKey, 0},
     {Command::miClear1, "miClear1", "Cl&ear All", kMainForm, kNoKey, 0},
-    {Command::miSetaswallpaper1, "miSetaswallpaper1", "&Set as wallpaper", kMainForm, QKeyCombination(Qt::Key_F9),
+    {Command::miSetaswallpaper1, "miSetaswallpaper1", "&Set as wallpaper", kMainForm, QKeyCombination(Qt::Key_Enter),
         kDisabled | kKeyShownOnly},
     {Command::Deletecurrentwallpaper1, "Deletecurrentwallpaper1", "Delete current &wallpaper", kMainForm,
         Qt::CTRL | Qt::Key_Delete, 0},

@@ -12,9 +12,11 @@
 #include "main/ui/MainCommands.h"
 #include "main/ui/TfrmBrowse1.h"
 #include "main/ui/PathText.h"
+#include "main/ui/RememberedPlacement.h"
 #include "main/ui/TfrmOptions1.h"
 #include "main/ui/WallpaperListModel.h"
 #include "main/ui/WorkerPool.h"
+#include "platform/desktop/X11Window.h"
 #include "platform/fs/PathParts.h"
 #include "platform/graphics/PictureFiles.h"
 #include "platform/registry/Registry.h"
@@ -23,7 +25,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -36,6 +40,7 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -49,6 +54,13 @@ namespace {
 std::string FolderPart(const std::string& path)
 {
     return std::string(platform::FolderPart(path));
+}
+
+// The user's pictures folder (user-dirs.dirs, as xdg-user-dir reads it), else home.
+QString PicturesOrHome()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
 }
 
 Settings::ScreenSize PrimaryScreenSize()
@@ -98,6 +110,8 @@ TfrmMain1::TfrmMain1(std::string systemFolder, platform::Desktop& desktop, QWidg
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    RememberPlacement(*this, m_settingsFile, kPlacementKey,
+        [this](WindowPlacement& placement) { StoreListColumnWidths(placement); });
 }
 
 TfrmMain1::~TfrmMain1()
@@ -138,6 +152,7 @@ void TfrmMain1::CreateLayout()
     m_pictureWorkers = new WorkerPool(this);
     vdtListFiles1 = new ListFilesView(m_list, *m_listModel, *m_pictureWorkers,
         [this] { return m_settings.Values().ShowImages; }, listHolder);
+    vdtListFiles1->SetCurrentEntrySource([this] { return m_engine.CurrentEntry(); });
     m_listModel->BindSelection(*vdtListFiles1->selectionModel());
     listRow->addWidget(vdtListFiles1);
     column->addWidget(listHolder, 1);
@@ -164,7 +179,9 @@ void TfrmMain1::CreateLayout()
     btnCycle1->setObjectName(QStringLiteral("btnCycle1"));
     btnCycle1->setFixedSize(69, 21);
     QPalette navy = btnCycle1->palette();
-    navy.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    // Not for the disabled group: a disabled button must look disabled.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        navy.setColor(group, QPalette::ButtonText, QColor(0, 0, 128));
     btnCycle1->setPalette(navy);
     buttons->addWidget(btnAdd1);
     buttons->addStretch(1);
@@ -203,7 +220,7 @@ void TfrmMain1::CreateTimers()
 void TfrmMain1::CreateDialogs()
 {
     const QString filter = QStringLiteral("Vistrello Files (*.vrl)");
-    dlgSave1 = new QFileDialog(this, QStringLiteral("Save Vistrello List"), QString(), filter);
+    dlgSave1 = new QFileDialog(this, QStringLiteral("Save Vistrello List"), PicturesOrHome(), filter);
     dlgSave1->setObjectName(QStringLiteral("dlgSave1"));
     dlgSave1->setAcceptMode(QFileDialog::AcceptSave);
     // As the platform's default: an existing file is replaced without a question.
@@ -255,6 +272,11 @@ void TfrmMain1::ConnectCommands()
     m_functionKeyF9 = new QShortcut(QKeySequence(Qt::Key_F9), this);
     m_functionKeyF9->setObjectName(QStringLiteral("FunctionKeyF9"));
     ConnectGuarded(m_functionKeyF9, &QShortcut::activated, this, &TfrmMain1::FunctionKeyF9Pressed);
+    // Enter in the list does what a double-click does.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* enter = new QShortcut(QKeySequence(key), vdtListFiles1, nullptr, nullptr, Qt::WidgetShortcut);
+        ConnectGuarded(enter, &QShortcut::activated, this, &TfrmMain1::vdtListFiles1DblClick);
+    }
     // The language menu is built by its own issue; until then it stays off.
     commands[Menu::miSetLanguage1].menuAction()->setEnabled(false);
 
@@ -275,6 +297,8 @@ void TfrmMain1::ConnectCommands()
 
 void TfrmMain1::FormCreate(bool configureRequest)
 {
+    // Asked before the load writes the file: a first start shows the window.
+    const bool settingsExisted = platform::FileExists(m_systemFolder + std::string(Settings::kFileName));
     tmrDefiniteDate1->start();
     const bool closeImmediately = m_settings.ReadCreationSettings();
     LoadSettingsAndList(m_listOperations.ListPathAtStart());
@@ -290,13 +314,13 @@ void TfrmMain1::FormCreate(bool configureRequest)
     }
 
     vdtListFiles1Click();
-    const bool settingsExisted = platform::FileExists(m_systemFolder + std::string(Settings::kFileName));
     if (!settingsExisted || configureRequest || m_showForMissingTray)
         ShowWindow();
     // Once the event loop runs: the heartbeat must go on while the dialog is open.
     if (configureRequest)
         QTimer::singleShot(0, this, [this] { RunGuarded([this] { ConfigureRequested(); }); });
     SetListColumnWidths();
+    ShowCurrentPicture();
     m_creationDone = true;
 }
 
@@ -317,23 +341,62 @@ void TfrmMain1::LoadSettingsAndList(const std::string& listPath)
     m_engine.ListReplaced();
 }
 
+namespace {
+
+std::string_view ColumnSet(bool showImages)
+{
+    return showImages ? "Images" : "Text";
+}
+
+} // namespace
+
 void TfrmMain1::SetListColumnWidths()
 {
     vdtListFiles1->ApplyColumnWidths();
+    const WindowPlacement placement(m_settingsFile, kPlacementKey);
+    const int columns = vdtListFiles1->model()->columnCount();
+    if (const auto widths = placement.ColumnWidths(ColumnSet(m_settings.Values().ShowImages), columns)) {
+        for (int column = 0; column < columns; ++column)
+            vdtListFiles1->setColumnWidth(column, (*widths)[column]);
+    }
+}
+
+void TfrmMain1::StoreListColumnWidths(WindowPlacement& placement) const
+{
+    std::vector<int> widths;
+    for (int column = 0; column < vdtListFiles1->model()->columnCount(); ++column)
+        widths.push_back(vdtListFiles1->columnWidth(column));
+    placement.StoreColumnWidths(ColumnSet(m_settings.Values().ShowImages), widths);
 }
 
 void TfrmMain1::ReinitializeListView()
 {
     vdtListFiles1->Reinitialize();
+    SetListColumnWidths();
 }
 
 // --- Showing, hiding, closing ----------------------------------------------
+
+void TfrmMain1::setVisible(bool visible)
+{
+    // Qt has no flag for it: the window manager reads the hint when the window is mapped.
+    if (visible && !isVisible()) {
+        if (const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
+            platform::SetSkipTaskbar(x11->connection(), static_cast<std::uint32_t>(winId()));
+    }
+    QMainWindow::setVisible(visible);
+}
 
 void TfrmMain1::ShowWindow()
 {
     show();
     raise();
     activateWindow();
+}
+
+void TfrmMain1::ShowAfterStartError()
+{
+    ShowWindow();
 }
 
 void TfrmMain1::miShow1Click()
@@ -477,6 +540,7 @@ void TfrmMain1::DisableCyclingApplied(bool disabled)
     else
         tmrCycle1->start();
     (*m_commands)[Command::actDisableCycling1].setChecked(disabled);
+    m_engine.AutoCyclingSwitched(disabled);
 }
 
 void TfrmMain1::ShowTrayApplied(bool shown)
@@ -627,8 +691,8 @@ void TfrmMain1::actAdd1Execute()
 {
     AddImageDialog dialog(this);
     const std::string browsePath = Settings::Read(m_settingsFile, Settings::BrowsePath, Settings::Reader::Main);
-    if (!browsePath.empty())
-        dialog.setDirectory(FromPath(browsePath));
+    const QString browseFolder = FromPath(browsePath);
+    dialog.setDirectory(!browsePath.empty() && QFileInfo(browseFolder).isDir() ? browseFolder : PicturesOrHome());
     if (dialog.exec() != QDialog::Accepted)
         return;
     std::vector<std::string> paths;
@@ -701,7 +765,9 @@ void TfrmMain1::Deletecurrentwallpaper1Click()
 
 void TfrmMain1::actSave1Execute()
 {
-    dlgSave1->setDirectory(FromPath(m_systemFolder));
+    // The list in use is proposed; after a failed save ("List" emptied) the name chosen last.
+    if (const std::string list = ListKeyOrDefault(); !list.empty())
+        dlgSave1->selectFile(FromPath(list));
     if (dlgSave1->exec() != QDialog::Accepted || dlgSave1->selectedFiles().isEmpty())
         return;
     const QString chosen = dlgSave1->selectedFiles().front();
@@ -778,9 +844,7 @@ void TfrmMain1::actEditImage1Execute()
 
 void TfrmMain1::FunctionKeyF9Pressed()
 {
-    if (vdtListFiles1->hasFocus() && m_list.SelectedCount() == 1)
-        miSetaswallpaper1Click();
-    else if ((*m_commands)[Command::actCycle1].isEnabled())
+    if ((*m_commands)[Command::actCycle1].isEnabled())
         actCycle1Execute();
 }
 
@@ -851,6 +915,26 @@ void TfrmMain1::SetCycleTimerRunning(bool running)
 void TfrmMain1::StopStartDelay()
 {
     tmrStart1->stop();
+}
+
+void TfrmMain1::PictureRequestEnded()
+{
+    ShowCurrentPicture();
+}
+
+void TfrmMain1::WallpaperFailed(const std::string& fullPath)
+{
+    vdtListFiles1->FileFailedToDecode(fullPath);
+}
+
+void TfrmMain1::ShowCurrentPicture()
+{
+    vdtListFiles1->viewport()->update();
+    // What the desktop was given last; at start, the entry it showed when the program last ran.
+    std::string path = m_engine.CurrentWallpaperFile();
+    if (const ListEntry* current = m_list.Find(m_engine.CurrentEntry()); path.empty() && current)
+        path = current->Info.FullPath;
+    m_tray->ShowCurrentPicture(std::string(platform::NamePart(path)));
 }
 
 void TfrmMain1::ShowCountdown(int seconds)

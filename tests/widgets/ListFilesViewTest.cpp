@@ -110,7 +110,8 @@ TEST_F(ListFilesViewTest, RowHeightsAndColumnWidthsFollowShowImagesAndStoredRows
 TEST_F(ListFilesViewTest, AThumbnailFromTheListFileIsDrawnAtOnceWithoutARequest)
 {
     // Narrow and low: at the left margin, centred on the line 42 below the row's top.
-    Add("missing.jpg", ThumbnailBytes(40, 20, 0xD02020));
+    testsupport::WriteJpegFile(m_folder + "held.jpg", testsupport::TwoColourPicture(400, 200, 0x2040C0, 0x2040C0));
+    Add("held.jpg", ThumbnailBytes(40, 20, 0xD02020));
     Create();
     QSignalSpy requested(&m_view->Thumbnails(), &ThumbnailLoader::Requested);
     const QImage shot = Paint();
