@@ -3,7 +3,6 @@
 #include "main/logic/MainSettings.h"
 #include "main/logic/TextLookup.h"
 #include "main/logic/WallpaperChanger.h"
-#include "platform/graphics/Bitmap.h"
 #include "platform/system/DebugLog.h"
 
 #include <random>
@@ -104,7 +103,7 @@ void CycleEngine::CycleUnguarded()
     if (next == m_current)
         return;
 
-    ChangeWallpaper(path);
+    m_changer.ChangeWallpaper(path);
     m_previousEnabled = true;
 
     const auto position = m_list.IndexOf(next);
@@ -143,7 +142,7 @@ void CycleEngine::PreviousUnguarded()
     SetPrevious(m_current);
     if (formerPrevious == m_current)
         return;
-    ChangeWallpaper(path);
+    m_changer.ChangeWallpaper(path);
     // CurrIndex stays, so the next sequential cycle continues from where it was.
     m_current = m_list.Find(formerPrevious) ? formerPrevious : kNoEntry;
 }
@@ -191,7 +190,7 @@ void CycleEngine::ApplyEntry(EntryId id)
     const std::string path = entry->Info.FullPath;
     m_currentWallpaperFile = path;
     SetPrevious(m_current);
-    ChangeWallpaper(path);
+    m_changer.ChangeWallpaper(path);
     m_current = m_list.Find(id) ? id : kNoEntry;
 }
 
@@ -201,17 +200,7 @@ void CycleEngine::SetAsWallpaper(const std::string& fullPath)
         return;
     BusyScope busy(*this);
     m_currentWallpaperFile = fullPath;
-    ChangeWallpaper(fullPath);
-}
-
-void CycleEngine::ChangeWallpaper(const std::string& fullPath)
-{
-    try {
-        m_changer.ChangeWallpaper(fullPath);
-    } catch (const platform::PictureError&) {
-        m_host.WallpaperFailed(fullPath);
-        throw;
-    }
+    m_changer.ChangeWallpaper(fullPath);
 }
 
 void CycleEngine::FileAdded(const std::string& fullPath)

@@ -40,8 +40,6 @@ public:
     // A request to apply a picture ended: the current entry and the
     // wallpaper file may have changed.
     virtual void PictureRequestEnded() {}
-    // `fullPath` could not be read or decoded into a wallpaper.
-    virtual void WallpaperFailed(const std::string& fullPath) { (void)fullPath; }
 };
 
 // A position drawn uniformly from [0, count); count is never 0.
@@ -110,7 +108,6 @@ private:
     void CycleUnguarded();
     void PreviousUnguarded();
     void PublishCommandStates();
-    void ChangeWallpaper(const std::string& fullPath);
 
     WallpaperList& m_list;
     MainSettingsStore& m_settings;

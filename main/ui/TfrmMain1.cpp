@@ -81,7 +81,8 @@ TfrmMain1::TfrmMain1(std::string systemFolder, platform::Desktop& desktop, QWidg
     , m_text(m_systemFolder)
     , m_settings(m_settingsFile, *this)
     , m_listOperations(m_list, *this, m_settingsFile, m_text, m_systemFolder)
-    , m_changer(m_settings.Values(), PrimaryScreenSize, desktop, m_systemFolder)
+    , m_changer(m_settings.Values(), PrimaryScreenSize, desktop, m_systemFolder,
+          [this](const std::string& path) { vdtListFiles1->FileFailedToDecode(path); })
     , m_engine(m_list, m_settings, m_text, *this, m_changer)
     , m_dateRules(m_settingsFile, [this] { actCycle1Execute(); })
     , m_commands(new MainCommands(*this))
@@ -920,11 +921,6 @@ void TfrmMain1::StopStartDelay()
 void TfrmMain1::PictureRequestEnded()
 {
     ShowCurrentPicture();
-}
-
-void TfrmMain1::WallpaperFailed(const std::string& fullPath)
-{
-    vdtListFiles1->FileFailedToDecode(fullPath);
 }
 
 void TfrmMain1::ShowCurrentPicture()

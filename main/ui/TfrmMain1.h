@@ -188,7 +188,6 @@ private:
     void StopStartDelay() override;
     void ShowCountdown(int seconds) override;
     void PictureRequestEnded() override;
-    void WallpaperFailed(const std::string& fullPath) override;
 
     std::string m_systemFolder;
     platform::IniFile m_settingsFile;
