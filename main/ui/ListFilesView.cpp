@@ -21,7 +21,7 @@ QFont UiFont(int pointSize)
 
 // The text of an entry a wallpaper change cannot use: missing or undecodable.
 const QColor kUnusableText(150, 150, 150);
-const QColor kUnusablePathText(210, 210, 210);
+const QColor kUnusablePathText(222, 222, 222);
 constexpr int kCurrentBarWidth = 3;
 
 } // namespace
