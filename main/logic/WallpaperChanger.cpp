@@ -17,6 +17,8 @@ void DesktopWallpaperChanger::ChangeWallpaper(const std::string& fullPath)
 {
     const auto outcome
         = VslTools::ChangeWallpaper(fullPath, m_systemFolder, m_settings.Wallpaper, m_screenSize(), m_desktop);
-    if (outcome == VslTools::WallpaperChange::NotDecoded && m_notDecoded)
+    if (outcome == VslTools::WallpaperChange::Changed)
+        m_lastChanged = fullPath;
+    else if (outcome == VslTools::WallpaperChange::NotDecoded && m_notDecoded)
         m_notDecoded(fullPath);
 }

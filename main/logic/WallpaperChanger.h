@@ -33,6 +33,8 @@ public:
         std::string systemFolder, std::function<void(const std::string&)> notDecoded = {});
 
     void ChangeWallpaper(const std::string& fullPath) override;
+    // The picture the desktop took last; empty before the first.
+    const std::string& LastChanged() const { return m_lastChanged; }
 
 private:
     const MainSettings& m_settings;
@@ -40,4 +42,5 @@ private:
     platform::Desktop& m_desktop;
     std::string m_systemFolder;
     std::function<void(const std::string&)> m_notDecoded;
+    std::string m_lastChanged;
 };

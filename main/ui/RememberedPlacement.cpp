@@ -27,8 +27,12 @@ public:
         std::vector<WindowRect> screens;
         for (const QScreen* screen : QGuiApplication::screens())
             screens.push_back(ToRect(screen->availableGeometry()));
-        if (const auto rect = m_placement.Restore(screens))
-            window.setGeometry(rect->X, rect->Y, rect->Width, rect->Height);
+        // The frame's corner and the inner size, as pos() and size() give them:
+        // a client rectangle would move the window down by its title bar at each start.
+        if (const auto rect = m_placement.Restore(screens)) {
+            window.resize(rect->Width, rect->Height);
+            window.move(rect->X, rect->Y);
+        }
         window.installEventFilter(this);
         connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
             if (m_window.isVisible())
@@ -49,7 +53,7 @@ private:
         // Where a window opens is not worth an error box: a read-only
         // Settings.ini only means the design size next time.
         try {
-            m_placement.Store(ToRect(m_window.geometry()));
+            m_placement.Store(ToRect(QRect(m_window.pos(), m_window.size())));
             if (m_alsoStore)
                 m_alsoStore(m_placement);
         } catch (const std::exception& error) {

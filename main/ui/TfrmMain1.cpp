@@ -321,7 +321,9 @@ void TfrmMain1::FormCreate(bool configureRequest)
     if (configureRequest)
         QTimer::singleShot(0, this, [this] { RunGuarded([this] { ConfigureRequested(); }); });
     SetListColumnWidths();
-    ShowCurrentPicture();
+    // Most desktops still show the entry current when the program last ended.
+    if (const ListEntry* current = m_list.Find(m_engine.CurrentEntry()); current && m_changer.LastChanged().empty())
+        m_tray->ShowCurrentPicture(current->Info.FileName);
     m_creationDone = true;
 }
 
@@ -920,17 +922,10 @@ void TfrmMain1::StopStartDelay()
 
 void TfrmMain1::PictureRequestEnded()
 {
-    ShowCurrentPicture();
-}
-
-void TfrmMain1::ShowCurrentPicture()
-{
+    // The current entry may have moved; the tooltip follows only what the desktop took.
     vdtListFiles1->viewport()->update();
-    // What the desktop was given last; at start, the entry it showed when the program last ran.
-    std::string path = m_engine.CurrentWallpaperFile();
-    if (const ListEntry* current = m_list.Find(m_engine.CurrentEntry()); path.empty() && current)
-        path = current->Info.FullPath;
-    m_tray->ShowCurrentPicture(std::string(platform::NamePart(path)));
+    if (const std::string& shown = m_changer.LastChanged(); !shown.empty())
+        m_tray->ShowCurrentPicture(std::string(platform::NamePart(shown)));
 }
 
 void TfrmMain1::ShowCountdown(int seconds)

@@ -151,8 +151,6 @@ private:
     // The design's widths, or those the user gave the columns in this ShowImages mode.
     void SetListColumnWidths();
     void StoreListColumnWidths(WindowPlacement& placement) const;
-    // The current entry's row marked, the picture named in the tray tooltip.
-    void ShowCurrentPicture();
     // Settings.ini's key for the window's rectangle and column widths.
     static constexpr const char* kPlacementKey = "frmMain1";
     // "List" read with System folder + "Files.vrl" as default.

@@ -112,6 +112,8 @@ TEST_F(MainWindowCuesTest, APictureAWallpaperChangeCannotUseIsGreyedUntilItsFile
     EXPECT_LT(DarkestInRow(*window, 1), 90) << "not known yet: nothing is decoded to draw a row";
 
     Command(*window, "Cycle1")->trigger(); // onto the undecodable picture
+    EXPECT_EQ(Named<QSystemTrayIcon>(*window, "trayIcon1")->toolTip(), QStringLiteral("Vistrello - picture0.jpg"))
+        << "the desktop still shows the picture before";
     EXPECT_LT(DarkestInRow(*window, 0), 90);
     EXPECT_GE(DarkestInRow(*window, 1), 120);
     EXPECT_GE(DarkestInRow(*window, 2), 120) << "a missing file";
@@ -227,14 +229,15 @@ TEST_F(MainWindowCuesTest, TheWindowOpensWhereTheUserLeftItWhenItFitsAScreen)
         const auto window = Create();
         EXPECT_EQ(window->size(), QSize(290, 428)) << "the design size at first";
         window->show();
-        window->setGeometry(chosen);
+        window->resize(chosen.size());
+        window->move(chosen.topLeft());
         ListView(*window)->setColumnWidth(0, 150);
         ListView(*window)->setColumnWidth(1, 420);
         window->hide();
     }
     {
         const auto window = Create();
-        EXPECT_EQ(window->geometry(), chosen);
+        EXPECT_EQ(QRect(window->pos(), window->size()), chosen);
         EXPECT_EQ(ListView(*window)->columnWidth(0), 150);
         EXPECT_EQ(ListView(*window)->columnWidth(1), 420);
     }
