@@ -1,9 +1,11 @@
 #include "common/ProgramInfo.h"
 
+#include "platform/system/Paths.h"
+#include "platform/version/FileVersionInfo.h"
+
 namespace ProgramInfo {
 
-std::optional<std::string> Answer(int argc, const char* const* argv, std::string_view program,
-    std::string_view version, std::string_view usage)
+std::optional<std::string> Answer(int argc, const char* const* argv, std::string_view program, std::string_view usage)
 {
     if (argc < 2 || argv[1] == nullptr)
         return std::nullopt;
@@ -11,7 +13,7 @@ std::optional<std::string> Answer(int argc, const char* const* argv, std::string
     if (first == "--help")
         return std::string(usage);
     if (first == "--version")
-        return std::string(program) + " " + std::string(version) + "\n";
+        return std::string(program) + " " + platform::ReadFileVersionInfo(platform::ExecutablePath()).FileVersion + "\n";
     return std::nullopt;
 }
 

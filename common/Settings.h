@@ -67,6 +67,9 @@ inline constexpr TextKey ScreenSaverInterval{kOptions, "ScreenSaverInterval", kN
 inline constexpr BoolKey UseMask{kOptions, "UseMask", false, kNotRead, kNotRead};
 inline constexpr BoolKey ShowImages{kOptions, "ShowImages", true, true, kNotRead};
 inline constexpr BoolKey SaveImage{kOptions, "SaveImage", true, false, kNotRead};
+// Stretching keeps the picture's proportions and crops the overflow; newer
+// than the other keys, so older readers simply ignore it.
+inline constexpr BoolKey KeepAspect{kOptions, "KeepAspect", false, false, false};
 inline constexpr BoolKey CloseImmediately{kOptions, "CloseImmediately", false, false, kNotRead};
 inline constexpr IntKey CurrIndex{kOptions, "CurrIndex", 0, kNotRead, 0};
 // Default: System folder + kDefaultListName (ListPathDefault).

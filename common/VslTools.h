@@ -98,6 +98,9 @@ struct WallpaperSettings {
     Settings::ScreenSize LargerThan = Settings::SizeFromIndex(Settings::kFallbackSizeIndex);  // Res1
     Settings::ScreenSize SmallerThan = Settings::SizeFromIndex(Settings::kFallbackSizeIndex); // Res2
     bool UseMask = false;
+    // A stretched picture keeps its proportions: it fills the screen and
+    // the overflow is cut off, in WallPaper.bmp and by the desktop.
+    bool KeepAspect = false;
 };
 
 // Turns the picture file into the desktop wallpaper: decodes it by extension,
@@ -140,7 +143,10 @@ struct WallpaperTarget {
 // WallPaper.bmp bounded by the screen rather than by what the file declares.
 PreparedWallpaper ConvertJpegToWallpaper(const std::string& fileName, const std::string& systemFolder, bool useMask,
     const std::optional<WallpaperTarget>& target = std::nullopt);
-PreparedWallpaper ConvertPngToWallpaper(const std::string& fileName, const std::string& systemFolder);
+// With a `target` whose settings keep the proportions, a picture that will be
+// stretched is cropped to the screen's proportions before it is written.
+PreparedWallpaper ConvertPngToWallpaper(const std::string& fileName, const std::string& systemFolder,
+    const std::optional<WallpaperTarget>& target = std::nullopt);
 
 // The mask frame: `bottom` opaque, then `right` with magenta (#FF00FF) as its
 // transparent colour, each with its bottom-right corner on the picture's and
@@ -159,9 +165,11 @@ inline constexpr std::string_view kWallpaperStyleValue = "WallpaperStyle";
 
 // Records the style in the registry store, then hands the picture to the
 // desktop, which redraws it. `picture`, when given, is the same picture
-// already decoded. Throws platform::DesktopError when the desktop did not
-// take it (ChangeWallpaper swallows that).
+// already decoded. With keepAspect, stretching asks the desktop to fill the
+// screen with the proportions kept (the stored style stays "2"). Throws
+// platform::DesktopError when the desktop did not take it (ChangeWallpaper
+// swallows that).
 void ApplyWallpaper(const std::string& path, bool stretch, platform::Desktop& desktop,
-    const platform::Bitmap* picture = nullptr);
+    const platform::Bitmap* picture = nullptr, bool keepAspect = false);
 
 } // namespace VslTools

@@ -5,11 +5,16 @@
 
 namespace VslTools {
 
-void ApplyWallpaper(const std::string& path, bool stretch, platform::Desktop& desktop, const platform::Bitmap* picture)
+void ApplyWallpaper(
+    const std::string& path, bool stretch, platform::Desktop& desktop, const platform::Bitmap* picture, bool keepAspect)
 {
     if (auto key = platform::RegistryKey::Open(platform::kDesktopKey, true))
         key->WriteString(kWallpaperStyleValue, stretch ? "2" : "0");
-    desktop.SetWallpaper({path, stretch ? platform::WallpaperStyle::Stretch : platform::WallpaperStyle::Centre, picture});
+    using platform::WallpaperStyle;
+    const WallpaperStyle style = !stretch ? WallpaperStyle::Centre
+        : keepAspect                      ? WallpaperStyle::Fill
+                                          : WallpaperStyle::Stretch;
+    desktop.SetWallpaper({path, style, picture});
 }
 
 } // namespace VslTools

@@ -2,6 +2,7 @@
 
 #include "platform/fs/AtomicFile.h"
 #include "platform/graphics/Codecs.h"
+#include "platform/graphics/Fill.h"
 #include "platform/system/DebugLog.h"
 #include "platform/system/SystemFolder.h"
 
@@ -74,6 +75,19 @@ PreparedWallpaper WriteWallpaper(const std::string& systemFolder, platform::Bitm
     return prepared;
 }
 
+// Cut to the screen's proportions when the settings keep them and the
+// picture (of the file's width x height) will be stretched: WallPaper.bmp then
+// looks the same on every desktop, whatever modes it offers.
+void CropForScreen(platform::Bitmap& picture, int width, int height, const std::optional<WallpaperTarget>& target)
+{
+    if (!target || !target->Settings.KeepAspect || !ShouldStretch(width, height, target->Screen, target->Settings))
+        return;
+    if (picture.BitsPerPixel != 24 && picture.BitsPerPixel != 8)
+        return; // the desktop's own fill mode crops it instead
+    platform::CropBitmap(
+        picture, platform::FillCrop(picture.Width, picture.Height, target->Screen.Width, target->Screen.Height));
+}
+
 // More than four times the screen's pixels: decoding it whole would only
 // feed the stretch down to the screen.
 bool FarLargerThan(platform::PictureSize size, Settings::ScreenSize screen)
@@ -141,15 +155,23 @@ PreparedWallpaper ConvertJpegToWallpaper(const std::string& fileName, const std:
             picture = platform::ToBgr24(picture);
         DrawMaskFrame(picture, bottom, right);
     }
+    CropForScreen(picture, size.Width, size.Height, target);
     PreparedWallpaper prepared = WriteWallpaper(systemFolder, std::move(picture));
     prepared.Width = size.Width;
     prepared.Height = size.Height;
     return prepared;
 }
 
-PreparedWallpaper ConvertPngToWallpaper(const std::string& fileName, const std::string& systemFolder)
+PreparedWallpaper ConvertPngToWallpaper(
+    const std::string& fileName, const std::string& systemFolder, const std::optional<WallpaperTarget>& target)
 {
-    return WriteWallpaper(systemFolder, platform::DecodePng(ReadPictureBytes(fileName)));
+    platform::Bitmap picture = platform::DecodePng(ReadPictureBytes(fileName));
+    const int width = picture.Width, height = picture.Height;
+    CropForScreen(picture, width, height, target);
+    PreparedWallpaper prepared = WriteWallpaper(systemFolder, std::move(picture));
+    prepared.Width = width;
+    prepared.Height = height;
+    return prepared;
 }
 
 WallpaperChange ChangeWallpaper(const std::string& fileName, const std::string& systemFolder, const WallpaperSettings& settings,
@@ -162,25 +184,30 @@ WallpaperChange ChangeWallpaper(const std::string& fileName, const std::string& 
     }
     try {
         PreparedWallpaper prepared;
+        const WallpaperTarget target{screen, settings};
         switch (platform::PictureFormatOf(fileName)) {
         case platform::PictureFormat::Jpeg:
-            prepared = ConvertJpegToWallpaper(fileName, systemFolder, settings.UseMask, WallpaperTarget{screen, settings});
+            prepared = ConvertJpegToWallpaper(fileName, systemFolder, settings.UseMask, target);
             break;
-        case platform::PictureFormat::Png: prepared = ConvertPngToWallpaper(fileName, systemFolder); break;
+        case platform::PictureFormat::Png: prepared = ConvertPngToWallpaper(fileName, systemFolder, target); break;
         case platform::PictureFormat::Bmp:
             prepared.Picture = LoadBmp(fileName);
             prepared.Width = prepared.Picture.Width;
             prepared.Height = prepared.Picture.Height;
             if (settings.GreyScale) {
                 GreyscaleBitmap(prepared.Picture);
+                const int width = prepared.Width, height = prepared.Height;
+                CropForScreen(prepared.Picture, width, height, target);
                 prepared = WriteWallpaper(systemFolder, std::move(prepared.Picture));
+                prepared.Width = width;
+                prepared.Height = height;
             } else {
                 prepared.Path = fileName; // the picture's own file; WallPaper.bmp stays as it is
             }
             break;
         }
         const bool stretch = ShouldStretch(prepared.Width, prepared.Height, screen, settings);
-        ApplyWallpaper(prepared.Path, stretch, desktop, &prepared.Picture);
+        ApplyWallpaper(prepared.Path, stretch, desktop, &prepared.Picture, settings.KeepAspect);
         return WallpaperChange::Changed;
     } catch (const std::exception& error) {
         // The user is told nothing: the desktop keeps what it showed.

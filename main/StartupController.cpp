@@ -54,6 +54,13 @@ void StartupController::ShutDown()
     }
 }
 
+void StartupController::StopListening()
+{
+    delete m_channelNotifier;
+    m_channelNotifier = nullptr;
+    m_channel = nullptr;
+}
+
 bool StartupController::HandleInstanceMessage(const platform::InstanceMessage& message)
 {
     if (message.Message != Startup::kShowRequest && message.Message != Startup::kConfigureRequest)

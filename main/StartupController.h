@@ -39,6 +39,8 @@ public:
     // The orderly end: stops the heartbeat and makes the shutdown writes.
     // Runs once; also when the application is about to quit.
     void ShutDown();
+    // No more requests are taken from the channel; its owner may close it.
+    void StopListening();
 
     // The message hook: the show and configure requests; others are ignored.
     // Returns whether the message was handled.

@@ -3,6 +3,7 @@
 #include "common/ListFile.h"
 #include "common/ProgramInfo.h"
 #include "main/InstanceRequestServer.h"
+#include "main/ProgramRestart.h"
 #include "main/StartupController.h"
 #include "main/TerminationWatch.h"
 #include "main/ui/TfrmMain1.h"
@@ -22,7 +23,7 @@
 
 int main(int argc, char** argv)
 {
-    if (const auto answer = ProgramInfo::Answer(argc, argv, "Vistrello", VISTRELLO_VERSION, UsageText())) {
+    if (const auto answer = ProgramInfo::Answer(argc, argv, "Vistrello", UsageText())) {
         std::fputs(answer->c_str(), stdout);
         return 0;
     }
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
         StartupController controller(session, channel ? &*channel : nullptr, frmMain1);
         ConnectGuarded(&controller, &StartupController::ConfigureRequested, &frmMain1, &TfrmMain1::ConfigureRequested);
         InstanceRequestServer requests(frmMain1, controller);
+        frmMain1.SetRestart([&] { RestartProgram(frmMain1, controller, channel, platform::ExecutablePath()); });
         controller.MainWindowCreated(platform::ExecutablePath());
         try {
             frmMain1.FormCreate(configureRequest);

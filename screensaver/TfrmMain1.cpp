@@ -165,7 +165,9 @@ void TfrmMain1::paintEvent(QPaintEvent*)
     if (!m_picture.isNull()) {
         if (m_stretch) {
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(rect(), m_picture);
+            const platform::PictureArea area = Saver::StretchArea(
+                {m_bitmap.Width, m_bitmap.Height}, {width(), height()}, m_session.Stretching());
+            painter.drawImage(QRect(area.X, area.Y, area.Width, area.Height), m_picture);
         } else {
             painter.drawImage(QPoint(0, 0), m_picture);
         }

@@ -33,7 +33,7 @@ screen, one after another, until the mouse moves or a button is released.
 
 int main(int argc, char** argv)
 {
-    if (const auto answer = ProgramInfo::Answer(argc, argv, "Driftglow", VISTRELLO_VERSION, kUsage)) {
+    if (const auto answer = ProgramInfo::Answer(argc, argv, "Driftglow", kUsage)) {
         std::fputs(answer->c_str(), stdout);
         return 0;
     }

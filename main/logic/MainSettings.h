@@ -14,7 +14,7 @@ struct MainSettings {
     bool DisableCycling = false;
     bool ShowTray = true;
     bool Random = true;
-    // GreyScale, StretchLarger, StretchSmaller, Res1/Res2 as sizes, UseMask.
+    // GreyScale, StretchLarger, StretchSmaller, Res1/Res2 as sizes, UseMask, KeepAspect.
     VslTools::WallpaperSettings Wallpaper;
     bool ShowImages = true;
     bool SaveImage = true;
@@ -47,6 +47,7 @@ public:
     void SetRandom(bool value) { m_values.Random = value; }
     void SetStretchLarger(bool value) { m_values.Wallpaper.StretchLarger = value; }
     void SetStretchSmaller(bool value) { m_values.Wallpaper.StretchSmaller = value; }
+    void SetKeepAspect(bool value) { m_values.Wallpaper.KeepAspect = value; }
     void SetLargerThan(Settings::ScreenSize size) { m_values.Wallpaper.LargerThan = size; }
     void SetSmallerThan(Settings::ScreenSize size) { m_values.Wallpaper.SmallerThan = size; }
     void SetShowImages(bool value) { m_values.ShowImages = value; }

@@ -84,6 +84,7 @@ void WritePreferences(platform::IniFile& settings, const PreferencesValues& valu
     Settings::Write(batch, Settings::Res2, values.Res2);
     Settings::Write(batch, Settings::Interval, values.Interval);
     Settings::Write(batch, Settings::ScreenSaverInterval, values.ScreenSaverInterval);
+    Settings::Write(batch, Settings::KeepAspect, values.KeepAspect);
     settings.Write(batch);
 }
 
@@ -95,6 +96,7 @@ void ApplyPreferences(MainSettingsStore& store, const PreferencesValues& values)
     store.SetGreyScale(values.GreyScale);
     store.SetStretchLarger(values.StretchLarger);
     store.SetStretchSmaller(!values.DontStretchSmaller);
+    store.SetKeepAspect(values.KeepAspect);
     store.SetLargerThan(Settings::SizeFromIndex(values.Res1));
     store.SetSmallerThan(Settings::SizeFromIndex(values.Res2));
     // The next automatic cycle comes a full interval after OK.
@@ -106,11 +108,14 @@ void ApplyPreferences(MainSettingsStore& store, const PreferencesValues& values)
 std::string CloseImmediatelyWarning(const TextLookup& text)
 {
     const auto line = [&](std::string_view english) { return text.TranslateText(english, kPrefForm); };
+    // A language file's value loses its leading blank; the name needs one after it.
+    std::string where = line(" in the System subdirectory of Vistrello.");
+    if (where.empty() || where.front() != ' ')
+        where.insert(0, " ");
     return line("You cannot normally run Vistrello when you check this option.") + "\n"
         + line("Vistrello will automatically closedown after each cycle!") + "\n\n"
         + line("If you want Vistrello to run back normally, you need to delete the file called") + "\n\""
-        + std::string(Startup::kDontStartupFileName) + "\""
-        + line(" in the System subdirectory of Vistrello.");
+        + std::string(Startup::kDontStartupFileName) + "\"" + where;
 }
 
 std::optional<std::string> SetCloseImmediately(
@@ -129,17 +134,4 @@ std::optional<std::string> SetCloseImmediately(
     }
     Settings::Write(settings, Settings::CloseImmediately, checked);
     return std::nullopt;
-}
-
-std::string InstalledScreensaverPath()
-{
-    const char* data = std::getenv("XDG_DATA_HOME");
-    std::string folder;
-    if (data != nullptr && data[0] == '/') {
-        folder = data;
-    } else {
-        const char* home = std::getenv("HOME");
-        folder = std::string(home != nullptr ? home : "") + "/.local/share";
-    }
-    return folder + "/Vistrello/Driftglow.scr";
 }

@@ -28,6 +28,7 @@ struct PreferencesValues {
     bool ShowTray = true;
     bool ShowImages = true;
     bool SaveImage = false;
+    bool KeepAspect = false;
     int Res1 = Settings::kFallbackSizeIndex;
     int Res2 = Settings::kFallbackSizeIndex;
     std::string Interval = "600";
@@ -44,7 +45,7 @@ struct CheckBoxSetting {
     bool PreferencesValues::*Field;
 };
 
-inline constexpr std::array<CheckBoxSetting, 8> kBasicCheckBoxes{{
+inline constexpr std::array<CheckBoxSetting, 9> kBasicCheckBoxes{{
     {"chkDisableCycling1", false, &PreferencesValues::DisableCycling},
     {"chkRandom1", true, &PreferencesValues::Random},
     {"chkGreyscale1", false, &PreferencesValues::GreyScale},
@@ -53,6 +54,7 @@ inline constexpr std::array<CheckBoxSetting, 8> kBasicCheckBoxes{{
     {"chkShowTray1", true, &PreferencesValues::ShowTray},
     {"chkShowImages1", true, &PreferencesValues::ShowImages},
     {"chkSaveImage1", false, &PreferencesValues::SaveImage},
+    {"chkKeepAspect1", false, &PreferencesValues::KeepAspect},
 }};
 
 // "chkShowTray1" gives "ShowTray".
@@ -73,7 +75,7 @@ std::optional<std::string> IntervalProblem(const PreferencesValues& values, cons
 // OK, first half: every key of the dialog but CloseImmediately, in one write,
 // in this order: DisableCycling, ShowTray, Random, GreyScale, StretchLarger,
 // StretchSmaller, ShowImages, SaveImage, Res1, Res2, Interval,
-// ScreenSaverInterval. Throws platform::IniWriteError (nothing written).
+// ScreenSaverInterval, then KeepAspect. Throws platform::IniWriteError (nothing written).
 void WritePreferences(platform::IniFile& settings, const PreferencesValues& values);
 
 // OK, second half: the main window's setters in the dialog's order; the
@@ -92,7 +94,3 @@ std::string CloseImmediatelyWarning(const TextLookup& text);
 // show off. Throws platform::IniWriteError when Settings.ini cannot be written.
 std::optional<std::string> SetCloseImmediately(
     platform::IniFile& settings, const std::string& systemFolder, bool checked, const TextLookup& text);
-
-// Where the screensaver counts as installed: Vistrello/Driftglow.scr in the
-// per-user data folder ($XDG_DATA_HOME, else ~/.local/share).
-std::string InstalledScreensaverPath();

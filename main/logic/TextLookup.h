@@ -5,7 +5,8 @@
 // installed one). An edited file takes
 // effect at the next lookup: each lookup checks the file with one stat and
 // reads it again only when it changed. With no language current no file is
-// looked at. Used from one thread.
+// looked at. A value that is not UTF-8 comes from a file written on Windows
+// and is read as Windows-1252. Used from one thread.
 
 #include "platform/fs/FileSnapshot.h"
 #include "platform/system/SystemFolder.h"
@@ -18,6 +19,13 @@ inline constexpr std::string_view kMainForm = "MainForm";
 inline constexpr std::string_view kPrefForm = "PrefForm";
 inline constexpr std::string_view kPreviewForm = "PreviewForm";
 inline constexpr std::string_view kBrowseForm = "BrowseForm";
+inline constexpr std::string_view kHelpForm = "HelpForm";
+
+// ON-DISK: an optional section of a language file naming its locale ("de",
+// "pt_BR"), so the toolkit's own texts follow the language. Readers that do
+// not know it skip it.
+inline constexpr std::string_view kLanguageSection = "Language";
+inline constexpr std::string_view kLocaleKey = "Locale";
 
 class TextLookup {
 public:
@@ -26,9 +34,12 @@ public:
     // Empty until a language has been applied: no file then, so English is shown.
     void SetLanguage(std::string language) { m_language = std::move(language); }
     const std::string& Language() const { return m_language; }
+    const platform::SystemFolders& Folders() const { return m_folders; }
     std::string LanguageFile() const;
 
     std::string TranslateText(std::string_view english, std::string_view window) const;
+    // The current language file's locale; empty when it names none.
+    std::string Locale() const;
 
 private:
     platform::SystemFolders m_folders;

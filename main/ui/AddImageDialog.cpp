@@ -1,20 +1,26 @@
 #include "main/ui/AddImageDialog.h"
 
+#include "main/logic/TextLookup.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
 
-AddImageDialog::AddImageDialog(QWidget* parent)
-    : QFileDialog(parent, QStringLiteral("Add an Image"))
+AddImageDialog::AddImageDialog(const TextLookup& text, QWidget* parent)
+    : QFileDialog(parent)
 {
+    const auto translated = [&text](const char* english) {
+        return QString::fromStdString(text.TranslateText(english, kMainForm));
+    };
+    setWindowTitle(translated("Add an Image"));
     setObjectName(QStringLiteral("dlgAdd1"));
     // Our own dialog on every desktop: the desktop's would refuse a missing file.
     setOption(QFileDialog::DontUseNativeDialog);
     setAcceptMode(QFileDialog::AcceptOpen);
     setFileMode(QFileDialog::ExistingFiles);
-    setNameFilters({QStringLiteral("All (*.jpg *.jpeg *.bmp *.png)"), QStringLiteral("JPEG Image File (*.jpg)"),
-        QStringLiteral("JPEG Image File (*.jpeg)"), QStringLiteral("Bitmaps (*.bmp)"),
-        QStringLiteral("Portable Network Graphics (*.png)")});
+    setNameFilters({translated("All (*.jpg *.jpeg *.bmp *.png)"), translated("JPEG Image File (*.jpg)"),
+        translated("JPEG Image File (*.jpeg)"), translated("Bitmaps (*.bmp)"),
+        translated("Portable Network Graphics (*.png)")});
     setDefaultSuffix(QStringLiteral("jpg"));
 }
 

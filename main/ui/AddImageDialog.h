@@ -5,11 +5,14 @@
 
 #include <QFileDialog>
 
+class TextLookup;
+
 class AddImageDialog : public QFileDialog {
     Q_OBJECT
 
 public:
-    explicit AddImageDialog(QWidget* parent = nullptr);
+    // Its title and filters are looked up under "MainForm" in `text`.
+    explicit AddImageDialog(const TextLookup& text, QWidget* parent = nullptr);
 
     void accept() override;
 };

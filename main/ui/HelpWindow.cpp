@@ -1,5 +1,6 @@
 #include "main/ui/HelpWindow.h"
 
+#include "main/logic/TextLookup.h"
 #include "main/logic/UserGuide.h"
 #include "main/ui/ApplicationIcon.h"
 
@@ -9,13 +10,14 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-HelpWindow& HelpWindow::Show(const std::string& systemFolder, QWidget& owner)
+HelpWindow& HelpWindow::Show(const std::string& systemFolder, const TextLookup& text, QWidget& owner)
 {
     auto* window = owner.findChild<HelpWindow*>(QString(), Qt::FindDirectChildrenOnly);
     if (window == nullptr)
         window = new HelpWindow(owner);
     // Read on every opening: an edited or newly installed guide shows at once.
-    window->Load(UserGuideFile(systemFolder));
+    window->setWindowTitle(QString::fromStdString(text.TranslateText("Vistrello Help", kHelpForm)));
+    window->Load(UserGuideFile(systemFolder), text);
     window->show();
     window->raise();
     window->activateWindow();
@@ -28,7 +30,6 @@ HelpWindow::HelpWindow(QWidget& owner)
 {
     setObjectName(QStringLiteral("HelpWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Vistrello Help"));
     setWindowIcon(ApplicationIcon());
     m_browser->setObjectName(QStringLiteral("brwGuide1"));
     // Web addresses in the guide go to the browser; the guide has no other links.
@@ -40,12 +41,16 @@ HelpWindow::HelpWindow(QWidget& owner)
     resize(680, 620);
 }
 
-void HelpWindow::Load(const std::string& guideFile)
+void HelpWindow::Load(const std::string& guideFile, const TextLookup& text)
 {
     const QString path = QFile::decodeName(guideFile.c_str());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_browser->setMarkdown(QStringLiteral("# The user guide is missing\n\nIt was looked for at `%1`.").arg(path));
+        m_browser->setMarkdown(QStringLiteral("# %1\n\n%2")
+                                   .arg(QString::fromStdString(text.TranslateText("The user guide is missing", kHelpForm)),
+                                       QString::fromStdString(
+                                           text.TranslateText("It was looked for at %1.", kHelpForm))
+                                           .arg(QStringLiteral("`%1`").arg(path))));
         return;
     }
     m_browser->document()->setBaseUrl(QUrl::fromLocalFile(path));

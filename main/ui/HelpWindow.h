@@ -7,20 +7,22 @@
 #include <string>
 
 class QTextBrowser;
+class TextLookup;
 
 class HelpWindow : public QWidget {
     Q_OBJECT
 
 public:
     // Shows the guide of `systemFolder` (UserGuideFile) in the help window
-    // of `owner`, creating it on first use; it closes with its owner.
-    static HelpWindow& Show(const std::string& systemFolder, QWidget& owner);
+    // of `owner`, creating it on first use; it closes with its owner. Its
+    // captions are looked up under "HelpForm" in `text`.
+    static HelpWindow& Show(const std::string& systemFolder, const TextLookup& text, QWidget& owner);
 
     QTextBrowser& Browser() const { return *m_browser; }
 
 private:
     explicit HelpWindow(QWidget& owner);
-    void Load(const std::string& guideFile);
+    void Load(const std::string& guideFile, const TextLookup& text);
 
     QTextBrowser* m_browser;
 };

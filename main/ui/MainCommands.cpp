@@ -42,13 +42,11 @@ const CommandRow kCommands[] = {
     {Command::actAddFolder1, "actAddFolder1", "Add &Folder", kMainForm, kNoKey, 0},
     {Command::actDelete1, "actDelete1", "&Delete selected", kMainForm, QKeyCombination(Qt::Key_Delete), 0},
     {Command::actClearNonExisting1, "actClearNonExisting1", "C&lear non existing              ", kMainForm, kNoKey, 0},
-    // Off until the preview window exists.
-    {Command::actPreview1, "actPreview1", "&Preview", kMainForm, QKeyCombination(Qt::Key_F2), kDisabled},
+    {Command::actPreview1, "actPreview1", "&Preview", kMainForm, QKeyCombination(Qt::Key_F2), kCheckable},
     {Command::actSetAsWallPaper1, "actSetAsWallPaper1", "Set as &Wallpaper", kMainForm, QKeyCombination(Qt::Key_Enter),
         kDisabled | kKeyShownOnly},
     {Command::actEditImage1, "actEditImage1", "&Edit Image       ", kMainForm, kNoKey, kDisabled},
-    // Off until installing the screensaver exists.
-    {Command::actCreateScreensaver1, "actCreateScreensaver1", "&Create Screensaver", kMainForm, kNoKey, kDisabled},
+    {Command::actCreateScreensaver1, "actCreateScreensaver1", "&Create Screensaver", kMainForm, kNoKey, 0},
     {Command::actDisableCycling1, "actDisableCycling1", "&Disable auto cycling", kMainForm, kNoKey,
         kCheckable | kChecked},
     {Command::actShowTray1, "actShowTray1", "Show &Tray", kMainForm, kNoKey, kCheckable | kChecked},
@@ -65,8 +63,8 @@ const CommandRow kCommands[] = {
     {Command::Deletecurrentwallpaper1, "Deletecurrentwallpaper1", "Delete current &wallpaper", kMainForm,
         Qt::CTRL | Qt::Key_Delete, 0},
     {Command::miPreview1, "miPreview1", "&Preview", kMainForm, QKeyCombination(Qt::Key_F2),
-        kDisabled | kCheckable | kKeyShownOnly},
-    {Command::miStartwithWindows1, "miStartwithWindows1", "Start with &Windows", kMainForm, kNoKey, kCheckable},
+        kCheckable | kKeyShownOnly},
+    {Command::miStartwithWindows1, "miStartwithWindows1", "Start at &login", kMainForm, kNoKey, kCheckable},
     {Command::Cycle1, "Cycle1", "&Cycle!", kMainForm, QKeyCombination(Qt::Key_F9), kKeyShownOnly},
     {Command::miPrevious1, "miPrevious1", "&Previous", kMainForm, kNoKey, kDisabled},
     {Command::Close1, "Close1", "C&lose", kMainForm, Qt::ALT | Qt::Key_F4, kKeyShownOnly},
@@ -126,11 +124,6 @@ const std::vector<MenuRow>& MenuTable()
     return rows;
 }
 
-QString Translated(const TextLookup& text, const char* english, std::string_view window)
-{
-    return QString::fromStdString(text.TranslateText(english, window));
-}
-
 } // namespace
 
 MainCommands::MainCommands(QWidget& window)
@@ -178,17 +171,18 @@ void MainCommands::FillMenuBar(QMenuBar& bar) const
         bar.addMenu(&(*this)[menu]);
 }
 
-void MainCommands::Retranslate(const TextLookup& text)
+void MainCommands::Retranslate(const CaptionLookup& lookup)
 {
     for (const CommandRow& row : kCommands)
-        (*this)[row.Id].setText(Translated(text, row.Caption, row.Window));
+        (*this)[row.Id].setText(lookup(QString::fromUtf8(row.Caption), row.Window));
     for (const MenuRow& row : MenuTable()) {
         if (*row.Title != '\0')
-            (*this)[row.Id].setTitle(Translated(text, row.Title, row.Window));
+            (*this)[row.Id].setTitle(lookup(QString::fromUtf8(row.Title), row.Window));
     }
-    m_showWord = Translated(text, "S&how", kMainForm);
-    m_hideWord = Translated(text, "&Hide", kMainForm);
+    m_showWord = lookup(QStringLiteral("S&how"), kMainForm);
+    m_hideWord = lookup(QStringLiteral("&Hide"), kMainForm);
 }
+
 
 void MainCommands::SetWindowShown(bool shown)
 {

@@ -9,12 +9,13 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <string_view>
 
 class QAction;
 class QMenu;
 class QMenuBar;
 class QWidget;
-class TextLookup;
 
 enum class Command : std::size_t {
     actSave1,
@@ -74,9 +75,12 @@ public:
     // Adds File, Edit, Tools, Options and Help to `bar`.
     void FillMenuBar(QMenuBar& bar) const;
 
-    // Every caption of the table through the language now current; the
-    // words for Show/Hide are kept for SetWindowShown.
-    void Retranslate(const TextLookup& text);
+    // Gives the caption to show for an English caption of `window`.
+    using CaptionLookup = std::function<QString(const QString& english, std::string_view window)>;
+    // Every caption of the table, from its English text, through `lookup`;
+    // the words for Show/Hide are kept for SetWindowShown. The separators
+    // are never looked up.
+    void Retranslate(const CaptionLookup& lookup);
     // miShow1 offers what the next click does.
     void SetWindowShown(bool shown);
 

@@ -3,24 +3,31 @@
 #include "common/ListFile.h"
 #include "common/Settings.h"
 #include "common/VslTools.h"
+#include "main/logic/ScreensaverInstall.h"
+#include "main/logic/StartAtLogin.h"
 #include "main/logic/Startup.h"
 #include "main/ui/AddImageDialog.h"
 #include "main/ui/ApplicationIcon.h"
 #include "main/ui/ErrorBox.h"
 #include "main/ui/HelpWindow.h"
+#include "main/ui/LanguageMenu.h"
 #include "main/ui/ListFilesView.h"
 #include "main/ui/MainCommands.h"
 #include "main/ui/TfrmBrowse1.h"
 #include "main/ui/PathText.h"
 #include "main/ui/RememberedPlacement.h"
+#include "main/ui/ScreensaverCommands.h"
+#include "main/ui/TfrmAbout1.h"
 #include "main/ui/TfrmOptions1.h"
+#include "main/ui/TfrmPreview1.h"
 #include "main/ui/WallpaperListModel.h"
 #include "main/ui/WorkerPool.h"
 #include "platform/desktop/X11Window.h"
 #include "platform/fs/PathParts.h"
 #include "platform/graphics/PictureFiles.h"
-#include "platform/registry/Registry.h"
 #include "platform/system/Paths.h"
+#include "platform/system/SystemFolder.h"
+#include "platform/version/FileVersionInfo.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,6 +93,7 @@ TfrmMain1::TfrmMain1(std::string systemFolder, platform::Desktop& desktop, QWidg
     , m_engine(m_list, m_settings, m_text, *this, m_changer)
     , m_dateRules(m_settingsFile, [this] { actCycle1Execute(); })
     , m_commands(new MainCommands(*this))
+    , m_languages(new LanguageMenu((*m_commands)[Menu::miSetLanguage1], *this, m_text, m_settingsFile, this))
 {
     setObjectName(QStringLiteral("frmMain1"));
     setWindowTitle(QStringLiteral("Vistrello"));
@@ -117,6 +125,7 @@ TfrmMain1::TfrmMain1(std::string systemFolder, platform::Desktop& desktop, QWidg
 
 TfrmMain1::~TfrmMain1()
 {
+    delete m_preview;
     // They read the list, a member, which is gone before the window's children are.
     delete vdtListFiles1;
     delete m_listModel;
@@ -256,11 +265,15 @@ void TfrmMain1::ConnectCommands()
     onTrigger(Command::actSetAsWallPaper1, &TfrmMain1::miSetaswallpaper1Click);
     onTrigger(Command::miSetaswallpaper1, &TfrmMain1::miSetaswallpaper1Click);
     onTrigger(Command::actEditImage1, &TfrmMain1::actEditImage1Execute);
+    onTrigger(Command::actPreview1, &TfrmMain1::actPreview1Execute);
+    onTrigger(Command::miPreview1, &TfrmMain1::actPreview1Execute);
     onTrigger(Command::actDisableCycling1, &TfrmMain1::actDisableCycling1Execute);
     onTrigger(Command::actShowTray1, &TfrmMain1::actShowTray1Execute);
     onTrigger(Command::Action1, &TfrmMain1::Action1Execute);
     onTrigger(Command::actContents1, &TfrmMain1::actContents1Execute);
     onTrigger(Command::actAbout1, &TfrmMain1::actAbout1Execute);
+    onTrigger(Command::miStartwithWindows1, &TfrmMain1::miStartwithWindows1Click);
+    onTrigger(Command::actCreateScreensaver1, &TfrmMain1::actCreateScreensaver1Execute);
     onTrigger(Command::actPreferences1, &TfrmMain1::actPreferences1Execute);
     onTrigger(Command::actCycle1, &TfrmMain1::actCycle1Execute);
     onTrigger(Command::Cycle1, &TfrmMain1::actCycle1Execute);
@@ -278,8 +291,7 @@ void TfrmMain1::ConnectCommands()
         auto* enter = new QShortcut(QKeySequence(key), vdtListFiles1, nullptr, nullptr, Qt::WidgetShortcut);
         ConnectGuarded(enter, &QShortcut::activated, this, &TfrmMain1::vdtListFiles1DblClick);
     }
-    // The language menu is built by its own issue; until then it stays off.
-    commands[Menu::miSetLanguage1].menuAction()->setEnabled(false);
+    SetRestart([this] { actClose1Execute(); });
 
     ConnectGuarded(tmrCycle1, &QTimer::timeout, this, &TfrmMain1::tmrCycle1Timer);
     ConnectGuarded(tmrStart1, &QTimer::timeout, this, &TfrmMain1::tmrStart1Timer);
@@ -302,6 +314,8 @@ void TfrmMain1::FormCreate(bool configureRequest)
     const bool settingsExisted = platform::FileExists(m_systemFolder + std::string(Settings::kFileName));
     tmrDefiniteDate1->start();
     const bool closeImmediately = m_settings.ReadCreationSettings();
+    // Before the list: a list that fails to load ends the creation steps.
+    BuildLanguageMenu();
     LoadSettingsAndList(m_listOperations.ListPathAtStart());
     m_engine.WindowCreated();
     SettleCloseImmediatelyMarker(m_systemFolder, m_settingsFile);
@@ -314,6 +328,7 @@ void TfrmMain1::FormCreate(bool configureRequest)
             return;
     }
 
+    m_versionText = platform::ReadFileVersionInfo(platform::ExecutablePath()).FileVersion;
     vdtListFiles1Click();
     if (!settingsExisted || configureRequest || m_showForMissingTray)
         ShowWindow();
@@ -342,6 +357,21 @@ void TfrmMain1::LoadSettingsAndList(const std::string& listPath)
         throw;
     }
     m_engine.ListReplaced();
+}
+
+void TfrmMain1::BuildLanguageMenu()
+{
+    m_languages->BuildLanguageMenu();
+}
+
+void TfrmMain1::LanguageMenuClick(QAction* item)
+{
+    m_languages->LanguageMenuClick(item);
+}
+
+void TfrmMain1::SetRestart(std::function<void()> restart)
+{
+    m_languages->SetRestart(std::move(restart));
 }
 
 namespace {
@@ -436,7 +466,8 @@ void TfrmMain1::FormHide()
     if (ListKeyOrDefault().empty()) {
         // Only a failed save empties "List": the list is stored nowhere.
         const auto answer = QMessageBox::question(this, QApplication::applicationName(),
-            QStringLiteral("Do you want to save your list of wallpapers?"), QMessageBox::Yes | QMessageBox::No);
+            QString::fromStdString(m_text.TranslateText("Do you want to save your list of wallpapers?", kMainForm)),
+            QMessageBox::Yes | QMessageBox::No);
         if (answer == QMessageBox::Yes)
             actSave1Execute();
     }
@@ -466,6 +497,10 @@ void TfrmMain1::closeEvent(QCloseEvent* event)
     if (m_ended) {
         event->accept();
         return;
+    }
+    if (m_preview) {
+        m_preview->close();
+        m_preview = nullptr;
     }
     SaveListForClose(CloseKind::Attended);
     const bool ctrl = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
@@ -523,14 +558,12 @@ PopupFacts TfrmMain1::PopupFactsNow() const
     facts.ListFocused = vdtListFiles1->hasFocus();
     facts.AnySelected = m_list.SelectedCount() >= 1;
     facts.CycleButtonEnabled = btnCycle1->isEnabled();
-    // The preview window does not exist yet: never open.
-    facts.PreviewOpen = false;
+    facts.PreviewOpen = !m_preview.isNull();
     const std::string& current = m_engine.CurrentWallpaperFile();
     facts.CurrentWallpaperFileExists = !current.empty() && platform::FileExists(current);
     facts.ListEmpty = m_list.Empty();
     facts.DisableCycling = m_settings.Values().DisableCycling;
-    if (const auto run = platform::RegistryKey::Open(platform::kRunKey, false))
-        facts.StartsWithSession = run->ValueExists("Vistrello");
+    facts.StartsWithSession = StartAtLogin::IsSet();
     return facts;
 }
 
@@ -659,6 +692,12 @@ void TfrmMain1::vdtListFiles1Change()
     // From the selection alone: a row whose file is gone is the one most
     // worth deleting, from the keyboard too.
     ApplySelectionStates(m_list.SelectedCount() >= 1);
+    // The row whose selection changed is the current one: Qt moves it first.
+    const QModelIndex current = vdtListFiles1->currentIndex();
+    if (m_preview && current.isValid() && vdtListFiles1->selectionModel()->isSelected(current)) {
+        if (const ListEntry* entry = m_list.Find(m_listModel->IdAt(current)))
+            m_preview->ShowPicture(entry->Info.FullPath);
+    }
 }
 
 void TfrmMain1::vdtListFiles1DblClick()
@@ -692,7 +731,7 @@ void TfrmMain1::AddedFiles(const std::vector<std::string>& added)
 
 void TfrmMain1::actAdd1Execute()
 {
-    AddImageDialog dialog(this);
+    AddImageDialog dialog(m_text, this);
     const std::string browsePath = Settings::Read(m_settingsFile, Settings::BrowsePath, Settings::Reader::Main);
     const QString browseFolder = FromPath(browsePath);
     dialog.setDirectory(!browsePath.empty() && QFileInfo(browseFolder).isDir() ? browseFolder : PicturesOrHome());
@@ -845,6 +884,50 @@ void TfrmMain1::actEditImage1Execute()
         VslTools::ShellOpen(path, "", "", 1);
 }
 
+void TfrmMain1::actPreview1Execute()
+{
+    if (m_preview) {
+        m_preview->close();
+        // It goes at the next turn of the event loop; it is closed now.
+        m_preview = nullptr;
+    } else {
+        m_preview = new TfrmPreview1(*this, *m_pictureWorkers, m_text, this);
+        // Closed by any way (its own Close and close box too): no check mark.
+        connect(m_preview, &QObject::destroyed, m_commands, [this, opened = m_preview.data()] {
+            // Unless a new one opened while this one was on its way out.
+            if (m_preview && m_preview != opened)
+                return;
+            for (const Command command : {Command::actPreview1, Command::miPreview1})
+                (*m_commands)[command].setChecked(false);
+        });
+        m_preview->Open();
+        // Where showing it made the preview the active window all the same.
+        if (isVisible())
+            activateWindow();
+        FocusList();
+    }
+    for (const Command command : {Command::actPreview1, Command::miPreview1})
+        (*m_commands)[command].setChecked(!m_preview.isNull());
+}
+
+std::size_t TfrmMain1::SelectedCount() const
+{
+    return m_list.SelectedCount();
+}
+
+std::optional<std::string> TfrmMain1::SingleSelectedPath() const
+{
+    const auto selected = m_list.SelectedIds();
+    if (selected.size() != 1)
+        return std::nullopt;
+    return m_list.Find(selected.front())->Info.FullPath;
+}
+
+void TfrmMain1::DeleteSelected()
+{
+    actDelete1Execute();
+}
+
 void TfrmMain1::FunctionKeyF9Pressed()
 {
     if ((*m_commands)[Command::actCycle1].isEnabled())
@@ -864,14 +947,29 @@ void TfrmMain1::Action1Execute()
 
 void TfrmMain1::actContents1Execute()
 {
-    HelpWindow::Show(m_systemFolder, *this);
+    HelpWindow::Show(m_systemFolder, m_text, *this);
 }
 
 void TfrmMain1::actAbout1Execute()
 {
-    QMessageBox::about(this, QStringLiteral("About Vistrello"),
-        QStringLiteral("Vistrello %1\nChanges the desktop wallpaper from a list of pictures.")
-            .arg(QStringLiteral(VISTRELLO_VERSION)));
+    auto* about = new TfrmAbout1(m_text, m_versionText, kWebsiteAddress, this);
+    about->exec();
+}
+
+void TfrmMain1::miStartwithWindows1Click()
+{
+    // The check mark follows the entry on disk the next time the menu opens.
+    StartAtLogin::Toggle(platform::ExecutablePath());
+}
+
+void TfrmMain1::actCreateScreensaver1Execute()
+{
+    ScreensaverCommands::Install(this, m_text, kMainForm, ShippedScreensaver());
+}
+
+std::string TfrmMain1::ShippedScreensaver() const
+{
+    return platform::FindSystemFile(platform::SystemFoldersFor(m_systemFolder), "Driftglow.scr");
 }
 
 // --- Timers and the cycle engine's host -----------------------------------------
@@ -952,7 +1050,8 @@ void TfrmMain1::OpenPreferences(PreferencesPage page)
         m_options = new TfrmOptions1(
             PreferencesServices{m_settingsFile, m_settings, m_text, m_systemFolder, PrimaryScreenSize(),
                 [this] { ReinitializeListView(); },
-                [] { return platform::FileExists(InstalledScreensaverPath()); }, {}},
+                [] { return ScreensaverInstall::IsInstalled(); },
+                [this] { ScreensaverCommands::Toggle(m_options, m_text, ShippedScreensaver()); }},
             this);
         m_options->ShowPage(page);
     } else if (page != PreferencesPage::BasicOptions) {

@@ -11,6 +11,7 @@
 #include "main/logic/DateRules.h"
 #include "main/logic/ListOperations.h"
 #include "main/logic/MainSettings.h"
+#include "main/logic/Preview.h"
 #include "main/logic/RequestDispatcher.h"
 #include "main/logic/TextLookup.h"
 #include "main/logic/WallpaperChanger.h"
@@ -21,9 +22,11 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <string>
 
+class LanguageMenu;
 class ListFilesView;
 class MainCommands;
 class QFileDialog;
@@ -33,6 +36,7 @@ class QShortcut;
 class QTimer;
 class TfrmBrowse1;
 class TfrmOptions1;
+class TfrmPreview1;
 class WallpaperListModel;
 class WorkerPool;
 enum class PreferencesPage;
@@ -41,7 +45,8 @@ namespace platform {
 class Desktop;
 }
 
-class TfrmMain1 : public QMainWindow, public ProgramCommands, private SettingsEffects, private ListWindow, private CycleHost {
+class TfrmMain1 : public QMainWindow, public ProgramCommands, private SettingsEffects, private ListWindow, private CycleHost,
+                  private PreviewHost {
     Q_OBJECT
 
 public:
@@ -76,6 +81,8 @@ public:
     void miPrevious1Click();
     void miSetaswallpaper1Click();
     void actEditImage1Execute();
+    // F2, Tools menu and popup: opens the preview, or closes the open one.
+    void actPreview1Execute();
     // F4 and both Options menus: the preferences on their first tab.
     void actPreferences1Execute();
     // A configure request ("/c", a later start, Driftglow): the preferences
@@ -87,6 +94,13 @@ public:
     void FunctionKeyF9Pressed();
     // A mouse button on the tray icon, with the modifiers held at that moment.
     void trayIcon1MouseDown(Qt::KeyboardModifiers modifiers);
+
+    // Options > Set Language (LanguageMenu): built once while the window is
+    // created; a choice restarts the program through `restart`, which by
+    // default only ends it as the Close command does.
+    void BuildLanguageMenu();
+    void LanguageMenuClick(QAction* item);
+    void SetRestart(std::function<void()> restart);
 
     // The orderly end outside the close button (a termination signal, the
     // desktop session ending, quit): the list saved as on every close, then
@@ -141,6 +155,10 @@ private:
     void Action1Execute();
     void actContents1Execute();
     void actAbout1Execute();
+    void miStartwithWindows1Click();
+    void actCreateScreensaver1Execute();
+    // Driftglow.scr as shipped in the System folder.
+    std::string ShippedScreensaver() const;
     void tmrCycle1Timer();
     void tmrStart1Timer();
     void tmrDefiniteDate1Timer();
@@ -185,11 +203,18 @@ private:
     void SetCycleTimerRunning(bool running) override;
     void StopStartDelay() override;
     void ShowCountdown(int seconds) override;
+    // PreviewHost
+    std::size_t SelectedCount() const override;
+    std::optional<std::string> SingleSelectedPath() const override;
+    void DeleteSelected() override;
+    // SetAsWallpaper and FocusList serve it as they are.
     void PictureRequestEnded() override;
 
     std::string m_systemFolder;
     platform::IniFile m_settingsFile;
     TextLookup m_text;
+    // FileVersion of the executable's version block, read once at creation.
+    std::string m_versionText;
     WallpaperList m_list;
     MainSettingsStore m_settings;
     ListOperations m_listOperations;
@@ -198,6 +223,7 @@ private:
     DateRuleTimer m_dateRules;
 
     MainCommands* m_commands;
+    LanguageMenu* m_languages;
     TrayController* m_tray;
     WallpaperListModel* m_listModel;
     // Decodes pictures off the UI thread: thumbnails, the preview.
@@ -218,6 +244,8 @@ private:
     QPointer<TfrmOptions1> m_options;
     // The folder browser while it is open: one at a time.
     QPointer<TfrmBrowse1> m_browser;
+    // The preview window while it is open.
+    QPointer<TfrmPreview1> m_preview;
 
     bool m_reallyClose = false;
     bool m_ended = false;

@@ -4,6 +4,7 @@
 #include "main/logic/MainSettings.h"
 #include "main/logic/TextLookup.h"
 #include "main/ui/ErrorBox.h"
+#include "main/ui/LanguageCaptions.h"
 #include "main/ui/PathText.h"
 #include "platform/ini/IniFile.h"
 
@@ -146,6 +147,7 @@ TfrmOptions1::TfrmOptions1(PreferencesServices services, QWidget* parent)
         box->installEventFilter(this);
 
     FormCreate();
+    ApplyCurrentLanguage(m_services.Text, kPreferencesFormKind, *this);
     // The setting changed most often takes the keyboard first.
     edtInterval1->setFocus();
     edtInterval1->selectAll();
@@ -173,6 +175,7 @@ QWidget* TfrmOptions1::CreateBasicOptionsTab()
     cbxResolutions1 = Named(new QComboBox(tab), "cbxResolutions1");
     chkStretchSmaller1 = Named(new QCheckBox(QStringLiteral("Don't stretch when smaller than "), tab), "chkStretchSmaller1");
     cbxResolutions2 = Named(new QComboBox(tab), "cbxResolutions2");
+    chkKeepAspect1 = Named(new QCheckBox(Translated("Keep &proportions when stretching"), tab), "chkKeepAspect1");
     chkShowTray1 = Named(new QCheckBox(QStringLiteral("Show &tray"), tab), "chkShowTray1");
     chkShowImages1 = Named(new QCheckBox(QStringLiteral("Show &Images"), tab), "chkShowImages1");
     chkSaveImage1 = Named(new QCheckBox(QStringLiteral("Save &Images"), tab), "chkSaveImage1");
@@ -197,6 +200,7 @@ QWidget* TfrmOptions1::CreateBasicOptionsTab()
     grid->addWidget(cbxResolutions1, row++, 1);
     grid->addWidget(chkStretchSmaller1, row, 0);
     grid->addWidget(cbxResolutions2, row++, 1);
+    grid->addWidget(chkKeepAspect1, row++, 0, 1, 3);
     grid->addWidget(chkShowTray1, row++, 0, 1, 3);
     grid->addWidget(chkShowImages1, row++, 0, 1, 3);
     grid->addWidget(chkSaveImage1, row++, 0, 1, 3);

@@ -114,6 +114,7 @@ private:
     QCheckBox* chkShowTray1;
     QCheckBox* chkShowImages1;
     QCheckBox* chkSaveImage1;
+    QCheckBox* chkKeepAspect1;
     QLabel* lblScreenSaver1;
     QPushButton* btnCreateScreensaver1;
     QLineEdit* edtSSInterval1;

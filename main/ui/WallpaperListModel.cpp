@@ -42,7 +42,16 @@ QVariant WallpaperListModel::headerData(int section, Qt::Orientation orientation
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    return section == 0 ? QStringLiteral("Filename") : QStringLiteral("Path");
+    return section == 0 || section == 1 ? m_columnCaptions[section] : QVariant();
+}
+
+bool WallpaperListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
+{
+    if (orientation != Qt::Horizontal || (role != Qt::EditRole && role != Qt::DisplayRole) || section < 0 || section > 1)
+        return false;
+    m_columnCaptions[section] = value.toString();
+    emit headerDataChanged(orientation, section, section);
+    return true;
 }
 
 EntryId WallpaperListModel::IdAt(const QModelIndex& index) const

@@ -28,6 +28,8 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // The column captions, for a language pass.
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
 
     // kNoEntry for an invalid index.
     EntryId IdAt(const QModelIndex& index) const;
@@ -53,4 +55,5 @@ private:
     WallpaperList& m_list;
     QItemSelectionModel* m_selection = nullptr;
     EntryId m_currentBeforeReset = kNoEntry;
+    QString m_columnCaptions[2] = {QStringLiteral("Filename"), QStringLiteral("Path")};
 };

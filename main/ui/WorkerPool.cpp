@@ -28,13 +28,17 @@ WorkerPool::~WorkerPool()
         thread.join();
 }
 
-bool WorkerPool::Request(std::uint64_t key, Job job)
+bool WorkerPool::Request(std::uint64_t key, Job job, Urgency urgency)
 {
     if (!m_pending.insert(key).second)
         return false;
     {
         const std::lock_guard lock(m_mutex);
-        m_queue.push_front(Queued{key, std::move(job)});
+        auto at = m_queue.begin();
+        if (urgency == Urgency::Normal)
+            at = std::find_if(m_queue.begin(), m_queue.end(),
+                [](const Queued& queued) { return queued.Urgent == Urgency::Normal; });
+        m_queue.insert(at, Queued{key, std::move(job), urgency});
     }
     m_wake.notify_one();
     return true;
@@ -44,7 +48,7 @@ void WorkerPool::DropQueuedUnless(const std::function<bool(std::uint64_t)>& keep
 {
     const std::lock_guard lock(m_mutex);
     std::erase_if(m_queue, [&](const Queued& queued) {
-        if (keep(queued.Key))
+        if (queued.Urgent == Urgency::Urgent || keep(queued.Key))
             return false;
         m_pending.erase(queued.Key);
         return true;

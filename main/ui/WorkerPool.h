@@ -32,12 +32,16 @@ public:
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
+    // An urgent job is one the user is waiting for (the preview's picture):
+    // it goes ahead of every normal job, and DropQueuedUnless never drops it.
+    enum class Urgency { Normal, Urgent };
+
     // False, and nothing queued, while a job of `key` is queued or running.
-    bool Request(std::uint64_t key, Job job);
+    bool Request(std::uint64_t key, Job job, Urgency urgency = Urgency::Normal);
     // Queued or running, its result not yet applied.
     bool Pending(std::uint64_t key) const { return m_pending.contains(key); }
     std::size_t PendingCount() const { return m_pending.size(); }
-    // Queued jobs whose key `keep` refuses leave the queue; running ones finish.
+    // Queued normal jobs whose key `keep` refuses leave the queue; running ones finish.
     void DropQueuedUnless(const std::function<bool(std::uint64_t)>& keep);
     unsigned ThreadCount() const { return static_cast<unsigned>(m_threads.size()); }
 
@@ -45,6 +49,7 @@ private:
     struct Queued {
         std::uint64_t Key;
         Job Work;
+        Urgency Urgent = Urgency::Normal;
     };
     void RunWorker();
 
@@ -52,7 +57,7 @@ private:
     std::unordered_set<std::uint64_t> m_pending;
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<Queued> m_queue; // front: newest
+    std::deque<Queued> m_queue; // front: urgent ones, then the newest
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
 };

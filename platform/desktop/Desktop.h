@@ -15,7 +15,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class WallpaperStyle { Centre, Stretch };
+// Fill: stretched with its proportions kept, covering the screen, the
+// overflow cut off (the "KeepAspect" setting).
+enum class WallpaperStyle { Centre, Stretch, Fill };
 
 struct WallpaperRequest {
     // The picture file to show (WallPaper.bmp or the original picture).

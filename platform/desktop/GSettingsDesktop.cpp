@@ -51,6 +51,18 @@ bool InRange(GSettingsSchema* schema, const char* key, const char* value)
     return ok;
 }
 
+// The same three values in GNOME's, Cinnamon's and MATE's enum; "zoom" scales
+// to cover the screen with the proportions kept.
+const char* PictureOptions(WallpaperStyle style)
+{
+    switch (style) {
+    case WallpaperStyle::Stretch: return "stretched";
+    case WallpaperStyle::Fill: return "zoom";
+    case WallpaperStyle::Centre: break;
+    }
+    return "centered";
+}
+
 } // namespace
 
 GSettingsDesktop::GSettingsDesktop(GSettingsFlavour flavour, const SessionEnvironment& env)
@@ -71,7 +83,7 @@ void GSettingsDesktop::Write(const std::string& path, WallpaperStyle style)
     if (schema == nullptr)
         throw DesktopError(std::string("the settings schema ") + form.Schema + " is not installed");
 
-    const char* options = style == WallpaperStyle::Stretch ? "stretched" : "centered";
+    const char* options = PictureOptions(style);
     const bool usable = HasStringKey(schema, form.PictureKey) && g_settings_schema_has_key(schema, "picture-options")
         && InRange(schema, "picture-options", options);
     const bool hasDark = HasStringKey(schema, kDarkPictureKey);

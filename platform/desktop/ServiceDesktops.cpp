@@ -40,7 +40,47 @@ std::string ScriptString(const std::string& text)
     return out + "\"";
 }
 
-const char* ModeWord(WallpaperStyle style) { return style == WallpaperStyle::Stretch ? "stretch" : "center"; }
+// sway's and swaybg's words; "fill" covers the output with the proportions kept.
+const char* ModeWord(WallpaperStyle style)
+{
+    switch (style) {
+    case WallpaperStyle::Stretch: return "stretch";
+    case WallpaperStyle::Fill: return "fill";
+    case WallpaperStyle::Centre: break;
+    }
+    return "center";
+}
+
+// pcmanfm (LXDE) calls covering with the proportions kept "crop", pcmanfm-qt "zoom".
+const char* PcmanfmModeWord(WallpaperStyle style, bool qt)
+{
+    if (style == WallpaperStyle::Fill)
+        return qt ? "zoom" : "crop";
+    return ModeWord(style);
+}
+
+// Plasma's FillMode is Qt's Image.FillMode: Stretch 0, PreserveAspectCrop 2,
+// Pad 6 (centred, unscaled).
+int PlasmaFillMode(WallpaperStyle style)
+{
+    switch (style) {
+    case WallpaperStyle::Stretch: return 0;
+    case WallpaperStyle::Fill: return 2;
+    case WallpaperStyle::Centre: break;
+    }
+    return 6;
+}
+
+// xfdesktop's image-style: 1 centred, 3 stretched, 5 zoomed (covering, proportions kept).
+int XfceImageStyle(WallpaperStyle style)
+{
+    switch (style) {
+    case WallpaperStyle::Stretch: return 3;
+    case WallpaperStyle::Fill: return 5;
+    case WallpaperStyle::Centre: break;
+    }
+    return 1;
+}
 
 } // namespace
 
@@ -48,10 +88,9 @@ const char* ModeWord(WallpaperStyle style) { return style == WallpaperStyle::Str
 
 std::string PlasmaDesktop::Script(const std::string& path, WallpaperStyle style)
 {
-    // FillMode is Qt's Image.FillMode: Stretch 0, Pad 6 (centred, unscaled).
     // The URI percent-encodes '#', which Plasma would take as a fragment.
     return "var image = " + ScriptString(FileUri(path)) + ";\n"
-        "var fillMode = " + std::string(style == WallpaperStyle::Stretch ? "0" : "6") + ";\n"
+        "var fillMode = " + std::to_string(PlasmaFillMode(style)) + ";\n"
         "var all = desktops();\n"
         "for (var i = 0; i < all.length; i++) {\n"
         "    var d = all[i];\n"
@@ -137,9 +176,8 @@ void XfceDesktop::SetWallpaper(const WallpaperRequest& request)
         }
         if (backdrops.empty())
             throw DesktopError("no XFCE backdrop and no connected monitor");
-        // xfdesktop: 1 centred, 3 stretched. The style first, so the picture
-        // change that redraws the backdrop finds it.
-        const int imageStyle = request.Style == WallpaperStyle::Stretch ? 3 : 1;
+        // The style first, so the picture change that redraws the backdrop finds it.
+        const int imageStyle = XfceImageStyle(request.Style);
         for (const Backdrop& b : backdrops) {
             SetXfconf(bus, b.Prefix + "image-style", g_variant_new_int32(imageStyle));
             SetXfconf(bus, b.Prefix + b.ImageKey, g_variant_new_string(fresh.c_str()));
@@ -157,11 +195,11 @@ void PcmanfmDesktop::SetWallpaper(const WallpaperRequest& request)
                 throw DesktopError("the file name is not UTF-8: " + fresh);
             SessionBus bus(m_env);
             bus.Call("org.pcmanfm.PCManFM", "/Application", "org.pcmanfm.Application", "setWallpaper",
-                g_variant_new("(ss)", fresh.c_str(), ModeWord(request.Style)), "()");
+                g_variant_new("(ss)", fresh.c_str(), PcmanfmModeWord(request.Style, true)), "()");
         } else {
             // Only works while `pcmanfm --desktop` runs; it then exits non-zero.
-            RunProgram({"pcmanfm", "--set-wallpaper", fresh, "--wallpaper-mode", ModeWord(request.Style)}, m_env,
-                std::chrono::seconds(10));
+            RunProgram({"pcmanfm", "--set-wallpaper", fresh, "--wallpaper-mode", PcmanfmModeWord(request.Style, false)},
+                m_env, std::chrono::seconds(10));
         }
     });
 }

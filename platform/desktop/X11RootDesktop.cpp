@@ -3,6 +3,7 @@
 #include "platform/desktop/X11PixelLayout.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Codecs.h"
+#include "platform/graphics/Fill.h"
 
 #include <algorithm>
 #include <array>
@@ -382,10 +383,16 @@ void X11RootDesktop::SetWallpaper(const WallpaperRequest& request)
         const auto visible = Intersect(monitor, whole);
         if (!visible)
             continue;
-        if (request.Style == WallpaperStyle::Stretch)
-            DrawStretched(*picture, monitor, *visible, target);
-        else
-            DrawCentred(*picture, monitor, *visible, target);
+        switch (request.Style) {
+        case WallpaperStyle::Stretch: DrawStretched(*picture, monitor, *visible, target); break;
+        case WallpaperStyle::Fill: {
+            // Scaled past the monitor's shorter side; the overflow is not drawn.
+            const PictureArea fill = FillArea(picture->Width, picture->Height, monitor.Width, monitor.Height);
+            DrawStretched(*picture, {monitor.X + fill.X, monitor.Y + fill.Y, fill.Width, fill.Height}, *visible, target);
+            break;
+        }
+        case WallpaperStyle::Centre: DrawCentred(*picture, monitor, *visible, target); break;
+        }
     }
 
     const xcb_pixmap_t pixmap = xcb_generate_id(c);

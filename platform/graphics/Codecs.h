@@ -47,9 +47,11 @@ bool HasJpegHeader(std::string_view bytes);
 // Baseline JPEG (4:2:0) of the picture at the given quality.
 std::string EncodeJpeg(const Bitmap& picture, int quality);
 
-// PNG with the colour values as stored: alpha and the transparent colour are
-// dropped, 16-bit samples keep their high byte, no gamma is applied. Palette
-// and grey pictures give 8-bit indexed bitmaps, the rest 24-bit BGR.
+// PNG with the colour values as stored, 16-bit samples keeping their high
+// byte, no gamma applied. Transparency (an alpha channel, a transparent colour
+// or palette entry) is composited onto black, the colour around a centred
+// picture. Palette pictures and opaque grey ones give 8-bit indexed bitmaps,
+// the rest 24-bit BGR.
 Bitmap DecodePng(std::string_view bytes, std::uint64_t maxPixels = kMaxPicturePixels);
 
 } // namespace platform

@@ -63,11 +63,15 @@ struct Layout {
     png_uint_32 height = 0;
     int colourType = 0;
     bool indexed = false; // palette or grey: one byte per pixel after the transforms
+    // An alpha channel or a transparent colour: rows come as BGRA, to be
+    // composited onto black. A palette's transparency goes into its colours.
+    bool alpha = false;
+    bool interlaced = false;
     png_size_t rowBytes = 0;
 };
 
 // Reads the header and sets the transforms that keep the stored colour
-// values. False when libpng failed.
+// values of opaque pixels. False when libpng failed.
 bool ReadLayout(png_structp png, png_infop info, Source* source, Layout* layout)
 {
     if (setjmp(png_jmpbuf(png)))
@@ -77,11 +81,18 @@ bool ReadLayout(png_structp png, png_infop info, Source* source, Layout* layout)
     png_set_chunk_malloc_max(png, 8u << 20);
     png_read_info(png, info);
     int depth = 0;
-    png_get_IHDR(png, info, &layout->width, &layout->height, &depth, &layout->colourType, nullptr, nullptr, nullptr);
+    int interlace = PNG_INTERLACE_NONE;
+    png_get_IHDR(png, info, &layout->width, &layout->height, &depth, &layout->colourType, &interlace, nullptr, nullptr);
+    layout->interlaced = interlace != PNG_INTERLACE_NONE;
+    layout->alpha = (layout->colourType & PNG_COLOR_MASK_ALPHA) != 0
+        || (layout->colourType != PNG_COLOR_TYPE_PALETTE && png_get_valid(png, info, PNG_INFO_tRNS) != 0);
     png_set_strip_16(png);
-    png_set_strip_alpha(png);
     png_set_packing(png);
-    if (layout->colourType == PNG_COLOR_TYPE_GRAY || layout->colourType == PNG_COLOR_TYPE_GRAY_ALPHA) {
+    if (layout->alpha) {
+        png_set_expand(png); // a transparent colour becomes an alpha channel
+        png_set_gray_to_rgb(png);
+        png_set_bgr(png);
+    } else if (layout->colourType == PNG_COLOR_TYPE_GRAY || layout->colourType == PNG_COLOR_TYPE_GRAY_ALPHA) {
         if (depth < 8)
             png_set_expand_gray_1_2_4_to_8(png);
         layout->indexed = true;
@@ -104,6 +115,55 @@ bool ReadRows(png_structp png, png_bytepp rows)
     return true;
 }
 
+bool ReadOneRow(png_structp png, png_bytep row)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_row(png, row, nullptr);
+    return true;
+}
+
+// Black shows around a centred picture, so a transparent pixel shows black
+// too, not whatever colour happens to be stored under it.
+std::uint8_t OverBlack(std::uint8_t value, std::uint8_t alpha)
+{
+    return static_cast<std::uint8_t>((value * alpha + 127) / 255);
+}
+
+void CompositeRowOntoBlack(const std::uint8_t* bgra, std::uint8_t* bgr, int width)
+{
+    for (int x = 0; x < width; ++x, bgra += 4, bgr += 3) {
+        bgr[0] = OverBlack(bgra[0], bgra[3]);
+        bgr[1] = OverBlack(bgra[1], bgra[3]);
+        bgr[2] = OverBlack(bgra[2], bgra[3]);
+    }
+}
+
+// Rows of a picture with alpha: one at a time, unless interlacing spreads
+// every row over seven passes.
+void ReadAlphaRows(png_structp png, const Layout& layout, Bitmap& picture)
+{
+    if (layout.rowBytes != 4 * static_cast<png_size_t>(picture.Width))
+        throw PictureError("unexpected PNG layout");
+    const int rowsHeld = layout.interlaced ? picture.Height : 1;
+    PixelBuffer bgra(layout.rowBytes * static_cast<std::size_t>(rowsHeld));
+    if (layout.interlaced) {
+        std::vector<png_bytep> rows(static_cast<std::size_t>(picture.Height));
+        for (int y = 0; y < picture.Height; ++y)
+            rows[y] = bgra.data() + layout.rowBytes * static_cast<std::size_t>(y);
+        if (!ReadRows(png, rows.data()))
+            throw PictureError("bad PNG data");
+        for (int y = 0; y < picture.Height; ++y)
+            CompositeRowOntoBlack(rows[y], picture.Row(y), picture.Width);
+        return;
+    }
+    for (int y = 0; y < picture.Height; ++y) {
+        if (!ReadOneRow(png, bgra.data()))
+            throw PictureError("bad PNG data");
+        CompositeRowOntoBlack(bgra.data(), picture.Row(y), picture.Width);
+    }
+}
+
 } // namespace
 
 Bitmap DecodePng(std::string_view bytes, std::uint64_t maxPixels)
@@ -118,6 +178,10 @@ Bitmap DecodePng(std::string_view bytes, std::uint64_t maxPixels)
         throw PictureError("bad PNG header");
     Bitmap picture = Bitmap::Create(static_cast<int>(layout.width), static_cast<int>(layout.height),
         layout.indexed ? 8 : 24, maxPixels);
+    if (layout.alpha) {
+        ReadAlphaRows(reader.Png(), layout, picture);
+        return picture;
+    }
     if (layout.rowBytes > picture.Stride())
         throw PictureError("unexpected PNG layout");
     if (layout.colourType == PNG_COLOR_TYPE_PALETTE) {
@@ -127,6 +191,15 @@ Bitmap DecodePng(std::string_view bytes, std::uint64_t maxPixels)
             picture.Palette.resize(static_cast<std::size_t>(count));
             for (int i = 0; i < count; ++i)
                 picture.Palette[i] = {colours[i].blue, colours[i].green, colours[i].red, 0};
+        }
+        png_bytep alphas = nullptr;
+        int alphaCount = 0;
+        if (png_get_tRNS(reader.Png(), reader.Info(), &alphas, &alphaCount, nullptr) != 0) {
+            for (int i = 0; i < alphaCount && i < count; ++i) {
+                PaletteEntry& entry = picture.Palette[static_cast<std::size_t>(i)];
+                entry = {OverBlack(entry.Blue, alphas[i]), OverBlack(entry.Green, alphas[i]),
+                    OverBlack(entry.Red, alphas[i]), 0};
+            }
         }
     } else if (layout.indexed) {
         picture.Palette = GreyPalette();

@@ -2,7 +2,9 @@
 // The Run key's values as XDG autostart entries: value "<name>" is the
 // desktop entry $XDG_CONFIG_HOME/autostart/<name>.desktop, and the value's
 // data, a program path in double quotes, is that entry's Exec line. The
-// value exists exactly when the entry does.
+// value exists exactly when the entry does and is not disabled (Hidden=true
+// or X-GNOME-Autostart-enabled=false, as desktops' settings write it); a
+// disabled entry is replaced by the next write.
 
 #include <optional>
 #include <string>
@@ -23,7 +25,7 @@ std::string AutostartEntryPath(std::string_view name);
 bool WriteAutostartEntry(std::string_view name, std::string_view commandLine);
 
 // The program path of the entry's Exec line, in double quotes; nullopt when
-// there is no entry. An entry without an Exec line gives "".
+// there is no entry or it is disabled. An entry without an Exec line gives "".
 std::optional<std::string> ReadAutostartEntry(std::string_view name);
 
 // True when no entry is left.

@@ -60,7 +60,7 @@ std::optional<std::string> RegistryKey::ReadString(std::string_view name) const
 bool RegistryKey::ValueExists(std::string_view name) const
 {
     if (IsRunKey(m_path))
-        return FileExists(AutostartEntryPath(name));
+        return ReadAutostartEntry(name).has_value();
     return name != kKeyMarker && IniFile(RegistryFile()).ValueExists(m_path, name);
 }
 

@@ -70,6 +70,7 @@ void SaverSession::ReadListAndSettings(const std::string& systemFolder)
     m_random = Settings::Read(settings, Settings::Random, Reader::Screensaver);
     m_stretch.StretchLarger = Settings::Read(settings, Settings::StretchLarger, Reader::Screensaver);
     m_stretch.StretchSmaller = Settings::Read(settings, Settings::StretchSmaller, Reader::Screensaver);
+    m_stretch.KeepAspect = Settings::Read(settings, Settings::KeepAspect, Reader::Screensaver);
     const std::string interval = Settings::Read(settings, Settings::ScreenSaverInterval, Reader::Screensaver);
     const auto seconds = Settings::StrictToInt(interval);
     if (!seconds)

@@ -21,6 +21,13 @@ bool ShouldStretch(ScreenSize picture, ScreenSize screen, const StretchSettings&
         && (w > settings.SmallerThan.Width && h > settings.SmallerThan.Height);
 }
 
+platform::PictureArea StretchArea(ScreenSize picture, ScreenSize screen, const StretchSettings& settings)
+{
+    if (!settings.KeepAspect)
+        return {0, 0, screen.Width, screen.Height};
+    return platform::FillArea(picture.Width, picture.Height, screen.Width, screen.Height);
+}
+
 bool MouseOrigin::MovedAway(int x, int y)
 {
     if (!m_origin) {

@@ -3,6 +3,7 @@
 // stretched, and when the mouse ends the show.
 
 #include "common/Settings.h"
+#include "platform/graphics/Fill.h"
 
 #include <climits>
 #include <cstdint>
@@ -26,6 +27,8 @@ struct StretchSettings {
     bool StretchSmaller = false;
     ScreenSize LargerThan{1024, 768};
     ScreenSize SmallerThan{1024, 768};
+    // "KeepAspect", as the main program's wallpapers.
+    bool KeepAspect = false;
 };
 
 // Stretch a picture larger than the screen and than the larger-than size in
@@ -33,6 +36,11 @@ struct StretchSettings {
 // direction and larger than the smaller-than size in both (StretchSmaller).
 // Anything else is shown at its own size from the top-left corner.
 bool ShouldStretch(ScreenSize picture, ScreenSize screen, const StretchSettings& settings);
+
+// Where a stretched picture is drawn, relative to the screen's top-left
+// corner: the whole screen, or with KeepAspect the picture covering it with
+// its proportions kept, centred, the overflow past the edges.
+platform::PictureArea StretchArea(ScreenSize picture, ScreenSize screen, const StretchSettings& settings);
 
 // Ends the show once the pointer is more than 3 pixels away from the first
 // position seen. The origin never moves, so small moves add up.

@@ -287,6 +287,70 @@ TEST_F(ChangeWallpaperTest, AFarLargerJpegIsDecodedOnlyAsLargeAsTheStretchNeeds)
     }
 }
 
+TEST_F(ChangeWallpaperTest, KeepAspectCropsAStretchedPictureToTheScreensProportions)
+{
+    // 300 x 600 portrait in three bands; on the 4:3 screen only the middle
+    // 300 x 225 (rows 187 to 411) stays: all green.
+    const auto bands = [](int, int y) { return y < 150 ? Bgr{0, 0, 250} : y < 450 ? Bgr{0, 250, 0} : Bgr{250, 0, 0}; };
+    const Bitmap portrait = testsupport::MakePicture(300, 600, bands);
+    testsupport::WriteJpegFile(m_pictures + "tall.jpg", portrait);
+    testsupport::PngSpec png{300, 600};
+    for (int y = 0; y < 600; ++y) {
+        png.Rows.emplace_back();
+        for (int x = 0; x < 300; ++x) {
+            const Bgr c = bands(x, y);
+            png.Rows.back().insert(png.Rows.back().end(), {c.Red, c.Green, c.Blue});
+        }
+    }
+    WriteFile(m_pictures + "tall.png", testsupport::EncodePng(png));
+    WriteFile(m_pictures + "tall.bmp", platform::EncodeBmp(portrait));
+
+    WallpaperSettings stretched; // rule 3: every picture is stretched
+    stretched.StretchSmaller = true;
+    WallpaperSettings kept = stretched;
+    kept.KeepAspect = true;
+    WallpaperSettings keptGrey = kept;
+    keptGrey.GreyScale = true;
+    WallpaperSettings keptCentred; // rule 2 centres it: nothing to crop
+    keptCentred.KeepAspect = true;
+    const struct {
+        const char* name;
+        const char* file;
+        WallpaperSettings settings;
+        WallpaperStyle style;
+        int width, height;
+        bool middleOnly; // top and bottom rows both show the middle band
+    } rows[] = {
+        {"JPEG stretched as before", "tall.jpg", stretched, WallpaperStyle::Stretch, 300, 600, false},
+        {"JPEG with proportions", "tall.jpg", kept, WallpaperStyle::Fill, 300, 225, true},
+        {"PNG with proportions", "tall.png", kept, WallpaperStyle::Fill, 300, 225, true},
+        {"grey BMP with proportions", "tall.bmp", keptGrey, WallpaperStyle::Fill, 300, 225, true},
+        {"centred, not cropped", "tall.png", keptCentred, WallpaperStyle::Centre, 300, 600, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        m_desktop.Calls.clear();
+        Change(r.file, r.settings);
+        ASSERT_EQ(m_desktop.Calls.size(), 1u);
+        EXPECT_EQ(m_desktop.Calls[0].Path, m_wallpaper);
+        EXPECT_EQ(m_desktop.Calls[0].Style, r.style);
+        EXPECT_EQ(m_desktop.Calls[0].Width, r.width) << "the desktop gets the picture as written";
+        const Bitmap written = platform::DecodeBmp(ReadFile(m_wallpaper));
+        EXPECT_EQ(written.Width, r.width);
+        EXPECT_EQ(written.Height, r.height);
+        const Bgr top = PixelAt(written, 0, 0), bottom = PixelAt(written, 0, written.Height - 1);
+        const auto near = [](int a, int b) { return std::abs(a - b) <= 12; };
+        EXPECT_EQ(near(top.Red, bottom.Red) && near(top.Green, bottom.Green) && near(top.Blue, bottom.Blue), r.middleOnly);
+    }
+
+    // A BMP shown from its own file is left whole; the desktop fills the screen with it.
+    m_desktop.Calls.clear();
+    Change("tall.bmp", kept);
+    ASSERT_EQ(m_desktop.Calls.size(), 1u);
+    EXPECT_EQ(m_desktop.Calls[0].Path, m_pictures + "tall.bmp");
+    EXPECT_EQ(m_desktop.Calls[0].Style, WallpaperStyle::Fill);
+}
+
 TEST_F(ChangeWallpaperTest, FailuresAreSilentAndLeaveTheDesktopAlone)
 {
     WallpaperSettings grey;

@@ -197,6 +197,26 @@ TEST_F(DriftglowTest, LargerPictureIsStretchedOverTheScreen)
     EXPECT_EQ(shot.At(10, 760), kYellow);
 }
 
+TEST_F(DriftglowTest, KeepAspectFillsTheScreenWithTheProportionsKept)
+{
+    // 1600 x 1000, its left quarter yellow: with the proportions kept it is
+    // scaled to 1229 x 768 and 102 columns are cut on each side, so yellow
+    // ends near x = 205 (stretched, it would end at 256); no black border.
+    const std::string path = m_pictures + "wide.bmp";
+    platform::WriteBmpFile(path, testsupport::MakePicture(1600, 1000, [](int x, int) {
+        return x < 400 ? testsupport::Bgr{0, 255, 255} : testsupport::Bgr{255, 0, 0};
+    }));
+    testsupport::WriteListOf(m_system + "Files.vrl", {path, Picture("other.bmp", 100, 100, kRed, kRed)});
+    Settings("Random=0\r\nCurrIndex=7\r\nKeepAspect=1\r\n");
+    auto saver = Start({"/s"});
+    ASSERT_TRUE(ScreenShows(10, 10, kYellow));
+    const auto shot = m_x.Capture();
+    EXPECT_EQ(shot.At(180, 300), kYellow);
+    EXPECT_EQ(shot.At(230, 300), kBlue);
+    EXPECT_EQ(shot.At(10, 760), kYellow);
+    EXPECT_EQ(shot.At(1020, 10), kBlue);
+}
+
 TEST_F(DriftglowTest, SecondCopyEndsAtOnceAndMouseMovesEndTheFirst)
 {
     testsupport::WriteListOf(m_system + "Files.vrl",

@@ -34,6 +34,11 @@ TEST_F(MainSettingsTest, FreshFileLoadsDefaultsAndWritesBackThreeKeys)
     EXPECT_EQ(v.Interval, 600);
     EXPECT_EQ(effects.calls, (std::vector<std::string>{"cycling-disabled=0", "tray=1", "interval=600", "start-delay"}));
     EXPECT_EQ(testsupport::ReadFile(path), "[Options]\r\nDisableCycling=0\r\nShowTray=1\r\nGreyScale=0\r\n");
+    EXPECT_FALSE(v.Wallpaper.KeepAspect);
+
+    testsupport::WriteFile(path, "[Options]\r\nKeepAspect=1\r\n");
+    store.LoadSettings();
+    EXPECT_TRUE(store.Values().Wallpaper.KeepAspect);
 }
 
 TEST_F(MainSettingsTest, StartDelayRule)

@@ -42,6 +42,7 @@ TEST_F(PreferencesTest, MissingFileShowsTheDialogsDefaultsWithSizesFromTheScreen
         EXPECT_EQ(v.Interval, "600");
         EXPECT_EQ(v.ScreenSaverInterval, "20");
         EXPECT_FALSE(v.CloseImmediately);
+        EXPECT_FALSE(v.KeepAspect);
         EXPECT_EQ(v.Res1, c.sizeIndex) << c.screen.Width;
         EXPECT_EQ(v.Res2, c.sizeIndex) << c.screen.Width;
     }
@@ -53,7 +54,7 @@ TEST_F(PreferencesTest, StoredValuesAreShownWithTheInvertedBoxAndSizesKeptInTheL
     testsupport::WriteFile(path,
         "[Options]\r\nDisableCycling=1\r\nRandom=0\r\nGREYSCALE=1\r\nStretchLarger=0\r\nStretchSmaller=0\r\n"
         "ShowTray=0\r\nShowImages=0\r\nSaveImage=1\r\nRes1=3\r\nRes2=7\r\nInterval=abc\r\n"
-        "ScreenSaverInterval=5\r\nCloseImmediately=1\r\n");
+        "ScreenSaverInterval=5\r\nCloseImmediately=1\r\nKeepAspect=1\r\n");
     const PreferencesValues v = LoadPreferences(ini, {800, 600});
     EXPECT_TRUE(v.DisableCycling);
     EXPECT_FALSE(v.Random);
@@ -68,6 +69,7 @@ TEST_F(PreferencesTest, StoredValuesAreShownWithTheInvertedBoxAndSizesKeptInTheL
     EXPECT_EQ(v.Interval, "abc") << "the box shows the text as stored";
     EXPECT_EQ(v.ScreenSaverInterval, "5");
     EXPECT_TRUE(v.CloseImmediately);
+    EXPECT_TRUE(v.KeepAspect);
 
     testsupport::WriteFile(path, "[Options]\r\nRes1=-1\r\n");
     EXPECT_EQ(LoadPreferences(ini, {800, 600}).Res1, 1);
@@ -112,11 +114,12 @@ TEST_F(PreferencesTest, OkWritesTheKeysInOrderInOneWriteAndAppliesThemInOrder)
     values.Res2 = 0;
     values.Interval = "5";
     values.ScreenSaverInterval = "0";
+    values.KeepAspect = true;
     WritePreferences(ini, values);
     EXPECT_EQ(testsupport::ReadFile(path),
         "[Options]\r\nList=/x/Files.vrl\r\nGreyscale=1\r\nDisableCycling=1\r\nShowTray=1\r\nRandom=1\r\n"
         "StretchLarger=1\r\nStretchSmaller=0\r\nShowImages=1\r\nSaveImage=0\r\nRes1=3\r\nRes2=0\r\n"
-        "Interval=5\r\nScreenSaverInterval=0\r\n")
+        "Interval=5\r\nScreenSaverInterval=0\r\nKeepAspect=1\r\n")
         << "existing keys keep their place and spelling, new ones follow in the dialog's order";
 
     RecordingEffects effects;
@@ -127,6 +130,7 @@ TEST_F(PreferencesTest, OkWritesTheKeysInOrderInOneWriteAndAppliesThemInOrder)
     EXPECT_TRUE(applied.DisableCycling);
     EXPECT_TRUE(applied.Wallpaper.GreyScale);
     EXPECT_FALSE(applied.Wallpaper.StretchSmaller);
+    EXPECT_TRUE(applied.Wallpaper.KeepAspect);
     EXPECT_EQ(applied.Wallpaper.LargerThan, (Settings::ScreenSize{1280, 1024}));
     EXPECT_EQ(applied.Wallpaper.SmallerThan, (Settings::ScreenSize{800, 600}));
     EXPECT_EQ(applied.Interval, 5);
@@ -159,10 +163,13 @@ TEST_F(PreferencesTest, WarningIsFourLinesThroughTheLanguageFile)
         "If you want Vistrello to run back normally, you need to delete the file called\n"
         "\"DontStartup.qsf\" in the System subdirectory of Vistrello.");
     testsupport::WriteFile(system + "deutsch.lng",
-        "[WordList#PrefForm]\r\nVistrello will automatically closedown after each cycle!=Vistrello endet nach jedem Wechsel!\r\n");
+        "[WordList#PrefForm]\r\nVistrello will automatically closedown after each cycle!=Vistrello endet nach jedem Wechsel!\r\n"
+        "in the System subdirectory of Vistrello.=im Unterordner System.\r\n");
     TextLookup german(system);
     german.SetLanguage("deutsch");
-    EXPECT_NE(CloseImmediatelyWarning(german).find("\nVistrello endet nach jedem Wechsel!\n\n"), std::string::npos);
+    const std::string warning = CloseImmediatelyWarning(german);
+    EXPECT_NE(warning.find("\nVistrello endet nach jedem Wechsel!\n\n"), std::string::npos);
+    EXPECT_NE(warning.find("\n\"DontStartup.qsf\" im Unterordner System."), std::string::npos) << warning;
 }
 
 } // namespace

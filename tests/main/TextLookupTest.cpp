@@ -75,6 +75,28 @@ TEST(TranslateText, LooksUpTheCurrentLanguageFile)
     }
 }
 
+// Language files written on Windows hold the writer's 8-bit code page.
+TEST(TranslateText, AValueThatIsNotUtf8IsReadAsWindows1252)
+{
+    const std::string system = testsupport::MakeFolder("System");
+    testsupport::WriteFile(system + "Deutsch.lng",
+        "[Language]\r\nLocale=de\r\n"
+        "[WordList#MainForm]\r\n"
+        "&Delete selected=Auswahl l\xF6schen\r\n"              // Windows-1252 umlaut
+        "sec=\x80 \x93Sek.\x94 \x81\r\n"                       // euro, curly quotes, an unassigned byte
+        "Filename=Dateiname \xC3\xBC\r\n"                       // already UTF-8: kept
+        "Path=\xC3\r\n");                                          // a cut UTF-8 sequence is no UTF-8
+    TextLookup lookup(system);
+    lookup.SetLanguage("Deutsch");
+    EXPECT_EQ(lookup.TranslateText("&Delete selected", kMainForm), "Auswahl l\u00F6schen");
+    EXPECT_EQ(lookup.TranslateText("sec", kMainForm), "\u20AC \u201CSek.\u201D \u0081");
+    EXPECT_EQ(lookup.TranslateText("Filename", kMainForm), "Dateiname \u00FC");
+    EXPECT_EQ(lookup.TranslateText("Path", kMainForm), "\u00C3");
+    EXPECT_EQ(lookup.Locale(), "de");
+    lookup.SetLanguage("");
+    EXPECT_EQ(lookup.Locale(), "");
+}
+
 TEST(TranslateText, ReadsTheFileAfreshOnEveryCall)
 {
     const std::string system = testsupport::MakeFolder("System");

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -80,6 +82,39 @@ TEST(WallpaperFileRotationTest, KeepsOnlyTheNameInUse)
     EXPECT_EQ(left, (std::vector<std::string> {shown[1], files.Folder() + "/unrelated.txt"}));
 
     EXPECT_THROW(files.Show(source + ".missing", remember), platform::DesktopError);
+}
+
+struct stat StatOf(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+TEST(WallpaperFileRotationTest, HandsTheDesktopAHardLinkOnTheSameFileSystemElseACopy)
+{
+    const std::string source = testsupport::MakeFolder("system") + "WallPaper.bmp";
+    testsupport::WriteFile(source, "BM prepared");
+    platform::WallpaperFileRotation files(platform::CurrentEnvironment());
+    std::string handed;
+    for (int change = 0; change < 3; ++change)
+        files.Show(source, [&](const std::string& fresh) { handed = fresh; });
+    // One more name for the same bytes, not a second copy of them; the
+    // names of earlier changes are gone.
+    EXPECT_EQ(StatOf(handed).st_ino, StatOf(source).st_ino);
+    EXPECT_EQ(StatOf(source).st_nlink, 2u);
+
+    // Where no link can be made (another file system), a copy does the job.
+    const std::string otherDevice = "/dev/shm/vistrello-rotation-test-" + std::to_string(::getpid());
+    if (::mkdir(otherDevice.c_str(), 0700) != 0 || StatOf(otherDevice).st_dev == StatOf(source).st_dev)
+        GTEST_SKIP() << "no second file system to copy across";
+    auto env = platform::CurrentEnvironment();
+    env["XDG_CACHE_HOME"] = otherDevice;
+    platform::WallpaperFileRotation across(env);
+    across.Show(source, [&](const std::string& fresh) { handed = fresh; });
+    EXPECT_NE(StatOf(handed).st_ino, StatOf(source).st_ino);
+    EXPECT_EQ(testsupport::ReadFile(handed), "BM prepared");
+    std::filesystem::remove_all(otherDevice);
 }
 
 } // namespace

@@ -65,6 +65,10 @@ TEST_F(GSettingsDesktopTest, GnomeWritesBothPictureKeysAsFileUris)
     EXPECT_NE(second, light);
     EXPECT_EQ(Get("org.gnome.desktop.background", "picture-uri-dark"), second);
     EXPECT_EQ(Get("org.gnome.desktop.background", "picture-options"), "'centered'");
+
+    // Kept proportions: GNOME's own "zoom", which is also its default.
+    desktop->SetWallpaper({Picture("a.bmp"), WallpaperStyle::Fill, nullptr});
+    EXPECT_EQ(Get("org.gnome.desktop.background", "picture-options"), "'zoom'");
 }
 
 TEST_F(GSettingsDesktopTest, CinnamonHasNoDarkKeyAndMateTakesAPlainPath)
@@ -80,6 +84,8 @@ TEST_F(GSettingsDesktopTest, CinnamonHasNoDarkKeyAndMateTakesAPlainPath)
     EXPECT_EQ(path.front(), '/');
     EXPECT_EQ(testsupport::ReadFile(path), "BM picture bytes");
     EXPECT_EQ(Get("org.mate.background", "picture-options"), "'stretched'");
+    mate->SetWallpaper({Picture("m.bmp"), WallpaperStyle::Fill, nullptr});
+    EXPECT_EQ(Get("org.mate.background", "picture-options"), "'zoom'");
 }
 
 TEST_F(GSettingsDesktopTest, OddFileNamesArriveIntact)

@@ -119,7 +119,7 @@ std::ostream& operator<<(std::ostream& os, const PngCase& c) { return os << c.na
 
 class Png : public testing::TestWithParam<PngCase> {};
 
-TEST_P(Png, KeepsTheColourValuesAsStored)
+TEST_P(Png, KeepsOpaqueColourValuesAsStored)
 {
     const PngCase& c = GetParam();
     const Bitmap picture = platform::DecodePng(testsupport::EncodePng(c.spec));
@@ -136,20 +136,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, Png,
     testing::Values(
         PngCase{"rgb", {2, 1, PNG_COLOR_TYPE_RGB, 8, false, Rows{{10, 20, 30, 40, 50, 60}}}, 24,
             {{30, 20, 10}, {60, 50, 40}}},
-        PngCase{"alpha dropped, not applied",
-            {2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, Rows{{10, 20, 30, 0, 40, 50, 60, 128}}}, 24,
-            {{30, 20, 10}, {60, 50, 40}}},
-        PngCase{"transparent colour ignored",
-            {1, 1, PNG_COLOR_TYPE_RGB, 8, false, Rows{{10, 20, 30}}, {}, {0, 10, 0, 20, 0, 30}}, 24, {{30, 20, 10}}},
+        // Transparency is composited onto black, the colour around a centred picture.
+        PngCase{"alpha composited onto black",
+            {3, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, Rows{{255, 255, 255, 0, 40, 50, 60, 128, 1, 2, 3, 255}}}, 24,
+            {{0, 0, 0}, {30, 25, 20}, {3, 2, 1}}},
+        PngCase{"transparent colour shows black",
+            {2, 1, PNG_COLOR_TYPE_RGB, 8, false, Rows{{10, 20, 30, 40, 50, 60}}, {}, {0, 10, 0, 20, 0, 30}}, 24,
+            {{0, 0, 0}, {60, 50, 40}}},
+        PngCase{"16-bit alpha",
+            {1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, false, Rows{{0xC8, 0, 0xC8, 0, 0xC8, 0, 0x80, 0}}}, 24, {{100, 100, 100}}},
+        PngCase{"interlaced alpha",
+            {2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, true, Rows{{9, 9, 9, 255, 250, 250, 250, 0}, {250, 250, 250, 0, 7, 7, 7, 255}}},
+            24, {{9, 9, 9}, {0, 0, 0}, {0, 0, 0}, {7, 7, 7}}},
         PngCase{"16 bits keep the high byte",
             {1, 1, PNG_COLOR_TYPE_RGB, 16, false, Rows{{0x12, 0xFF, 0x34, 0x00, 0xAB, 0x80}}}, 24,
             {{0xAB, 0x34, 0x12}}},
         PngCase{"grey 2 bits", {4, 1, PNG_COLOR_TYPE_GRAY, 2, false, Rows{{0x1B}}}, 8,
             {{0, 0, 0}, {85, 85, 85}, {170, 170, 170}, {255, 255, 255}}},
-        PngCase{"grey with alpha", {1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, Rows{{77, 0}}}, 8, {{77, 77, 77}}},
+        PngCase{"grey with alpha", {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, Rows{{77, 255, 200, 0}}}, 24,
+            {{77, 77, 77}, {0, 0, 0}}},
+        PngCase{"grey 2 bits with a transparent level", {2, 1, PNG_COLOR_TYPE_GRAY, 2, false, Rows{{0x70}}, {}, {0, 3}},
+            24, {{85, 85, 85}, {0, 0, 0}}},
         PngCase{"palette 4 bits with tRNS",
-            {3, 1, PNG_COLOR_TYPE_PALETTE, 4, false, Rows{{0x01, 0x20}}, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {0, 0}},
-            8, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}},
+            {3, 1, PNG_COLOR_TYPE_PALETTE, 4, false, Rows{{0x01, 0x20}}, {{1, 2, 3}, {200, 100, 50}, {7, 8, 9}},
+                {255, 128}},
+            8, {{1, 2, 3}, {100, 50, 25}, {7, 8, 9}}},
         PngCase{"interlaced",
             {3, 2, PNG_COLOR_TYPE_RGB, 8, true, Rows{{1, 2, 3, 4, 5, 6, 7, 8, 9}, {9, 8, 7, 6, 5, 4, 3, 2, 1}}}, 24,
             {{3, 2, 1}, {6, 5, 4}, {9, 8, 7}, {7, 8, 9}, {4, 5, 6}, {1, 2, 3}}}),

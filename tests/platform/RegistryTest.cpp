@@ -72,6 +72,38 @@ TEST(Registry, RunKeyOpensOnAFreshAccountAndItsValueIsTheAutostartEntry)
     EXPECT_FALSE(platform::FileExists(platform::ConfigHome() + "/Vistrello.desktop"));
 }
 
+// An entry switched off in the desktop's settings does not start the program,
+// so the value does not exist; the next write replaces it with a live one.
+TEST(Registry, RunValueOfADisabledAutostartEntryDoesNotExistAndIsReplacedByTheNextWrite)
+{
+    struct Case {
+        const char* lines;
+        bool counts;
+    };
+    const Case cases[] = {
+        {"Hidden=true\n", false},
+        {"Hidden=True\n", false},
+        {"X-GNOME-Autostart-enabled=false\n", false},
+        {"Hidden=false\nX-GNOME-Autostart-enabled=true\n", true},
+        // Only the main group speaks for the entry.
+        {"[Desktop Action x]\nHidden=true\n", true},
+    };
+    ASSERT_TRUE(platform::MakeFolders(platform::AutostartFolder()));
+    const std::string entry = platform::AutostartEntryPath("Vistrello");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        testsupport::WriteFile(entry, std::string("[Desktop Entry]\nType=Application\nExec=/old/vistrello\n") + c.lines);
+        auto run = RegistryKey::Open(platform::kRunKey, false);
+        ASSERT_TRUE(run);
+        EXPECT_EQ(run->ValueExists("Vistrello"), c.counts);
+        EXPECT_EQ(run->ReadString("Vistrello").has_value(), c.counts);
+        ASSERT_TRUE(run->WriteString("Vistrello", "\"/new/vistrello\""));
+        EXPECT_TRUE(run->ValueExists("Vistrello"));
+        EXPECT_EQ(testsupport::ReadFile(entry).find("Hidden"), std::string::npos);
+        EXPECT_EQ(run->ReadString("Vistrello"), "\"/new/vistrello\"");
+    }
+}
+
 // The Exec line read the way desktop-entry readers do: the key file's string
 // escapes first, then "%%" as "%", then the shell-like quoting.
 std::vector<std::string> ExecArguments(const std::string& entry)

@@ -104,7 +104,8 @@ TEST_F(ServiceDesktopTest, PlasmaScriptSetsEveryDesktopEvenForAQuotedFileName)
     m_env["KDE_SESSION_VERSION"] = "6";
     auto desktop = platform::CreateDesktop(m_env);
 
-    for (const auto& [style, fillMode] : {std::pair {WallpaperStyle::Stretch, "0"}, {WallpaperStyle::Centre, "6"}}) {
+    for (const auto& [style, fillMode] :
+        {std::pair {WallpaperStyle::Stretch, "0"}, {WallpaperStyle::Centre, "6"}, {WallpaperStyle::Fill, "2"}}) {
         desktop->SetWallpaper({m_picture, style, nullptr});
         const auto calls = plasma.Calls();
         ASSERT_FALSE(calls.empty());
@@ -226,6 +227,11 @@ TEST_F(ServiceDesktopTest, XfceSetsEveryExistingBackdrop)
     EXPECT_EQ(after.at(d + "monitorDP-2/workspace0/color-style"), "0");
     EXPECT_EQ(after.at("xfce4-panel:/backdrop/screen0/monitor0/workspace0/last-image"), "'/panel/untouched.jpg'");
     EXPECT_EQ(after.size(), 10u) << "three image-style keys added, nothing else";
+
+    desktop->SetWallpaper({m_picture, WallpaperStyle::Fill, nullptr});
+    const auto zoomed = xfconf.Snapshot();
+    for (const char* backdrop : {"monitorHDMI-1/workspace0/", "monitorHDMI-1/workspace1/", "monitorDP-2/workspace0/"})
+        EXPECT_EQ(zoomed.at(d + backdrop + "image-style"), "5") << "zoomed at " << backdrop;
 }
 
 TEST_F(ServiceDesktopTest, XfceWithoutBackdropsSetsEachConnectedMonitor)
@@ -260,12 +266,18 @@ TEST_F(ServiceDesktopTest, LxqtAndLxdeGetTheModeWords)
     m_env["PATH"] = bin + ":/usr/bin:/bin";
     m_env["RECORD"] = record;
 
-    for (const auto& [style, word] : {std::pair {WallpaperStyle::Stretch, "stretch"}, {WallpaperStyle::Centre, "center"}}) {
+    const struct {
+        WallpaperStyle style;
+        const char* qtWord;
+        const char* word;
+    } modes[] = {{WallpaperStyle::Stretch, "stretch", "stretch"}, {WallpaperStyle::Centre, "center", "center"},
+        {WallpaperStyle::Fill, "zoom", "crop"}};
+    for (const auto& [style, qtWord, word] : modes) {
         m_env["XDG_CURRENT_DESKTOP"] = "LXQt";
         platform::CreateDesktop(m_env)->SetWallpaper({m_picture, style, nullptr});
         const auto call = pcmanfmQt.Calls().back();
         EXPECT_EQ(call.Method, "setWallpaper");
-        EXPECT_EQ(StringArg(call, 1), word);
+        EXPECT_EQ(StringArg(call, 1), qtWord);
         EXPECT_EQ(testsupport::ReadFile(StringArg(call, 0)), "BM prepared");
 
         m_env["XDG_CURRENT_DESKTOP"] = "LXDE";
@@ -349,7 +361,8 @@ std::string AsSwayReadsIt(const std::string& command)
 TEST_F(ServiceDesktopTest, SwayGetsAQuotedBackgroundCommand)
 {
     const std::string cache = UseOddCacheFolder("a b $HOME `id` $(id); c, #d");
-    for (const auto& [style, word] : {std::pair {WallpaperStyle::Stretch, "stretch"}, {WallpaperStyle::Centre, "center"}}) {
+    for (const auto& [style, word] : {std::pair {WallpaperStyle::Stretch, "stretch"}, {WallpaperStyle::Centre, "center"},
+             {WallpaperStyle::Fill, "fill"}}) {
         SwaySocketStandIn sway(R"([ { "success": true } ])");
         m_env["SWAYSOCK"] = sway.Path();
         platform::SwayDesktop desktop(m_env);

@@ -72,6 +72,22 @@ TEST_F(X11RootDesktopTest, DrawsThePictureOnEachMonitor)
     }
 }
 
+TEST_F(X11RootDesktopTest, FillKeepsTheProportionsAndCutsTheOverflow)
+{
+    // 400 x 200, its left quarter red, on 800 x 600 monitors: scaled 3 times
+    // to 1200 x 600, 200 columns cut on each side, so red ends at x = 100
+    // (stretched, it would end at 200) and nothing is left black.
+    const platform::Bitmap picture = testsupport::MakePicture(
+        400, 200, [](int x, int) { return x < 100 ? testsupport::Bgr {0, 0, 255} : testsupport::Bgr {255, 0, 0}; });
+    Apply(picture, WallpaperStyle::Fill);
+    for (const int monitorX : {0, 800}) {
+        EXPECT_EQ(m_server.RootPixel(monitorX + 0, 0), kRed);
+        EXPECT_EQ(m_server.RootPixel(monitorX + 90, 599), kRed);
+        EXPECT_EQ(m_server.RootPixel(monitorX + 110, 300), kBlue);
+        EXPECT_EQ(m_server.RootPixel(monitorX + 799, 599), kBlue);
+    }
+}
+
 TEST_F(X11RootDesktopTest, CentredPictureLargerThanTheMonitorIsCut)
 {
     // 1000 wide: its middle 800 columns show, the colour change in the middle.

@@ -80,13 +80,14 @@ TEST_F(SaverSessionTest, ShowsTheListNamedByListAndReadsItsSettings)
     List({"/x/default1.bmp", "/x/default2.bmp"});
     List({"/y/one.jpg", "/y/two.png", "/y/three.bmp"}, "Other.vrl");
     Settings("List=" + Folder() + "Other.vrl\r\nRandom=0\r\nStretchLarger=0\r\nStretchSmaller=1\r\nRes1=3\r\nRes2=0\r\n"
-        "ScreenSaverInterval=5\r\nCurrIndex=1\r\n");
+        "ScreenSaverInterval=5\r\nCurrIndex=1\r\nKeepAspect=1\r\n");
     ASSERT_EQ(m_session.FormCreate(m_registry), std::nullopt);
     ASSERT_EQ(m_session.List().Count(), 3u);
     EXPECT_EQ(m_session.List().At(0).Info.FullPath, "/y/one.jpg");
     EXPECT_FALSE(m_session.Random());
     EXPECT_FALSE(m_session.Stretching().StretchLarger);
     EXPECT_TRUE(m_session.Stretching().StretchSmaller);
+    EXPECT_TRUE(m_session.Stretching().KeepAspect);
     EXPECT_EQ(m_session.Stretching().LargerThan, (Saver::ScreenSize{1280, 1024}));
     EXPECT_EQ(m_session.Stretching().SmallerThan, (Saver::ScreenSize{800, 600}));
     EXPECT_EQ(m_session.TimerIntervalMs(), 5000);
@@ -100,6 +101,7 @@ TEST_F(SaverSessionTest, DefaultsWithoutSettings)
     EXPECT_TRUE(m_session.Random());
     EXPECT_TRUE(m_session.Stretching().StretchLarger);
     EXPECT_FALSE(m_session.Stretching().StretchSmaller);
+    EXPECT_FALSE(m_session.Stretching().KeepAspect);
     EXPECT_EQ(m_session.Stretching().LargerThan, (Saver::ScreenSize{1024, 768}));
     EXPECT_EQ(m_session.TimerIntervalMs(), 20000);
     EXPECT_EQ(m_session.Position(), 0);

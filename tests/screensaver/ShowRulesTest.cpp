@@ -51,6 +51,16 @@ TEST(ScreensaverStretch, LargerRuleNeedsTheLargerThanSizeToo)
     EXPECT_FALSE(Saver::ShouldStretch({1600, 1200}, {1024, 768}, settings));
 }
 
+TEST(ScreensaverStretch, KeepAspectCoversTheScreenAndCutsTheOverflow)
+{
+    Saver::StretchSettings settings;
+    EXPECT_EQ(Saver::StretchArea({600, 1200}, {1024, 768}, settings), (platform::PictureArea {0, 0, 1024, 768}));
+    settings.KeepAspect = true;
+    // Portrait on landscape: as wide as the screen, the top and bottom cut.
+    EXPECT_EQ(Saver::StretchArea({600, 1200}, {1024, 768}, settings), (platform::PictureArea {0, -640, 1024, 2048}));
+    EXPECT_EQ(Saver::StretchArea({1600, 1200}, {1024, 768}, settings), (platform::PictureArea {0, 0, 1024, 768}));
+}
+
 TEST(ShowInterval, SecondsToTimerMilliseconds)
 {
     const struct {

@@ -15,6 +15,14 @@ class FreshFoldersPerTest : public testing::EmptyTestEventListener {
 
 } // namespace
 
+// Read by LeakSanitizer in the sanitizer build. GIO keeps its MIME database
+// (loaded for a file's type name) for the life of the process and never
+// frees it: not our leak.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libgio-2.0.so\n";
+}
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleMock(&argc, argv);

@@ -1,5 +1,6 @@
 #include "main/ui/HelpWindow.h"
 
+#include "main/logic/TextLookup.h"
 #include "main/ui/TfrmMain1.h"
 #include "tests/support/QtApplication.h"
 #include "tests/support/Pictures.h"
@@ -50,7 +51,8 @@ TEST(HelpWindow, AMissingGuideSaysWhereItWasLookedFor)
     testsupport::EnsureQApplication();
     const std::string system = testsupport::MakeFolder("System");
     QWidget owner;
-    HelpWindow& help = HelpWindow::Show(system, owner);
+    const TextLookup text(system);
+    HelpWindow& help = HelpWindow::Show(system, text, owner);
     EXPECT_TRUE(help.Browser().toPlainText().contains(QString::fromStdString(system + "Help/UserGuide.md")));
 }
 

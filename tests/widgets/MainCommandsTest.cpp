@@ -1,6 +1,7 @@
 #include "main/ui/MainCommands.h"
 
 #include "main/logic/TextLookup.h"
+#include "main/ui/LanguageCaptions.h"
 #include "tests/support/QtApplication.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/Widgets.h"
@@ -71,10 +72,10 @@ TEST_F(MainCommandsTest, CommandsCarryTheirCaptionsShortcutsAndFirstStates)
         {"actAddFolder1", "Add &Folder", {}, true},
         {"actDelete1", "&Delete selected", QKeySequence(Qt::Key_Delete), true},
         {"actClearNonExisting1", "C&lear non existing              ", {}, true},
-        {"actPreview1", "&Preview", QKeySequence(Qt::Key_F2), false},
+        {"actPreview1", "&Preview", QKeySequence(Qt::Key_F2), true},
         {"actSetAsWallPaper1", "Set as &Wallpaper", QKeySequence(Qt::Key_Enter), false},
         {"actEditImage1", "&Edit Image       ", {}, false},
-        {"actCreateScreensaver1", "&Create Screensaver", {}, false},
+        {"actCreateScreensaver1", "&Create Screensaver", {}, true},
         {"actDisableCycling1", "&Disable auto cycling", {}, true},
         {"actShowTray1", "Show &Tray", {}, true},
         {"actPreferences1", "&Preferences", QKeySequence(Qt::Key_F4), true},
@@ -86,8 +87,8 @@ TEST_F(MainCommandsTest, CommandsCarryTheirCaptionsShortcutsAndFirstStates)
         {"miClear1", "Cl&ear All", {}, true},
         {"miSetaswallpaper1", "&Set as wallpaper", QKeySequence(Qt::Key_Enter), false},
         {"Deletecurrentwallpaper1", "Delete current &wallpaper", QKeySequence(Qt::CTRL | Qt::Key_Delete), true},
-        {"miPreview1", "&Preview", QKeySequence(Qt::Key_F2), false},
-        {"miStartwithWindows1", "Start with &Windows", {}, true},
+        {"miPreview1", "&Preview", QKeySequence(Qt::Key_F2), true},
+        {"miStartwithWindows1", "Start at &login", {}, true},
         {"Cycle1", "&Cycle!", QKeySequence(Qt::Key_F9), true},
         {"miPrevious1", "&Previous", {}, false},
         {"Close1", "C&lose", QKeySequence(Qt::ALT | Qt::Key_F4), true},
@@ -136,7 +137,7 @@ TEST_F(MainCommandsTest, RetranslateTakesEveryCaptionFromTheLanguageFile)
         "Set &Language=&Sprache\r\n&Options=&Optionen\r\n");
     TextLookup text(system);
     text.SetLanguage("Deutsch");
-    commands.Retranslate(text);
+    commands.Retranslate(LookupIn(text));
 
     EXPECT_EQ(commands[Menu::File].title(), Q("&Datei"));
     EXPECT_EQ(commands[Command::actCycle1].text(), Q("&Wechseln!"));

@@ -1,0 +1,86 @@
+#include "main/logic/Preview.h"
+
+#include "main/logic/TextLookup.h"
+#include "platform/fs/AtomicFile.h"
+#include "platform/fs/PathParts.h"
+#include "platform/graphics/Halftone.h"
+#include "platform/graphics/PictureFiles.h"
+
+#include <algorithm>
+
+std::string PreviewRules::Caption(const TextLookup& text) const
+{
+    std::string caption = text.TranslateText("Preview", kPreviewForm);
+    if (!m_shown.empty())
+        caption += " - " + std::string(platform::NamePart(m_shown));
+    return caption;
+}
+
+void PreviewRules::btnDelete1Click()
+{
+    if (m_host.SelectedCount() == 1)
+        m_host.DeleteSelected();
+}
+
+void PreviewRules::Setaswallpaper1Click()
+{
+    if (!m_shown.empty())
+        m_host.SetAsWallpaper(m_shown);
+}
+
+namespace {
+
+int KeptInside(int position, int size, int low, int high)
+{
+    return std::max(low, std::min(position, high - size));
+}
+
+} // namespace
+
+std::pair<int, int> PlacePreview(const ScreenRect& mainWindow, int previewWidth, int previewHeight,
+    const ScreenRect& available)
+{
+    int left = mainWindow.Left - previewWidth - 1;
+    if (left < available.Left)
+        left = mainWindow.Right() + 1;
+    const int top = mainWindow.Top + (mainWindow.Height - previewHeight) / 2;
+    return {KeptInside(left, previewWidth, available.Left, available.Right()),
+        KeptInside(top, previewHeight, available.Top, available.Bottom())};
+}
+
+PreviewPicture DecodeForPreview(const std::string& path, platform::PictureSize shown)
+{
+    std::string bytes;
+    if (!platform::ReadWholeFile(path, bytes))
+        throw platform::PictureError("no picture file: " + path);
+    PreviewPicture picture;
+    switch (platform::PictureFormatOf(path)) {
+    case platform::PictureFormat::Jpeg:
+        picture.Full = platform::ReadJpegSize(bytes);
+        picture.Decoded = std::make_shared<const platform::Bitmap>(
+            platform::DecodeJpeg(bytes, platform::kMaxPicturePixels, shown.Width, shown.Height));
+        return picture;
+    case platform::PictureFormat::Png:
+        picture.Decoded = std::make_shared<const platform::Bitmap>(platform::DecodePng(bytes));
+        break;
+    case platform::PictureFormat::Bmp:
+        picture.Decoded = std::make_shared<const platform::Bitmap>(platform::DecodeBmp(bytes));
+        break;
+    }
+    picture.Full = {picture.Decoded->Width, picture.Decoded->Height};
+    return picture;
+}
+
+bool NeedsLargerDecode(const PreviewPicture& picture, platform::PictureSize shown)
+{
+    if (!picture.Decoded)
+        return true;
+    const platform::Bitmap& decoded = *picture.Decoded;
+    const bool fullScale = decoded.Width >= picture.Full.Width && decoded.Height >= picture.Full.Height;
+    return !fullScale && (decoded.Width < shown.Width || decoded.Height < shown.Height);
+}
+
+platform::Bitmap ScaleForPreview(const platform::Bitmap& decoded, platform::PictureSize shown)
+{
+    return platform::StretchHalftone(decoded, std::max(1, shown.Width), std::max(1, shown.Height));
+}

@@ -1,0 +1,157 @@
+// Create Screensaver end to end with the real xscreensaver daemon: the main
+// program installs Driftglow, the daemon runs it from its programs list and
+// it shows the listed pictures full screen until the pointer moves.
+
+#include "platform/system/Paths.h"
+#include "tests/support/Lists.h"
+#include "tests/support/Pictures.h"
+#include "tests/support/Process.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/XClient.h"
+#include "tests/support/Xvfb.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr std::uint32_t kAltKeysym = 0xFFE9;
+constexpr std::uint32_t kReturnKeysym = 0xFF0D;
+const std::array<std::uint32_t, 2> kColours{0xD02020u, 0x2040D0u};
+
+// Ends a started process when the test is over, whatever happened.
+struct Started {
+    pid_t Pid;
+    ~Started()
+    {
+        if (Pid > 0)
+            testsupport::StopProcess(Pid);
+    }
+};
+
+// The daemon refuses to run screensavers as root: as root the test runs it
+// (and so Driftglow) as "nobody", who is then given read access to the test's
+// files and a runtime folder of its own.
+std::vector<std::string> AsUnprivilegedUser(std::vector<std::string> argv)
+{
+    if (::geteuid() != 0)
+        return argv;
+    std::vector<std::string> prefixed{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    prefixed.insert(prefixed.end(), argv.begin(), argv.end());
+    return prefixed;
+}
+
+void OpenTestFilesToOthers(const std::string& authority)
+{
+    for (const auto& entry : fs::recursive_directory_iterator(testsupport::TestRoot())) {
+        if (!entry.is_symlink())
+            fs::permissions(entry.path(), entry.is_directory() ? fs::perms(0755) : fs::perms(0644), fs::perm_options::add);
+    }
+    fs::permissions(testsupport::TestRoot(), fs::perms(0755), fs::perm_options::add);
+    fs::permissions(authority, fs::perms(0644), fs::perm_options::add);
+}
+
+bool ShowsPicture(const testsupport::XClient& x)
+{
+    const auto screen = x.Capture();
+    for (const std::uint32_t colour : kColours) {
+        bool all = true;
+        for (const auto& [px, py] : {std::pair{10, 10}, {kWidth - 10, 10}, {10, kHeight / 2}, {kWidth / 2, 10}})
+            all = all && testsupport::NearColour(screen.At(px, py), colour);
+        if (all)
+            return true;
+    }
+    return false;
+}
+
+TEST(ScreensaverDaemon, CreatedScreensaverRunsUnderXScreensaverUntilThePointerMoves)
+{
+    if (platform::FindOnPath("xscreensaver", std::getenv("PATH")).empty()
+        || platform::FindOnPath("xscreensaver-command", std::getenv("PATH")).empty())
+        GTEST_SKIP() << "xscreensaver is not installed (scripts/setup installs it)";
+
+    testsupport::XvfbServer server(kWidth, kHeight);
+    testsupport::XClient x(server);
+    const auto copy = testsupport::CopyMainProgram();
+    fs::copy_file(testsupport::BinDir() + "/System/Driftglow.scr", copy.System + "Driftglow.scr");
+    std::vector<std::string> pictures;
+    const std::string folder = testsupport::MakeFolder("pictures");
+    for (std::size_t i = 0; i < kColours.size(); ++i) {
+        pictures.push_back(folder + "picture" + std::to_string(i) + ".jpg");
+        testsupport::WriteJpegFile(pictures.back(), testsupport::TwoColourPicture(kWidth, kHeight, kColours[i], kColours[i]));
+    }
+    testsupport::WriteListOf(copy.System + "Files.vrl", pictures);
+    // No wallpaper change: the desktop must not show a listed picture itself.
+    testsupport::WriteFile(copy.System + "Settings.ini", "[Options]\r\nShowTray=0\r\nDisableCycling=1\r\n");
+    const std::string home = std::getenv("HOME");
+    testsupport::WriteFile(home + "/.xscreensaver",
+        "mode:\t\tone\nselected:\t0\nsplash:\t\tFalse\nfade:\t\tFalse\nunfade:\t\tFalse\nlock:\t\tFalse\n"
+        "timeout:\t1:00:00\nprograms:\t\t\t\t\t\t\t      \\\n\t\t\t\tmaze --root\t\t\t    \\n\n");
+
+    std::vector<std::string> environment = server.Environment();
+    for (const char* name : {"XDG_CURRENT_DESKTOP=", "DESKTOP_SESSION=", "WAYLAND_DISPLAY="})
+        environment.emplace_back(name);
+    Started vistrello{testsupport::StartProcess({copy.Program}, environment)};
+
+    // Tools, Create Screensaver in the main window.
+    std::uint32_t window = 0;
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        testsupport::RunProcess({copy.Program, "--show"}, environment);
+        for (const auto& w : x.TopLevelWindows())
+            if (w.Title.starts_with("Vistrello"))
+                window = w.Id;
+        return window != 0;
+    }, 30s));
+    const std::string installed = home + "/.local/share/Vistrello/Driftglow.scr";
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        if (platform::FileExists(installed))
+            return true;
+        x.Focus(window);
+        x.PressKeys({kAltKeysym, 't'});
+        x.PressKey('c');
+        return testsupport::WaitUntil([&] { return platform::FileExists(installed); }, 2s);
+    }, 20s));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return server.CountMappedWindows("Vistrello") == 2; }, 10s)) << "the hint";
+    x.PressKey(kReturnKeysym);
+    ASSERT_NE(testsupport::ReadFile(home + "/.xscreensaver").find("'" + installed + "' /s"), std::string::npos);
+
+    const std::string runtime = testsupport::MakeFolder("daemon-runtime");
+    if (::geteuid() == 0) {
+        OpenTestFilesToOthers(server.Authority());
+        ASSERT_EQ(::chown(runtime.c_str(), 65534, 65534), 0);
+        ::chmod(runtime.c_str(), 0700);
+    }
+    std::vector<std::string> daemonEnvironment = environment;
+    daemonEnvironment.push_back("XDG_RUNTIME_DIR=" + runtime);
+    daemonEnvironment.push_back("XDG_CACHE_HOME=" + runtime);
+    Started daemon{testsupport::StartProcess(AsUnprivilegedUser({"xscreensaver", "-no-splash"}), daemonEnvironment)};
+    const auto command = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "xscreensaver-command");
+        return testsupport::RunProcess(AsUnprivilegedUser(arguments), daemonEnvironment);
+    };
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return command({"-time"}) == 0; }, 15s)) << "the daemon did not come up";
+
+    // Driftglow is first in the list.
+    ASSERT_EQ(command({"-select", "1"}), 0);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return ShowsPicture(x); }, 20s))
+        << std::hex << x.Capture().At(10, 10) << " at the top left";
+
+    // The pointer moves: the daemon ends the screensaver and the desktop shows again.
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        x.MovePointer(100, 100);
+        x.MovePointer(300, 250);
+        return !ShowsPicture(x);
+    }, 15s));
+}
+
+} // namespace
