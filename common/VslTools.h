@@ -109,7 +109,9 @@ struct WallpaperSettings {
 // decides stretch or centre against `screen` (the primary screen in physical
 // pixels) and hands the result to the desktop. Every failure is silent and
 // leaves the desktop as it was; a missing or non-regular file changes nothing.
-void ChangeWallpaper(const std::string& fileName, const std::string& systemFolder, const WallpaperSettings& settings,
+// The outcome tells a picture that does not decode from other failures.
+enum class WallpaperChange { Changed, NoPictureFile, NotDecoded, NotApplied };
+WallpaperChange ChangeWallpaper(const std::string& fileName, const std::string& systemFolder, const WallpaperSettings& settings,
     Settings::ScreenSize screen, platform::Desktop& desktop);
 
 // The stretch-or-centre decision for a picture of width x height.

@@ -56,12 +56,22 @@ void DrawMask(platform::Bitmap& picture, const platform::Bitmap& mask, bool mage
     }
 }
 
+// WallPaper.bmp could not be written: the picture itself decoded.
+class WallpaperWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 PreparedWallpaper WriteWallpaper(const std::string& systemFolder, platform::Bitmap picture)
 {
     PreparedWallpaper prepared{systemFolder + std::string(kWallPaperFileName), std::move(picture)};
     prepared.Width = prepared.Picture.Width;
     prepared.Height = prepared.Picture.Height;
-    platform::WriteBmpFile(prepared.Path, prepared.Picture);
+    try {
+        platform::WriteBmpFile(prepared.Path, prepared.Picture);
+    } catch (const std::exception& error) {
+        throw WallpaperWriteError(error.what());
+    }
     return prepared;
 }
 
@@ -164,13 +174,13 @@ PreparedWallpaper ConvertPngToWallpaper(
     return prepared;
 }
 
-void ChangeWallpaper(const std::string& fileName, const std::string& systemFolder, const WallpaperSettings& settings,
+WallpaperChange ChangeWallpaper(const std::string& fileName, const std::string& systemFolder, const WallpaperSettings& settings,
     Settings::ScreenSize screen, platform::Desktop& desktop)
 {
     struct stat st {};
     if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         platform::DebugLog("wallpaper not changed: no picture file " + fileName);
-        return;
+        return WallpaperChange::NoPictureFile;
     }
     try {
         PreparedWallpaper prepared;
@@ -198,9 +208,13 @@ void ChangeWallpaper(const std::string& fileName, const std::string& systemFolde
         }
         const bool stretch = ShouldStretch(prepared.Width, prepared.Height, screen, settings);
         ApplyWallpaper(prepared.Path, stretch, desktop, &prepared.Picture, settings.KeepAspect);
+        return WallpaperChange::Changed;
     } catch (const std::exception& error) {
         // The user is told nothing: the desktop keeps what it showed.
         platform::DebugLog("wallpaper not changed to " + fileName + ": " + error.what());
+        // The desktop's refusal is a DesktopError, a failed write a WallpaperWriteError.
+        const bool notDecoded = dynamic_cast<const platform::PictureError*>(&error) != nullptr;
+        return notDecoded ? WallpaperChange::NotDecoded : WallpaperChange::NotApplied;
     }
 }
 

@@ -74,8 +74,10 @@ int main(int argc, char** argv)
             frmMain1.FormCreate(configureRequest);
         } catch (const ListFileError& error) {
             // The list that failed to load is shown as far as it was read and
-            // never saved over its file; the program runs on.
+            // never saved over its file; the program runs on, with its window
+            // in view (there may be no notification area to find it in).
             ShowErrorBox(QString::fromLocal8Bit(error.what()));
+            frmMain1.ShowAfterStartError();
         }
         if (termination.Requested()) {
             // The signal ended the box before the event loop ran: end as the loop would have.

@@ -30,6 +30,7 @@ public:
     {
         m_engine.m_busy = false;
         m_engine.PublishCommandStates();
+        m_engine.m_host.PictureRequestEnded();
     }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
@@ -156,11 +157,22 @@ void CycleEngine::CountdownTick()
         m_countdown = m_settings.Values().Interval;
     }
     --m_countdown;
-    m_host.SetTitle("Vistrello - " + std::to_string(m_countdown) + " " + m_text.TranslateText("sec", kMainForm));
-    m_host.ShowCountdown(m_countdown);
     // Auto cycling may have been switched off while the cycle let messages run.
-    if (!m_settings.Values().DisableCycling)
+    const bool disabled = m_settings.Values().DisableCycling;
+    if (disabled)
+        AutoCyclingSwitched(true);
+    else
+        m_host.SetTitle("Vistrello - " + std::to_string(m_countdown) + " " + m_text.TranslateText("sec", kMainForm));
+    m_host.ShowCountdown(m_countdown);
+    if (!disabled)
         m_host.SetCycleTimerRunning(true);
+}
+
+void CycleEngine::AutoCyclingSwitched(bool disabled)
+{
+    // Switched on, the next tick shows the countdown again.
+    if (disabled)
+        m_host.SetTitle("Vistrello");
 }
 
 void CycleEngine::StartDelayElapsed()

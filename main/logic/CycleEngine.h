@@ -37,6 +37,9 @@ public:
     virtual void StopStartDelay() = 0;
     // The open preferences dialog shows it in its timer label; otherwise nothing.
     virtual void ShowCountdown(int seconds) = 0;
+    // A request to apply a picture ended: the current entry and the
+    // wallpaper file may have changed.
+    virtual void PictureRequestEnded() {}
 };
 
 // A position drawn uniformly from [0, count); count is never 0.
@@ -65,6 +68,8 @@ public:
     void CountdownTick();
     // tmrStart1's tick: the countdown starts over from the full interval.
     void StartDelayElapsed();
+    // Auto cycling switched off or on: no countdown stays frozen in the title.
+    void AutoCyclingSwitched(bool disabled);
 
     // A double-click on an entry: it becomes the wallpaper and the current
     // entry; CurrIndex stays.

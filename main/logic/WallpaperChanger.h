@@ -28,14 +28,19 @@ class DesktopWallpaperChanger final : public WallpaperChanger {
 public:
     // `settings` is read at each change, so a confirmed preference applies to
     // the next one; it and `desktop` outlive the changer. `systemFolder` ends with '/'.
+    // `notDecoded` hears of each picture that did not decode.
     DesktopWallpaperChanger(const MainSettings& settings, ScreenSizeFunction screenSize, platform::Desktop& desktop,
-        std::string systemFolder);
+        std::string systemFolder, std::function<void(const std::string&)> notDecoded = {});
 
     void ChangeWallpaper(const std::string& fullPath) override;
+    // The picture the desktop took last; empty before the first.
+    const std::string& LastChanged() const { return m_lastChanged; }
 
 private:
     const MainSettings& m_settings;
     ScreenSizeFunction m_screenSize;
     platform::Desktop& m_desktop;
     std::string m_systemFolder;
+    std::function<void(const std::string&)> m_notDecoded;
+    std::string m_lastChanged;
 };

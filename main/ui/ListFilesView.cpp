@@ -19,6 +19,11 @@ QFont UiFont(int pointSize)
     return font;
 }
 
+// The text of an entry a wallpaper change cannot use: missing or undecodable.
+const QColor kUnusableText(150, 150, 150);
+const QColor kUnusablePathText(222, 222, 222);
+constexpr int kCurrentBarWidth = 3;
+
 } // namespace
 
 ListFilesDelegate::ListFilesDelegate(WallpaperList& list, ThumbnailLoader& thumbnails, std::function<bool()> showImages,
@@ -43,26 +48,49 @@ void ListFilesDelegate::vdtListFiles1InitNode(ListEntry& entry) const
     entry.RowState |= ListEntry::kInitialised;
 }
 
+void ListFilesDelegate::DrawName(QPainter& painter, const QRect& textRect, const ListEntry& entry) const
+{
+    const QString name = FromPath(entry.Info.FileName);
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        painter.fontMetrics().elidedText(name, Qt::ElideRight, textRect.width()));
+}
+
 void ListFilesDelegate::vdtListFiles1DrawNode(QPainter& painter, const QStyleOptionViewItem& option,
     const ListEntry& entry, int column) const
 {
     const QRect content = option.rect;
     const QRect textRect = content.adjusted(kTextMargin, 0, -kTextMargin - 1, -1);
+    // One stat against what the thumbnail loader and the wallpaper changes
+    // learnt: nothing is decoded here.
+    const bool unusable = m_thumbnails.Unusable().StateOf(entry.Info.FullPath) != UnusablePictures::State::Usable;
+    const bool current = entry.Id() == m_currentEntry();
     painter.save();
     painter.setClipRect(content);
-    painter.setPen(Qt::black);
-    painter.setFont(UiFont(8));
+    painter.setPen(unusable ? kUnusableText : QColor(Qt::black));
+    QFont font = UiFont(8);
+    font.setBold(current);
+    font.setItalic(unusable);
+    painter.setFont(font);
     if (column == 0) {
+        if (current) {
+            const bool selected = option.state.testFlag(QStyle::State_Selected);
+            painter.fillRect(QRect(content.left(), content.top(), kCurrentBarWidth, content.height() - 1),
+                option.palette.color(selected ? QPalette::HighlightedText : QPalette::Highlight));
+        }
         if (!m_showImages()) {
-            const QString name = FromPath(entry.Info.FileName);
-            painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                painter.fontMetrics().elidedText(name, Qt::ElideRight, textRect.width()));
+            DrawName(painter, textRect, entry);
         } else if (!entry.Info.Thumbnail.empty()) {
             const QPixmap thumbnail = m_thumbnails.Pixmap(entry);
-            if (!thumbnail.isNull())
+            if (!thumbnail.isNull()) {
+                if (unusable)
+                    painter.setOpacity(0.35);
                 painter.drawPixmap(content.left() + kMargin, content.top() + kThumbnailMiddle - thumbnail.height() / 2,
                     thumbnail);
+            }
         } else {
+            // No thumbnail will come: the name says which file it is.
+            if (unusable)
+                DrawName(painter, textRect, entry);
             // The row grows to take the thumbnail that is on its way.
             if (entry.RowHeight != kThumbnailRowHeight) {
                 m_list.Find(entry.Id())->RowHeight = kThumbnailRowHeight;
@@ -71,8 +99,9 @@ void ListFilesDelegate::vdtListFiles1DrawNode(QPainter& painter, const QStyleOpt
             m_thumbnails.Request(entry);
         }
     } else {
-        painter.setFont(UiFont(7));
-        painter.setPen(QColor(192, 192, 192));
+        font.setPointSize(7);
+        painter.setFont(font);
+        painter.setPen(unusable ? kUnusablePathText : QColor(192, 192, 192));
         const QString path = FromPath(entry.Info.FullPath);
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
             painter.fontMetrics().elidedText(path, Qt::ElideMiddle, textRect.width()));
@@ -153,6 +182,8 @@ ListFilesView::ListFilesView(WallpaperList& list, WallpaperListModel& model, Wor
     ApplyColumnWidths();
 
     connect(m_thumbnails, &ThumbnailLoader::Arrived, this, &ListFilesView::EntryChanged);
+    // Greyed from now on.
+    connect(m_thumbnails, &ThumbnailLoader::Failed, this, &ListFilesView::EntryChanged);
     // Not while the row is being drawn: its new height is laid out afterwards.
     connect(m_delegate, &ListFilesDelegate::RowHeightChanged, this,
         [this](EntryId id) { QMetaObject::invokeMethod(this, [this, id] { EntryChanged(id); }, Qt::QueuedConnection); });
@@ -173,6 +204,18 @@ void ListFilesView::Reinitialize()
     ApplyColumnWidths();
     // Every row height changed: laid out again in one go.
     doItemsLayout();
+}
+
+void ListFilesView::SetCurrentEntrySource(std::function<EntryId()> currentEntry)
+{
+    m_delegate->SetCurrentEntrySource(std::move(currentEntry));
+    viewport()->update();
+}
+
+void ListFilesView::FileFailedToDecode(const std::string& fullPath)
+{
+    m_thumbnails->Unusable().FailedToDecode(fullPath, FileStamp::Of(fullPath));
+    viewport()->update();
 }
 
 void ListFilesView::EntryChanged(EntryId id)

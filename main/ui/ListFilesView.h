@@ -42,6 +42,9 @@ public:
     int vdtListFiles1GetNodeWidth(const QStyleOptionViewItem& option, const ListEntry& entry, int column,
         int given) const;
 
+    // The entry the cycle engine calls current: its row is marked.
+    void SetCurrentEntrySource(std::function<EntryId()> currentEntry) { m_currentEntry = std::move(currentEntry); }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
@@ -51,10 +54,13 @@ signals:
 
 private:
     ListEntry* EntryAt(const QModelIndex& index) const;
+    // The name in column 0, where no thumbnail is shown.
+    void DrawName(QPainter& painter, const QRect& textRect, const ListEntry& entry) const;
 
     WallpaperList& m_list;
     ThumbnailLoader& m_thumbnails;
     std::function<bool()> m_showImages;
+    std::function<EntryId()> m_currentEntry = [] { return kNoEntry; };
 };
 
 class ListFilesView : public QTreeView {
@@ -70,6 +76,12 @@ public:
     void ApplyColumnWidths();
     // Every row initialised again, at once: after ShowImages changed.
     void Reinitialize();
+    // The current entry's row is drawn marked (a bar at its left edge, the
+    // name in bold); `currentEntry` is asked at each paint.
+    void SetCurrentEntrySource(std::function<EntryId()> currentEntry);
+    // A wallpaper change could not decode the file: its rows are greyed
+    // until the file changes.
+    void FileFailedToDecode(const std::string& fullPath);
 
     ThumbnailLoader& Thumbnails() const { return *m_thumbnails; }
 

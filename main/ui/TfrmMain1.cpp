@@ -15,12 +15,14 @@
 #include "main/ui/MainCommands.h"
 #include "main/ui/TfrmBrowse1.h"
 #include "main/ui/PathText.h"
+#include "main/ui/RememberedPlacement.h"
 #include "main/ui/ScreensaverCommands.h"
 #include "main/ui/TfrmAbout1.h"
 #include "main/ui/TfrmOptions1.h"
 #include "main/ui/TfrmPreview1.h"
 #include "main/ui/WallpaperListModel.h"
 #include "main/ui/WorkerPool.h"
+#include "platform/desktop/X11Window.h"
 #include "platform/fs/PathParts.h"
 #include "platform/graphics/PictureFiles.h"
 #include "platform/system/Paths.h"
@@ -30,7 +32,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -43,6 +47,7 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -56,6 +61,13 @@ namespace {
 std::string FolderPart(const std::string& path)
 {
     return std::string(platform::FolderPart(path));
+}
+
+// The user's pictures folder (user-dirs.dirs, as xdg-user-dir reads it), else home.
+QString PicturesOrHome()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
 }
 
 Settings::ScreenSize PrimaryScreenSize()
@@ -76,7 +88,8 @@ TfrmMain1::TfrmMain1(std::string systemFolder, platform::Desktop& desktop, QWidg
     , m_text(m_systemFolder)
     , m_settings(m_settingsFile, *this)
     , m_listOperations(m_list, *this, m_settingsFile, m_text, m_systemFolder)
-    , m_changer(m_settings.Values(), PrimaryScreenSize, desktop, m_systemFolder)
+    , m_changer(m_settings.Values(), PrimaryScreenSize, desktop, m_systemFolder,
+          [this](const std::string& path) { vdtListFiles1->FileFailedToDecode(path); })
     , m_engine(m_list, m_settings, m_text, *this, m_changer)
     , m_dateRules(m_settingsFile, [this] { actCycle1Execute(); })
     , m_commands(new MainCommands(*this))
@@ -106,6 +119,8 @@ TfrmMain1::TfrmMain1(std::string systemFolder, platform::Desktop& desktop, QWidg
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    RememberPlacement(*this, m_settingsFile, kPlacementKey,
+        [this](WindowPlacement& placement) { StoreListColumnWidths(placement); });
 }
 
 TfrmMain1::~TfrmMain1()
@@ -147,6 +162,7 @@ void TfrmMain1::CreateLayout()
     m_pictureWorkers = new WorkerPool(this);
     vdtListFiles1 = new ListFilesView(m_list, *m_listModel, *m_pictureWorkers,
         [this] { return m_settings.Values().ShowImages; }, listHolder);
+    vdtListFiles1->SetCurrentEntrySource([this] { return m_engine.CurrentEntry(); });
     m_listModel->BindSelection(*vdtListFiles1->selectionModel());
     listRow->addWidget(vdtListFiles1);
     column->addWidget(listHolder, 1);
@@ -173,7 +189,9 @@ void TfrmMain1::CreateLayout()
     btnCycle1->setObjectName(QStringLiteral("btnCycle1"));
     btnCycle1->setFixedSize(69, 21);
     QPalette navy = btnCycle1->palette();
-    navy.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    // Not for the disabled group: a disabled button must look disabled.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        navy.setColor(group, QPalette::ButtonText, QColor(0, 0, 128));
     btnCycle1->setPalette(navy);
     buttons->addWidget(btnAdd1);
     buttons->addStretch(1);
@@ -212,7 +230,7 @@ void TfrmMain1::CreateTimers()
 void TfrmMain1::CreateDialogs()
 {
     const QString filter = QStringLiteral("Vistrello Files (*.vrl)");
-    dlgSave1 = new QFileDialog(this, QStringLiteral("Save Vistrello List"), QString(), filter);
+    dlgSave1 = new QFileDialog(this, QStringLiteral("Save Vistrello List"), PicturesOrHome(), filter);
     dlgSave1->setObjectName(QStringLiteral("dlgSave1"));
     dlgSave1->setAcceptMode(QFileDialog::AcceptSave);
     // As the platform's default: an existing file is replaced without a question.
@@ -268,6 +286,11 @@ void TfrmMain1::ConnectCommands()
     m_functionKeyF9 = new QShortcut(QKeySequence(Qt::Key_F9), this);
     m_functionKeyF9->setObjectName(QStringLiteral("FunctionKeyF9"));
     ConnectGuarded(m_functionKeyF9, &QShortcut::activated, this, &TfrmMain1::FunctionKeyF9Pressed);
+    // Enter in the list does what a double-click does.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* enter = new QShortcut(QKeySequence(key), vdtListFiles1, nullptr, nullptr, Qt::WidgetShortcut);
+        ConnectGuarded(enter, &QShortcut::activated, this, &TfrmMain1::vdtListFiles1DblClick);
+    }
     SetRestart([this] { actClose1Execute(); });
 
     ConnectGuarded(tmrCycle1, &QTimer::timeout, this, &TfrmMain1::tmrCycle1Timer);
@@ -287,6 +310,8 @@ void TfrmMain1::ConnectCommands()
 
 void TfrmMain1::FormCreate(bool configureRequest)
 {
+    // Asked before the load writes the file: a first start shows the window.
+    const bool settingsExisted = platform::FileExists(m_systemFolder + std::string(Settings::kFileName));
     tmrDefiniteDate1->start();
     const bool closeImmediately = m_settings.ReadCreationSettings();
     // Before the list: a list that fails to load ends the creation steps.
@@ -305,13 +330,15 @@ void TfrmMain1::FormCreate(bool configureRequest)
 
     m_versionText = platform::ReadFileVersionInfo(platform::ExecutablePath()).FileVersion;
     vdtListFiles1Click();
-    const bool settingsExisted = platform::FileExists(m_systemFolder + std::string(Settings::kFileName));
     if (!settingsExisted || configureRequest || m_showForMissingTray)
         ShowWindow();
     // Once the event loop runs: the heartbeat must go on while the dialog is open.
     if (configureRequest)
         QTimer::singleShot(0, this, [this] { RunGuarded([this] { ConfigureRequested(); }); });
     SetListColumnWidths();
+    // Most desktops still show the entry current when the program last ended.
+    if (const ListEntry* current = m_list.Find(m_engine.CurrentEntry()); current && m_changer.LastChanged().empty())
+        m_tray->ShowCurrentPicture(current->Info.FileName);
     m_creationDone = true;
 }
 
@@ -347,23 +374,62 @@ void TfrmMain1::SetRestart(std::function<void()> restart)
     m_languages->SetRestart(std::move(restart));
 }
 
+namespace {
+
+std::string_view ColumnSet(bool showImages)
+{
+    return showImages ? "Images" : "Text";
+}
+
+} // namespace
+
 void TfrmMain1::SetListColumnWidths()
 {
     vdtListFiles1->ApplyColumnWidths();
+    const WindowPlacement placement(m_settingsFile, kPlacementKey);
+    const int columns = vdtListFiles1->model()->columnCount();
+    if (const auto widths = placement.ColumnWidths(ColumnSet(m_settings.Values().ShowImages), columns)) {
+        for (int column = 0; column < columns; ++column)
+            vdtListFiles1->setColumnWidth(column, (*widths)[column]);
+    }
+}
+
+void TfrmMain1::StoreListColumnWidths(WindowPlacement& placement) const
+{
+    std::vector<int> widths;
+    for (int column = 0; column < vdtListFiles1->model()->columnCount(); ++column)
+        widths.push_back(vdtListFiles1->columnWidth(column));
+    placement.StoreColumnWidths(ColumnSet(m_settings.Values().ShowImages), widths);
 }
 
 void TfrmMain1::ReinitializeListView()
 {
     vdtListFiles1->Reinitialize();
+    SetListColumnWidths();
 }
 
 // --- Showing, hiding, closing ----------------------------------------------
+
+void TfrmMain1::setVisible(bool visible)
+{
+    // Qt has no flag for it: the window manager reads the hint when the window is mapped.
+    if (visible && !isVisible()) {
+        if (const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
+            platform::SetSkipTaskbar(x11->connection(), static_cast<std::uint32_t>(winId()));
+    }
+    QMainWindow::setVisible(visible);
+}
 
 void TfrmMain1::ShowWindow()
 {
     show();
     raise();
     activateWindow();
+}
+
+void TfrmMain1::ShowAfterStartError()
+{
+    ShowWindow();
 }
 
 void TfrmMain1::miShow1Click()
@@ -510,6 +576,7 @@ void TfrmMain1::DisableCyclingApplied(bool disabled)
     else
         tmrCycle1->start();
     (*m_commands)[Command::actDisableCycling1].setChecked(disabled);
+    m_engine.AutoCyclingSwitched(disabled);
 }
 
 void TfrmMain1::ShowTrayApplied(bool shown)
@@ -666,8 +733,8 @@ void TfrmMain1::actAdd1Execute()
 {
     AddImageDialog dialog(m_text, this);
     const std::string browsePath = Settings::Read(m_settingsFile, Settings::BrowsePath, Settings::Reader::Main);
-    if (!browsePath.empty())
-        dialog.setDirectory(FromPath(browsePath));
+    const QString browseFolder = FromPath(browsePath);
+    dialog.setDirectory(!browsePath.empty() && QFileInfo(browseFolder).isDir() ? browseFolder : PicturesOrHome());
     if (dialog.exec() != QDialog::Accepted)
         return;
     std::vector<std::string> paths;
@@ -740,7 +807,9 @@ void TfrmMain1::Deletecurrentwallpaper1Click()
 
 void TfrmMain1::actSave1Execute()
 {
-    dlgSave1->setDirectory(FromPath(m_systemFolder));
+    // The list in use is proposed; after a failed save ("List" emptied) the name chosen last.
+    if (const std::string list = ListKeyOrDefault(); !list.empty())
+        dlgSave1->selectFile(FromPath(list));
     if (dlgSave1->exec() != QDialog::Accepted || dlgSave1->selectedFiles().isEmpty())
         return;
     const QString chosen = dlgSave1->selectedFiles().front();
@@ -861,9 +930,7 @@ void TfrmMain1::DeleteSelected()
 
 void TfrmMain1::FunctionKeyF9Pressed()
 {
-    if (vdtListFiles1->hasFocus() && m_list.SelectedCount() == 1)
-        miSetaswallpaper1Click();
-    else if ((*m_commands)[Command::actCycle1].isEnabled())
+    if ((*m_commands)[Command::actCycle1].isEnabled())
         actCycle1Execute();
 }
 
@@ -949,6 +1016,14 @@ void TfrmMain1::SetCycleTimerRunning(bool running)
 void TfrmMain1::StopStartDelay()
 {
     tmrStart1->stop();
+}
+
+void TfrmMain1::PictureRequestEnded()
+{
+    // The current entry may have moved; the tooltip follows only what the desktop took.
+    vdtListFiles1->viewport()->update();
+    if (const std::string& shown = m_changer.LastChanged(); !shown.empty())
+        m_tray->ShowCurrentPicture(std::string(platform::NamePart(shown)));
 }
 
 void TfrmMain1::ShowCountdown(int seconds)

@@ -15,6 +15,7 @@
 #include "main/logic/RequestDispatcher.h"
 #include "main/logic/TextLookup.h"
 #include "main/logic/WallpaperChanger.h"
+#include "main/logic/WindowPlacement.h"
 #include "main/ui/TrayController.h"
 #include "platform/ini/IniFile.h"
 
@@ -65,6 +66,9 @@ public:
     // the later creation steps.
     void FormCreate(bool configureRequest);
 
+    // After FormCreate left with an error: the window comes into view.
+    void ShowAfterStartError();
+
     // Settings half, list half and count label. Throws ListFileError.
     void LoadSettingsAndList(const std::string& listPath);
 
@@ -86,8 +90,7 @@ public:
     void ConfigureRequested();
     // The Close commands: the program ends.
     void actClose1Execute();
-    // F9: with the list focused and exactly one entry selected it sets that
-    // entry as wallpaper, otherwise it cycles.
+    // F9 cycles, wherever the focus is (Enter in the list sets the selected entry).
     void FunctionKeyF9Pressed();
     // A mouse button on the tray icon, with the modifiers held at that moment.
     void trayIcon1MouseDown(Qt::KeyboardModifiers modifiers);
@@ -123,6 +126,8 @@ public:
     const WallpaperList& List() const { return m_list; }
     const CycleEngine& Engine() const { return m_engine; }
     const MainSettings& CurrentSettings() const { return m_settings.Values(); }
+
+    void setVisible(bool visible) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -161,7 +166,11 @@ private:
     void vdtListFiles1Change();
     void vdtListFiles1DblClick();
     void ApplySelectionStates(bool selectionRuleMet);
+    // The design's widths, or those the user gave the columns in this ShowImages mode.
     void SetListColumnWidths();
+    void StoreListColumnWidths(WindowPlacement& placement) const;
+    // Settings.ini's key for the window's rectangle and column widths.
+    static constexpr const char* kPlacementKey = "frmMain1";
     // "List" read with System folder + "Files.vrl" as default.
     std::string ListKeyOrDefault() const;
     void AddedFiles(const std::vector<std::string>& added);
@@ -199,6 +208,7 @@ private:
     std::optional<std::string> SingleSelectedPath() const override;
     void DeleteSelected() override;
     // SetAsWallpaper and FocusList serve it as they are.
+    void PictureRequestEnded() override;
 
     std::string m_systemFolder;
     platform::IniFile m_settingsFile;

@@ -6,8 +6,6 @@
 
 #include <QPointer>
 
-#include <sys/stat.h>
-
 namespace {
 
 // About 1100 thumbnails of 85 x 85: many screens of rows, a bounded few MB.
@@ -50,15 +48,6 @@ ThumbnailLoader::ThumbnailLoader(WallpaperList& list, WorkerPool& pool, QObject*
 {
 }
 
-ThumbnailLoader::FileStamp ThumbnailLoader::StampOf(const std::string& path)
-{
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0)
-        return {};
-    return FileStamp{true, static_cast<std::int64_t>(status.st_size),
-        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
-}
-
 QPixmap ThumbnailLoader::Pixmap(const ListEntry& entry)
 {
     if (entry.Info.Thumbnail.empty())
@@ -77,16 +66,13 @@ void ThumbnailLoader::Request(const ListEntry& entry)
     const std::string& path = entry.Info.FullPath;
     if (m_pool.Pending(id))
         return;
-    if (const auto failed = m_failed.find(path); failed != m_failed.end()) {
-        if (StampOf(path) == failed->second)
-            return;
-        m_failed.erase(failed);
-    }
+    if (m_unusable.UnchangedSinceFailure(path))
+        return;
     QPointer<ThumbnailLoader> loader(this);
     m_pool.Request(id, [loader, id, path]() -> std::function<void()> {
         Made made;
         // Stamped before reading: a change while we read is seen next time.
-        made.Stamp = StampOf(path);
+        made.Stamp = FileStamp::Of(path);
         if (const auto jpeg = platform::MakeThumbnail(path)) {
             made.Jpeg.assign(jpeg->begin(), jpeg->end());
             made.Image = ThumbnailImage(made.Jpeg);
@@ -111,7 +97,7 @@ void ThumbnailLoader::Apply(EntryId id, const std::string& path, Made made)
     if (!entry || entry->Info.FullPath != path)
         return;
     if (made.Jpeg.empty() || made.Image.isNull()) {
-        m_failed[path] = made.Stamp;
+        m_unusable.FailedToDecode(path, made.Stamp);
         emit Failed(id);
         return;
     }

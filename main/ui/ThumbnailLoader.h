@@ -6,6 +6,7 @@
 // decode the small JPEGs again.
 
 #include "common/WallpaperList.h"
+#include "main/logic/UnusablePictures.h"
 
 #include <QCache>
 #include <QImage>
@@ -15,7 +16,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class WorkerPool;
@@ -38,6 +38,9 @@ public:
     // Queued requests of entries `keep` refuses are dropped.
     void DropQueuedUnless(const std::function<bool(EntryId)>& keep);
 
+    // Files that gave no thumbnail, and those a wallpaper change failed on.
+    UnusablePictures& Unusable() { return m_unusable; }
+
 signals:
     // A request went to the pool.
     void Requested(EntryId id);
@@ -47,15 +50,6 @@ signals:
     void Failed(EntryId id);
 
 private:
-    // What identifies the version of a file that failed: asked again once it changes.
-    struct FileStamp {
-        bool Exists = false;
-        std::int64_t Size = 0;
-        std::int64_t ModifiedNanoseconds = 0;
-        friend bool operator==(const FileStamp&, const FileStamp&) = default;
-    };
-    static FileStamp StampOf(const std::string& path);
-
     struct Made {
         FileStamp Stamp;
         std::vector<std::uint8_t> Jpeg; // empty: failed
@@ -66,5 +60,5 @@ private:
     WallpaperList& m_list;
     WorkerPool& m_pool;
     QCache<EntryId, QPixmap> m_pixmaps;
-    std::unordered_map<std::string, FileStamp> m_failed; // by FullPath
+    UnusablePictures m_unusable;
 };

@@ -2,6 +2,7 @@
 
 #include "main/ui/ErrorBox.h"
 #include "main/ui/MainCommands.h"
+#include "main/ui/PathText.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -21,6 +22,15 @@ TrayController::TrayController(MainCommands& commands, const QIcon& icon, std::f
     ConnectGuarded(trayIcon1, &QSystemTrayIcon::activated, this,
         [this](QSystemTrayIcon::ActivationReason reason) { Activated(static_cast<int>(reason)); });
     ConnectGuarded(&commands[Menu::pmMenu1], &QMenu::aboutToShow, this, &TrayController::pmMenu1Popup);
+    // The item is shared with the Edit menu, where it always shows.
+    ConnectGuarded(&commands[Menu::pmMenu1], &QMenu::aboutToHide, this,
+        [this] { m_commands[Command::actClearNonExisting1].setVisible(true); });
+}
+
+void TrayController::ShowCurrentPicture(const std::string& fileName)
+{
+    trayIcon1->setToolTip(fileName.empty() ? QStringLiteral("Vistrello")
+                                           : QStringLiteral("Vistrello - ") + FromPath(fileName));
 }
 
 void TrayController::SetVisible(bool visible)
@@ -66,7 +76,7 @@ void TrayController::pmMenu1Popup()
     for (const Command command :
         {Command::actDelete1, Command::actSetAsWallPaper1, Command::miSetaswallpaper1, Command::actEditImage1})
         m_commands[command].setEnabled(selectionCommands);
-    // Hidden when the menu comes from the tray: in the menu bar too.
+    // Hidden when the menu comes from the tray, while the popup is open.
     m_commands[Command::actClearNonExisting1].setVisible(facts.ListFocused);
     m_commands[Command::Cycle1].setEnabled(facts.CycleButtonEnabled);
     m_commands[Command::miPreview1].setChecked(facts.PreviewOpen);

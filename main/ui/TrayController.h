@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 class MainCommands;
 class QIcon;
@@ -39,6 +40,8 @@ public:
     void trayIcon1MouseDown(Qt::KeyboardModifiers modifiers);
     // The command states the popup shows, refreshed before it opens.
     void pmMenu1Popup();
+    // The tooltip names the picture on the desktop; empty: none yet.
+    void ShowCurrentPicture(const std::string& fileName);
 
 private:
     void Activated(int reason);

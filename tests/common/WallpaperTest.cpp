@@ -135,9 +135,9 @@ protected:
         m_wallpaper = m_system + "WallPaper.bmp";
     }
 
-    void Change(const std::string& name, const WallpaperSettings& settings = {})
+    VslTools::WallpaperChange Change(const std::string& name, const WallpaperSettings& settings = {})
     {
-        VslTools::ChangeWallpaper(m_pictures + name, m_system, settings, kScreen, m_desktop);
+        return VslTools::ChangeWallpaper(m_pictures + name, m_system, settings, kScreen, m_desktop);
     }
 
     void WriteMasks(const Bitmap& bottom, const Bitmap& right)
@@ -358,8 +358,11 @@ TEST_F(ChangeWallpaperTest, FailuresAreSilentAndLeaveTheDesktopAlone)
     WriteFile(m_pictures + "anim.bmp", "GIF89a\x01\x00\x01\x00\x80\x00\x00;");
     WriteFile(m_pictures + "broken.jpg", "\xFF\xD8\xFF not really");
     ASSERT_EQ(::mkfifo((m_pictures + "pipe.jpg").c_str(), 0600), 0);
-    for (const char* name : {"missing.jpg", "anim.bmp", "broken.jpg", "pipe.jpg"}) {
-        Change(name, grey);
+    using Outcome = VslTools::WallpaperChange;
+    const std::pair<const char*, Outcome> failures[] = {{"missing.jpg", Outcome::NoPictureFile},
+        {"anim.bmp", Outcome::NotDecoded}, {"broken.jpg", Outcome::NotDecoded}, {"pipe.jpg", Outcome::NoPictureFile}};
+    for (const auto& [name, outcome] : failures) {
+        EXPECT_EQ(Change(name, grey), outcome) << name;
         EXPECT_TRUE(m_desktop.Calls.empty()) << name;
         EXPECT_FALSE(std::filesystem::exists(m_wallpaper)) << name;
     }
@@ -370,7 +373,7 @@ TEST_F(ChangeWallpaperTest, FailuresAreSilentAndLeaveTheDesktopAlone)
     ::chmod(m_system.c_str(), 0555);
     {
         testsupport::ScopedFilePermissionsEnforced enforced;
-        Change("ok.jpg");
+        EXPECT_EQ(Change("ok.jpg"), Outcome::NotApplied) << "the picture itself is fine";
     }
     ::chmod(m_system.c_str(), 0755);
     EXPECT_TRUE(m_desktop.Calls.empty());
@@ -378,7 +381,7 @@ TEST_F(ChangeWallpaperTest, FailuresAreSilentAndLeaveTheDesktopAlone)
 
     // A desktop that refuses: swallowed; the written WallPaper.bmp stays.
     m_desktop.Fail = true;
-    EXPECT_NO_THROW(Change("ok.jpg"));
+    EXPECT_EQ(Change("ok.jpg"), Outcome::NotApplied);
     EXPECT_EQ(platform::DecodeBmp(ReadFile(m_wallpaper)).Width, 16);
 }
 

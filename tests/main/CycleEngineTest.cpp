@@ -373,6 +373,7 @@ TEST_F(CycleEngineTest, DisablingCyclingDuringATickCycleSticks)
     engine.CountdownTick();
     EXPECT_EQ(Applied(), "b");
     EXPECT_FALSE(window.cycleTimerRunning);
+    EXPECT_EQ(window.titles.back(), "Vistrello") << "no countdown frozen in the title";
 }
 
 TEST_F(CycleEngineTest, RemovedEntriesLeaveNoCurrentOrPrevious)

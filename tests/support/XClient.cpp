@@ -94,6 +94,40 @@ std::vector<MappedWindow> XClient::TopLevelWindows() const
     return result;
 }
 
+namespace {
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
+{
+    auto reply = Own(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+} // namespace
+
+std::vector<std::string> XClient::WindowStates(std::uint32_t window) const
+{
+    std::vector<std::string> names;
+    auto states = Own(xcb_get_property_reply(m_connection,
+        xcb_get_property(m_connection, 0, window, Atom(m_connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64), nullptr));
+    if (!states || states->format != 32)
+        return names;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(states.get()));
+    for (int i = 0; i < xcb_get_property_value_length(states.get()) / 4; ++i) {
+        auto name = Own(xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, atoms[i]), nullptr));
+        if (name)
+            names.emplace_back(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get()));
+    }
+    return names;
+}
+
+bool XClient::SelectionOwned(const char* selection) const
+{
+    auto owner = Own(xcb_get_selection_owner_reply(
+        m_connection, xcb_get_selection_owner(m_connection, Atom(m_connection, selection)), nullptr));
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
 std::uint32_t XClient::CreateWindow(int x, int y, int width, int height, std::uint32_t rgb)
 {
     const xcb_window_t window = xcb_generate_id(m_connection);

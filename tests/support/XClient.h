@@ -41,6 +41,11 @@ public:
     // A mapped window of our own with a solid background colour.
     std::uint32_t CreateWindow(int x, int y, int width, int height, std::uint32_t rgb);
 
+    // The names of the atoms in the window's _NET_WM_STATE (what it asks the window manager for).
+    std::vector<std::string> WindowStates(std::uint32_t window) const;
+    // Whether a client owns the selection (_NET_SYSTEM_TRAY_S0: a notification area runs).
+    bool SelectionOwned(const char* selection) const;
+
     // Gives the window the keyboard focus, as a window manager would.
     void Focus(std::uint32_t window);
     void MovePointer(int x, int y);

@@ -110,7 +110,8 @@ TEST_F(ListFilesViewTest, RowHeightsAndColumnWidthsFollowShowImagesAndStoredRows
 TEST_F(ListFilesViewTest, AThumbnailFromTheListFileIsDrawnAtOnceWithoutARequest)
 {
     // Narrow and low: at the left margin, centred on the line 42 below the row's top.
-    Add("missing.jpg", ThumbnailBytes(40, 20, 0xD02020));
+    testsupport::WriteJpegFile(m_folder + "held.jpg", testsupport::TwoColourPicture(400, 200, 0x2040C0, 0x2040C0));
+    Add("held.jpg", ThumbnailBytes(40, 20, 0xD02020));
     Create();
     QSignalSpy requested(&m_view->Thumbnails(), &ThumbnailLoader::Requested);
     const QImage shot = Paint();
@@ -245,6 +246,58 @@ TEST_F(ListFilesViewTest, RowsScrolledAwayBeforeTheirTurnLeaveTheQueue)
     release.set_value();
     ASSERT_TRUE(Settle([&] { return !m_list.At(29).Info.Thumbnail.empty(); }));
     EXPECT_TRUE(m_list.At(0).Info.Thumbnail.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The darkest grey in a cell right of the current-entry bar: black text is near 0, greyed text well above.
+int DarkestIn(const QImage& shot, const QRect& cell)
+{
+    int darkest = 255;
+    for (int y = cell.top(); y < cell.bottom(); ++y)
+        for (int x = cell.left() + 4; x < std::min(cell.right(), shot.width()); ++x)
+            darkest = std::min(darkest, qGray(shot.pixel(x, y)));
+    return darkest;
+}
+
+TEST_F(ListFilesViewTest, RowsAWallpaperChangeCannotUseAreGreyedAndTheCurrentRowIsMarked)
+{
+    testsupport::WriteJpegFile(m_folder + "good.jpg", testsupport::TwoColourPicture(90, 90, 0x20C040, 0x20C040));
+    testsupport::WriteFile(m_folder + "broken.jpg", "not a picture");
+    const EntryId good = Add("good.jpg");
+    Add("broken.jpg");
+    Add("gone.jpg", ThumbnailBytes(60, 60, 0xD02020));
+    Create();
+    m_view->SetCurrentEntrySource([good] { return good; });
+    QSignalSpy failed(&m_view->Thumbnails(), &ThumbnailLoader::Failed);
+    Paint();
+    ASSERT_TRUE(Settle([&] { return failed.count() == 1 && !m_list.At(0).Info.Thumbnail.empty(); }));
+
+    for (const bool showImages : {true, false}) {
+        SCOPED_TRACE(showImages ? "thumbnails" : "names");
+        m_showImages = showImages;
+        m_view->Reinitialize();
+        const QImage shot = Paint();
+        const auto cell = [&](int row, int column) { return m_view->visualRect(m_model.index(row, column)); };
+        const QColor mark = m_view->palette().color(QPalette::Highlight);
+        EXPECT_EQ(QColor(shot.pixel(1, cell(0, 0).center().y())), mark) << "the current row";
+        EXPECT_NE(QColor(shot.pixel(1, cell(1, 0).center().y())), mark);
+        EXPECT_LE(DarkestIn(shot, cell(0, 1)), 195) << "a usable row's path, in silver";
+        for (const int row : {1, 2}) {
+            EXPECT_GE(DarkestIn(shot, cell(row, 1)), 215) << "greyed path, row " << row;
+            EXPECT_GE(DarkestIn(shot, cell(row, 0)), 120) << "greyed name, row " << row;
+        }
+        if (showImages) {
+            EXPECT_LT(DarkestIn(shot, cell(1, 0)), 220) << "the name stands where no thumbnail will come";
+            const QColor faded(shot.pixel(cell(2, 0).left() + 4 + 30, cell(2, 0).top() + 42));
+            EXPECT_FALSE(Near(faded.rgb(), 0xD02020)) << "the held thumbnail of a missing file is faded";
+            EXPECT_GT(faded.red(), faded.green() + 40) << "but still shown";
+        } else {
+            EXPECT_LT(DarkestIn(shot, cell(0, 0)), 90) << "a usable row's name";
+        }
+    }
 }
 
 } // namespace

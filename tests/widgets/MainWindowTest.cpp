@@ -404,24 +404,32 @@ TEST_F(MainWindowTest, PopupMenuRefreshesTheCommandStates)
     }
 }
 
-TEST_F(MainWindowTest, F9SetsTheSelectedEntryInTheFocusedListAndCyclesOtherwise)
+TEST_F(MainWindowTest, F9AlwaysCyclesAndEnterInTheListSetsTheSelectedEntry)
 {
+    // As after a restart: one row selected (the list file keeps it) and the list focused.
     const auto pictures = WritePicturesAndList(3);
     WriteSettings("ShowTray=0\r\nDisableCycling=1\r\nRandom=0\r\n");
     const auto window = Create();
     FocusList(*window);
-    SelectRows(*window, {2});
+    SelectRows(*window, {0});
 
-    QTest::keyClick(ListView(*window), Qt::Key_F9);
-    ASSERT_EQ(m_desktop.Calls.size(), 1u);
-    EXPECT_EQ(window->Engine().CurrentWallpaperFile(), pictures[2]);
-    EXPECT_EQ(window->Engine().CurrentEntry(), window->List().At(0).Id()) << "Set as wallpaper keeps the current entry";
+    for (const std::size_t expected : {1, 2}) {
+        QTest::keyClick(ListView(*window), Qt::Key_F9);
+        ASSERT_EQ(m_desktop.Calls.size(), expected);
+        EXPECT_EQ(window->Engine().CurrentWallpaperFile(), pictures[expected]) << "each F9 is one more cycle";
+    }
 
-    SelectRows(*window, {0, 1});
-    QTest::keyClick(ListView(*window), Qt::Key_F9);
-    ASSERT_EQ(m_desktop.Calls.size(), 2u);
-    EXPECT_EQ(window->Engine().CurrentWallpaperFile(), pictures[1]) << "a cycle, after CurrIndex 0";
-    EXPECT_EQ(window->Engine().CurrentEntry(), window->List().At(1).Id());
+    for (const Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
+        SelectRows(*window, {0});
+        QTest::keyClick(ListView(*window), enter);
+        ASSERT_EQ(m_desktop.Calls.size(), enter == Qt::Key_Return ? 3u : 4u);
+        EXPECT_EQ(window->Engine().CurrentWallpaperFile(), pictures[0]);
+        EXPECT_EQ(window->Engine().CurrentEntry(), window->List().At(0).Id()) << "as a double-click does";
+    }
+
+    SelectRows(*window, {1, 2});
+    QTest::keyClick(ListView(*window), Qt::Key_Return);
+    EXPECT_EQ(m_desktop.Calls.size(), 4u) << "two rows: nothing is set";
 }
 
 TEST_F(MainWindowTest, DoubleClickAppliesTheEntryAndMakesItCurrent)

@@ -1,0 +1,18 @@
+#pragma once
+// A window that opens where the user left it: one call when the window is
+// built (before it is first shown) restores its remembered rectangle when it
+// fits a screen now present, and stores the rectangle each time the window
+// is hidden, and at the program's end while it is shown.
+
+#include "main/logic/WindowPlacement.h"
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+// `key` names the window in Settings.ini ("frmMain1", "frmPreview1");
+// `settings` outlives the window. `alsoStore` runs whenever the rectangle is
+// stored, for what else the window keeps (column widths).
+void RememberPlacement(QWidget& window, platform::IniFile& settings, std::string key,
+    std::function<void(WindowPlacement&)> alsoStore = {});
