@@ -64,7 +64,7 @@ const CommandRow kCommands[] = {
         Qt::CTRL | Qt::Key_Delete, 0},
     {Command::miPreview1, "miPreview1", "&Preview", kMainForm, QKeyCombination(Qt::Key_F2),
         kCheckable | kKeyShownOnly},
-    {Command::miStartwithWindows1, "miStartwithWindows1", "Start at &login", kMainForm, kNoKey, kCheckable},
+    {Command::miStartwithWindows1, "miStartwithWindows1", "&Start at login", kMainForm, kNoKey, kCheckable},
     {Command::Cycle1, "Cycle1", "&Cycle!", kMainForm, QKeyCombination(Qt::Key_F9), kKeyShownOnly},
     {Command::miPrevious1, "miPrevious1", "&Previous", kMainForm, kNoKey, kDisabled},
     {Command::Close1, "Close1", "C&lose", kMainForm, Qt::ALT | Qt::Key_F4, kKeyShownOnly},

@@ -32,6 +32,7 @@ public:
         if (const auto rect = m_placement.Restore(screens)) {
             window.resize(rect->Width, rect->Height);
             window.move(rect->X, rect->Y);
+            m_restored = true;
         }
         window.installEventFilter(this);
         connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
@@ -39,6 +40,8 @@ public:
                 Store();
         });
     }
+
+    bool Restored() const { return m_restored; }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -64,12 +67,13 @@ private:
     QWidget& m_window;
     WindowPlacement m_placement;
     std::function<void(WindowPlacement&)> m_alsoStore;
+    bool m_restored = false;
 };
 
 } // namespace
 
-void RememberPlacement(QWidget& window, platform::IniFile& settings, std::string key,
+bool RememberPlacement(QWidget& window, platform::IniFile& settings, std::string key,
     std::function<void(WindowPlacement&)> alsoStore)
 {
-    new PlacementKeeper(window, settings, std::move(key), std::move(alsoStore));
+    return (new PlacementKeeper(window, settings, std::move(key), std::move(alsoStore)))->Restored();
 }

@@ -13,6 +13,7 @@ class QWidget;
 
 // `key` names the window in Settings.ini ("frmMain1", "frmPreview1");
 // `settings` outlives the window. `alsoStore` runs whenever the rectangle is
-// stored, for what else the window keeps (column widths).
-void RememberPlacement(QWidget& window, platform::IniFile& settings, std::string key,
+// stored, for what else the window keeps (column widths). True when a
+// remembered rectangle was restored.
+bool RememberPlacement(QWidget& window, platform::IniFile& settings, std::string key,
     std::function<void(WindowPlacement&)> alsoStore = {});

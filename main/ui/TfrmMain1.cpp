@@ -892,6 +892,8 @@ void TfrmMain1::actPreview1Execute()
         m_preview = nullptr;
     } else {
         m_preview = new TfrmPreview1(*this, *m_pictureWorkers, m_text, this);
+        if (RememberPlacement(*m_preview, m_settingsFile, "frmPreview1"))
+            m_preview->KeepRestoredPlace();
         // Closed by any way (its own Close and close box too): no check mark.
         connect(m_preview, &QObject::destroyed, m_commands, [this, opened = m_preview.data()] {
             // Unless a new one opened while this one was on its way out.

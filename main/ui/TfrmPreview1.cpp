@@ -162,7 +162,7 @@ void TfrmPreview1::Open()
 void TfrmPreview1::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous() && m_besideMainWindow)
         PlaceBesideMainWindow();
 }
 

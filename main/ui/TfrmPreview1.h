@@ -38,6 +38,9 @@ public:
     // main window, the selected entry's picture asked for when exactly one
     // entry is selected.
     void Open();
+    // The window was put where the user left it last time: it opens there
+    // rather than beside the main window.
+    void KeepRestoredPlace() { m_besideMainWindow = false; }
     // Shows the picture at `path` once decoded; nothing when no file is there.
     void ShowPicture(const std::string& path);
 
@@ -76,6 +79,7 @@ private:
     const TextLookup& m_text;
     WorkerPool& m_pool;
     PreviewRules m_rules;
+    bool m_besideMainWindow = true;
     std::shared_ptr<LatestRequest<Request>> m_requests;
     // The path asked for last; what a resize asks for again.
     std::string m_wanted;

@@ -88,7 +88,7 @@ TEST_F(MainCommandsTest, CommandsCarryTheirCaptionsShortcutsAndFirstStates)
         {"miSetaswallpaper1", "&Set as wallpaper", QKeySequence(Qt::Key_Enter), false},
         {"Deletecurrentwallpaper1", "Delete current &wallpaper", QKeySequence(Qt::CTRL | Qt::Key_Delete), true},
         {"miPreview1", "&Preview", QKeySequence(Qt::Key_F2), true},
-        {"miStartwithWindows1", "Start at &login", {}, true},
+        {"miStartwithWindows1", "&Start at login", {}, true},
         {"Cycle1", "&Cycle!", QKeySequence(Qt::Key_F9), true},
         {"miPrevious1", "&Previous", {}, false},
         {"Close1", "C&lose", QKeySequence(Qt::ALT | Qt::Key_F4), true},

@@ -1,6 +1,8 @@
 #include "main/ui/TfrmPreview1.h"
 
+#include "main/logic/WindowPlacement.h"
 #include "main/ui/TfrmMain1.h"
+#include "platform/ini/IniFile.h"
 #include "tests/support/Lists.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/QtApplication.h"
@@ -264,6 +266,8 @@ TEST_F(PreviewWindowTest, NearTheLeftScreenEdgeThePreviewGoesRightOfTheMainWindo
     Create(1);
     const QRect available = m_window->screen()->availableGeometry();
     for (const int left : {available.left() + 400, available.left() + 10}) {
+        // A first opening: no place remembered from the one before.
+        platform::IniFile(m_system + "Settings.ini").DeleteKey(WindowPlacement::kSection, "frmPreview1");
         m_window->move(left, available.top() + 20);
         TfrmPreview1* preview = OpenPreview();
         ASSERT_NE(preview, nullptr);
@@ -278,6 +282,24 @@ TEST_F(PreviewWindowTest, NearTheLeftScreenEdgeThePreviewGoesRightOfTheMainWindo
         Command("actPreview1")->trigger();
         ASSERT_TRUE(ProcessEventsUntil([&] { return Preview() == nullptr; }));
     }
+}
+
+TEST_F(PreviewWindowTest, ThePreviewOpensAgainWhereTheUserLeftIt)
+{
+    Create(1);
+    const QRect available = m_window->screen()->availableGeometry();
+    m_window->move(available.left() + 400, available.top() + 20);
+    TfrmPreview1* preview = OpenPreview();
+    ASSERT_NE(preview, nullptr);
+    const QRect chosen(available.left() + 20, available.top() + 30, 240, 300);
+    preview->resize(chosen.size());
+    preview->move(chosen.topLeft());
+    Command("actPreview1")->trigger();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Preview() == nullptr; }));
+
+    preview = OpenPreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(QRect(preview->pos(), preview->size()), chosen);
 }
 
 } // namespace

@@ -76,7 +76,7 @@ TEST_F(SessionIntegrationTest, StartAtLoginTogglesTheEntryAndTheCheckMarkFollows
 {
     const auto window = Create();
     const std::string entry = platform::AutostartEntryPath("Vistrello");
-    EXPECT_EQ(Command(*window, "miStartwithWindows1")->text(), Q("Start at &login"));
+    EXPECT_EQ(Command(*window, "miStartwithWindows1")->text(), Q("&Start at login"));
     EXPECT_FALSE(CheckedAfterPopup(*window));
 
     Command(*window, "miStartwithWindows1")->trigger();
