@@ -4,6 +4,7 @@
 #include "main/logic/AboutBox.h"
 #include "main/logic/TextLookup.h"
 #include "main/ui/ApplicationIcon.h"
+#include "main/ui/WidgetText.h"
 
 #include <QEvent>
 #include <QFontDatabase>
@@ -23,17 +24,6 @@ const QColor kLogoPanelColour(236, 233, 216);
 constexpr int kLogoArea = 104;
 constexpr int kShowNormal = 1;
 
-QString Q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-template <class T>
-T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QFrame* LoweredPanel(QWidget* parent, const char* name)
 {
@@ -93,14 +83,14 @@ TfrmAbout1::TfrmAbout1(const TextLookup& text, const std::string& versionText, c
 
     // The author's name in the line is covered by the link label, laid
     // exactly over it once the line's font is known (showEvent).
-    lblCreatedBy1 = Named(new QLabel(Translated("Created by") + ' ' + Q(AboutBox::kAuthorName), group), "lblCreatedBy1");
-    lblQuendel1 = Named(new QLabel(Q(AboutBox::kAuthorName), lblCreatedBy1), "lblQuendel1");
+    lblCreatedBy1 = Named(new QLabel(Translated("Created by") + ' ' + FromText(AboutBox::kAuthorName), group), "lblCreatedBy1");
+    lblQuendel1 = Named(new QLabel(FromText(AboutBox::kAuthorName), lblCreatedBy1), "lblQuendel1");
     lblQuendel1->setAutoFillBackground(true);
     PaintLink(lblQuendel1);
 
     lblVersion1 = Named(new QLabel(group), "lblVersion1");
-    auto* year = Named(new QLabel(Q(AboutBox::kYearLine), group), "lblYear1");
-    lblLink1 = Named(new QLabel(Q(webAddress), group), "lblLink1");
+    auto* year = Named(new QLabel(FromText(AboutBox::kYearLine), group), "lblYear1");
+    lblLink1 = Named(new QLabel(FromText(webAddress), group), "lblLink1");
     PaintLink(lblLink1);
 
     auto* details = new QVBoxLayout;
@@ -166,13 +156,13 @@ void TfrmAbout1::FormCreate(const std::string& versionText)
     lblThanksTo1->setTextFormat(Qt::RichText);
     lblThanksTo1->setText(QStringLiteral("<div style=\"line-height:%1px\">%2</div>")
             .arg(AboutBox::kLinePixels)
-            .arg(Q(thanks.Text).toHtmlEscaped().replace('\n', QStringLiteral("<br>"))));
+            .arg(FromText(thanks.Text).toHtmlEscaped().replace('\n', QStringLiteral("<br>"))));
     lblThanksTo1->setMinimumHeight(thanks.Height);
     const auto contributors = AboutBox::StackLines(AboutBox::Contributors());
-    lblContributors1->setText(Q(contributors.Text));
+    lblContributors1->setText(FromText(contributors.Text));
     lblContributors1->setMinimumHeight(contributors.Height);
     // Translated without its blank: missing keys come back trimmed.
-    lblVersion1->setText(Translated("Version") + ' ' + Q(versionText));
+    lblVersion1->setText(Translated("Version") + ' ' + FromText(versionText));
 }
 
 void TfrmAbout1::showEvent(QShowEvent* event)

@@ -6,6 +6,7 @@
 #include "main/ui/ErrorBox.h"
 #include "main/ui/LanguageCaptions.h"
 #include "main/ui/PathText.h"
+#include "main/ui/WidgetText.h"
 #include "platform/ini/IniFile.h"
 
 #include <QAction>
@@ -35,17 +36,6 @@ const QColor kGrey(128, 128, 128);
 // The size of the dialog's client area as designed; translated captions may widen it.
 constexpr QSize kDesignSize(366, 287);
 
-QString Q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-template <class T>
-T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QLabel* Label(const QString& caption, QWidget* parent, const QColor* colour = nullptr, bool wrap = false)
 {
@@ -301,7 +291,7 @@ QWidget* TfrmOptions1::CreateTimeBasedCyclingTab()
     every->setBuddy(cbNr1);
     cbList1 = Named(new QComboBox(tab), "cbList1");
     for (const std::string_view entry : kKindBoxEntries)
-        cbList1->addItem(Q(entry));
+        cbList1->addItem(FromText(entry));
     cbList1->setCurrentIndex(0);
     btnAdd1 = Named(new QPushButton(QStringLiteral("&Add"), tab), "btnAdd1");
     btnAdd1->setAutoDefault(false);
@@ -323,7 +313,7 @@ QWidget* TfrmOptions1::CreateTimeBasedCyclingTab()
 
 QString TfrmOptions1::Translated(const char* english) const
 {
-    return Q(m_services.Text.TranslateText(english, kPrefForm));
+    return FromText(m_services.Text.TranslateText(english, kPrefForm));
 }
 
 void TfrmOptions1::FormCreate()
@@ -331,7 +321,7 @@ void TfrmOptions1::FormCreate()
     ShowPage(PreferencesPage::BasicOptions);
     Loading = true;
     for (const Settings::ScreenSize size : Settings::kSizeList) {
-        const QString text = Q(Settings::SizeText(size));
+        const QString text = FromText(Settings::SizeText(size));
         cbxResolutions1->addItem(text);
         cbxResolutions2->addItem(text);
     }
@@ -347,11 +337,11 @@ void TfrmOptions1::ShowValues(const PreferencesValues& values)
 {
     // By object name, as the keys are found: setting a box raises its click.
     for (const CheckBoxSetting& box : kBasicCheckBoxes)
-        findChild<QCheckBox*>(Q(box.Name))->setChecked(values.*box.Field);
+        findChild<QCheckBox*>(FromText(box.Name))->setChecked(values.*box.Field);
     cbxResolutions1->setCurrentIndex(values.Res1);
     cbxResolutions2->setCurrentIndex(values.Res2);
-    edtInterval1->setText(Q(values.Interval));
-    edtSSInterval1->setText(Q(values.ScreenSaverInterval));
+    edtInterval1->setText(FromText(values.Interval));
+    edtSSInterval1->setText(FromText(values.ScreenSaverInterval));
     chkCloseImmediately1->setChecked(values.CloseImmediately);
 }
 
@@ -359,7 +349,7 @@ PreferencesValues TfrmOptions1::ValuesShown() const
 {
     PreferencesValues values;
     for (const CheckBoxSetting& box : kBasicCheckBoxes)
-        values.*box.Field = findChild<QCheckBox*>(Q(box.Name))->isChecked();
+        values.*box.Field = findChild<QCheckBox*>(FromText(box.Name))->isChecked();
     values.Res1 = cbxResolutions1->currentIndex();
     values.Res2 = cbxResolutions2->currentIndex();
     values.Interval = edtInterval1->text().toStdString();
@@ -382,7 +372,7 @@ void TfrmOptions1::ShowSystemPath()
 {
     const QFontMetrics metrics(lblSystemPath1->font());
     const std::string shortened = VslTools::ShortenPath(m_services.SystemFolder, lblSystemPath1->width() - 5,
-        [&metrics](std::string_view text) { return metrics.horizontalAdvance(Q(text)); });
+        [&metrics](std::string_view text) { return metrics.horizontalAdvance(FromText(text)); });
     lblSystemPath1->setText(FromPath(shortened));
     lblSystemPath1->setToolTip(FromPath(m_services.SystemFolder));
 }
@@ -416,7 +406,7 @@ void TfrmOptions1::btnOK1Click()
     if (const auto problem = IntervalProblem(values, m_services.Text)) {
         QLineEdit* box = IntervalSeconds(values.Interval) ? edtSSInterval1 : edtInterval1;
         PageControl1->setCurrentWidget(box->parentWidget());
-        QMessageBox::warning(this, windowTitle(), Q(*problem));
+        QMessageBox::warning(this, windowTitle(), FromText(*problem));
         box->setFocus();
         box->selectAll();
         return;
@@ -457,7 +447,7 @@ void TfrmOptions1::chkCloseImmediately1Click()
     const bool checked = chkCloseImmediately1->isChecked();
     if (checked) {
         const auto answer = QMessageBox::warning(this, windowTitle(),
-            Q(CloseImmediatelyWarning(m_services.Text)), QMessageBox::Ok | QMessageBox::Cancel);
+            FromText(CloseImmediatelyWarning(m_services.Text)), QMessageBox::Ok | QMessageBox::Cancel);
         if (answer != QMessageBox::Ok) {
             // Nothing was stored: the box shows what is in force.
             chkCloseImmediately1->setChecked(false);
@@ -496,7 +486,7 @@ void TfrmOptions1::btnAdd1Click()
 
 void TfrmOptions1::AppendRule(DateRule rule)
 {
-    lbList1->addItem(Q(rule.Text));
+    lbList1->addItem(FromText(rule.Text));
     m_rules.push_back(std::move(rule));
 }
 

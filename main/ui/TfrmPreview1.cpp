@@ -2,6 +2,7 @@
 
 #include "main/logic/TextLookup.h"
 #include "main/ui/ErrorBox.h"
+#include "main/ui/WidgetText.h"
 #include "main/ui/WorkerPool.h"
 #include "platform/system/DebugLog.h"
 #include "platform/system/Paths.h"
@@ -68,11 +69,6 @@ QImage ToImage(const platform::Bitmap& bgr)
     return QImage(bgr.Pixels.data(), bgr.Width, bgr.Height, static_cast<qsizetype>(bgr.Stride()),
         QImage::Format_BGR888)
         .copy();
-}
-
-QString FromText(const std::string& text)
-{
-    return QString::fromStdString(text);
 }
 
 } // namespace
