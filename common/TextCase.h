@@ -10,3 +10,6 @@
 std::string FoldCase(std::string_view text);
 // The same, as code points; an invalid byte b becomes 0xDC00 + b.
 std::u32string FoldedCodePoints(std::string_view text);
+// FoldedCodePoints encoded as UTF-8 (0xDC00 + b too): byte order is the
+// order of the code points, and a name short enough needs no allocation.
+std::string FoldedKey(std::string_view text);

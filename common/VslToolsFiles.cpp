@@ -40,21 +40,29 @@ public:
             && std::all_of(m_tokens.begin() + 1, m_tokens.end(), [](const Token& t) { return t.kind == Kind::Literal; })
             && units.find(U'.', 2) == std::u32string::npos;
         if (extensionMask)
-            m_suffix = units.substr(1);
+            m_suffix = FoldedKey(mask.substr(1));
     }
 
-    // `name` folded as FoldedCodePoints gives it.
+    // `key` is FoldedKey(name).
+    bool Matches(std::string_view name, std::string_view key) const
+    {
+        // UTF-8 never matches a suffix in the middle of a character, so the
+        // bytes tell what the code points would.
+        if (!m_suffix.empty())
+            return key.ends_with(m_suffix);
+        const std::u32string folded = FoldedCodePoints(name);
+        return Matches(folded);
+    }
+
+private:
     bool Matches(const std::u32string& name) const
     {
-        if (!m_suffix.empty())
-            return name.ends_with(m_suffix);
         m_name = &name;
         m_lastDot = name.rfind(U'.');
         m_memo.assign((m_tokens.size() + 1) * (name.size() + 1), kUnknown);
         return Match(0, 0);
     }
 
-private:
     enum class Kind { Literal, Star, DosStar, DosQuestion, DosDot };
     struct Token {
         Kind kind;
@@ -106,18 +114,18 @@ private:
     }
 
     std::vector<Token> m_tokens;
-    std::u32string m_suffix; // ".ext" for an extension mask, else empty
+    std::string m_suffix; // FoldedKey(".ext") for an extension mask, else empty
     mutable const std::u32string* m_name = nullptr;
     mutable std::size_t m_lastDot = 0;
     mutable std::vector<signed char> m_memo;
 };
 
 struct FolderEntry {
-    std::u32string folded;
+    std::string key; // FoldedKey(name)
     std::string name;
     bool operator<(const FolderEntry& other) const
     {
-        return std::tie(folded, name) < std::tie(other.folded, other.name);
+        return std::tie(key, name) < std::tie(other.key, other.name);
     }
 };
 
@@ -163,13 +171,13 @@ bool ListFolder(const std::string& folder, std::set<std::pair<dev_t, ino_t>>& vi
             type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
         }
         if (type == DT_REG)
-            files.push_back({FoldedCodePoints(name), std::string(name)});
+            files.push_back({FoldedKey(name), std::string(name)});
         else if (type == DT_DIR && name.front() != '.')
             folders.push_back({{}, std::string(name)});
     }
     std::sort(files.begin(), files.end());
     for (auto& f : folders)
-        f.folded = FoldedCodePoints(f.name);
+        f.key = FoldedKey(f.name);
     std::sort(folders.begin(), folders.end());
     return true;
 }
@@ -178,7 +186,7 @@ bool ListFolder(const std::string& folder, std::set<std::pair<dev_t, ino_t>>& vi
 
 bool MatchesMask(std::string_view name, std::string_view mask)
 {
-    return WildcardMask(mask).Matches(FoldedCodePoints(name));
+    return WildcardMask(mask).Matches(name, FoldedKey(name));
 }
 
 std::vector<std::vector<std::string>> FindFiles(const std::string& folder, const std::vector<std::string>& masks,
@@ -206,7 +214,7 @@ std::vector<std::vector<std::string>> FindFiles(const std::string& folder, const
             for (const auto& file : files) {
                 bool found = false;
                 for (std::size_t m = 0; m < compiled.size(); ++m) {
-                    if (compiled[m].Matches(file.folded)) {
+                    if (compiled[m].Matches(file.name, file.key)) {
                         results[m].push_back(current + file.name);
                         found = true;
                     }

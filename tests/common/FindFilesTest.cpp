@@ -1,5 +1,7 @@
 #include "common/VslTools.h"
 
+#include "common/TextCase.h"
+
 #include "tests/support/Privileges.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -47,6 +49,20 @@ TEST(MatchesMask, WindowsWildcardRulesWithCaseIgnored)
     };
     for (const auto& c : cases)
         EXPECT_EQ(VslTools::MatchesMask(c.name, c.mask), c.matches) << c.name << " ~ " << c.mask;
+}
+
+TEST(FindFiles, NamesSortByTheirKeysExactlyAsByTheirFoldedCodePoints)
+{
+    // ASCII, two- three- and four-byte characters, bytes that are not UTF-8
+    // (their stand-ins lie between U+D7FF and U+E000), and prefixes.
+    const std::vector<std::string> names{"a.jpg", "B.jpg", "b", "\xc3\xa9.jpg", "\xc3\x89", "z", "\xe2\x82\xac",
+        "\xed\x9f\xbf", "\xee\x80\x80", "\xef\xbf\xbd", "\xf0\x9f\x98\x80", "\xff", "\x80x", "\xc3", "a\xff", "a", ""};
+    for (const std::string& a : names) {
+        for (const std::string& b : names) {
+            EXPECT_EQ(FoldedKey(a) < FoldedKey(b), FoldedCodePoints(a) < FoldedCodePoints(b))
+                << testing::PrintToString(a) << " vs " << testing::PrintToString(b);
+        }
+    }
 }
 
 TEST(FindFiles, OwnFilesFirstThenSubfoldersDepthFirstInNameOrder)
