@@ -1,7 +1,7 @@
 #include "common/ProgramInfo.h"
 
 #include "platform/system/Paths.h"
-#include "platform/version/FileVersionInfo.h"
+#include "platform/version/ProgramVersion.h"
 
 namespace ProgramInfo {
 
@@ -13,7 +13,7 @@ std::optional<std::string> Answer(int argc, const char* const* argv, std::string
     if (first == "--help")
         return std::string(usage);
     if (first == "--version")
-        return std::string(program) + " " + platform::ReadFileVersionInfo(platform::ExecutablePath()).FileVersion + "\n";
+        return std::string(program) + " " + platform::ReadProgramVersion(platform::ExecutablePath()) + "\n";
     return std::nullopt;
 }
 

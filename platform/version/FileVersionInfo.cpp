@@ -1,7 +1,6 @@
 #include "platform/version/FileVersionInfo.h"
 
-#include "platform/version/ElfFile.h"
-#include "platform/version/VersionBlock.h"
+#include "platform/version/ProgramVersion.h"
 
 #include <gio/gio.h>
 
@@ -70,18 +69,11 @@ TFileVersionInfo ReadFileVersionInfo(const std::string& path)
 {
     TFileVersionInfo info;
     info.FileType = TypeName(path);
-    if (!IsElfProgram(path))
-        return info;
-    const auto bytes = ReadElfSection(path, kVersionSection);
-    const auto block = bytes ? VersionBlock::Parse(*bytes) : std::nullopt;
+    const auto block = ReadProgramVersionBlock(path);
     if (!block)
         return info;
 
-    if (const auto translations = block->Translations()) {
-        const std::uint32_t first = translations->front();
-        char table[9];
-        std::snprintf(table, sizeof table, "%.4x%.4x", first & 0xFFFF, first >> 16);
-        const std::string prefix = std::string("\\StringFileInfo\\") + table + "\\";
+    if (const auto prefix = FirstTranslationPrefix(*block)) {
         const std::pair<const char*, std::string*> fields[] = {{"CompanyName", &info.CompanyName},
             {"FileDescription", &info.FileDescription}, {"FileVersion", &info.FileVersion},
             {"InternalName", &info.InternalName}, {"LegalCopyRight", &info.LegalCopyRight},
@@ -89,7 +81,7 @@ TFileVersionInfo ReadFileVersionInfo(const std::string& path)
             {"ProductName", &info.ProductName}, {"ProductVersion", &info.ProductVersion}, {"Comments", &info.Comments},
             {"SpecialBuild", &info.SpecialBuild}, {"PrivateBuild", &info.PrivateBuild}};
         for (const auto& [key, field] : fields)
-            *field = block->Text(prefix + key).value_or("");
+            *field = block->Text(*prefix + key).value_or("");
     }
 
     if (const auto fixed = block->Fixed()) {

@@ -243,4 +243,22 @@ TEST_F(RemoteOptions, WithoutARunningProgramOnlyChangesStartIt)
     }
 }
 
+TEST_F(RemoteOptions, AskingNeedsNoWindowModuleAndAStartWithoutItReleasesItsClaim)
+{
+    const pid_t program = Start();
+    ASSERT_TRUE(WaitForRunningInstance());
+    // The running program has its windows loaded; the asking starts never load them.
+    std::filesystem::remove(std::filesystem::path(m_program).replace_filename("vistrello-window.so"));
+    const Result next = Run({"--next"});
+    EXPECT_EQ(next.Status, 0) << next.Error;
+    EXPECT_TRUE(RootShows(1));
+    ExpectOrderlyQuit(program);
+
+    const Result start = Run({});
+    EXPECT_EQ(start.Status, 1);
+    EXPECT_NE(start.Error.find("cannot load vistrello-window.so"), std::string::npos) << start.Error;
+    // The next start is not sent to a program that never ran.
+    EXPECT_EQ(Startup().ReadString("StartUp", "Value", "?"), "0");
+}
+
 } // namespace

@@ -40,7 +40,7 @@ class Preferences : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::filesystem::copy_file(testsupport::BinDir() + "/vistrello", m_program);
+        testsupport::CopyMainProgramFiles(m_folder);
         platform::MakeFolders(m_system);
         std::vector<std::string> paths;
         const std::string pictures = testsupport::MakeFolder("pictures");

@@ -96,10 +96,16 @@ std::string TestDataDir() { return VISTRELLO_TEST_DATA; }
 ProgramCopy CopyMainProgram()
 {
     const std::string folder = MakeFolder("app");
-    ProgramCopy copy{folder + "vistrello", folder + "System/"};
-    std::filesystem::copy_file(BinDir() + "/vistrello", copy.Program);
+    ProgramCopy copy{CopyMainProgramFiles(folder), folder + "System/"};
     std::filesystem::create_directory(copy.System);
     return copy;
+}
+
+std::string CopyMainProgramFiles(const std::string& folder)
+{
+    for (const char* file : {"vistrello", "vistrello-window.so"})
+        std::filesystem::copy_file(BinDir() + "/" + file, folder + file);
+    return folder + "vistrello";
 }
 
 } // namespace testsupport

@@ -32,6 +32,9 @@ struct ProgramCopy {
     std::string System; // ends with '/'
 };
 ProgramCopy CopyMainProgram();
+// The built main program's files (the program and its window module) into
+// `folder` (ending with '/'); the copied program's path.
+std::string CopyMainProgramFiles(const std::string& folder);
 std::string TestDataDir();
 
 } // namespace testsupport

@@ -1,0 +1,81 @@
+// The window program: the module's entry points, loaded by the program entry
+// once this start runs.
+
+#include "common/ListFile.h"
+#include "main/InstanceRequestServer.h"
+#include "main/ProgramRestart.h"
+#include "main/StartupController.h"
+#include "main/TerminationWatch.h"
+#include "main/VistrelloApplication.h"
+#include "main/WindowModule.h"
+#include "main/logic/Startup.h"
+#include "main/ui/ErrorBox.h"
+#include "main/ui/TfrmMain1.h"
+#include "platform/desktop/DesktopSession.h"
+#include "platform/system/Paths.h"
+
+#include <exception>
+#include <optional>
+
+#define VISTRELLO_ENTRY extern "C" __attribute__((visibility("default")))
+
+VISTRELLO_ENTRY int VistrelloShowStartError(int& argc, char** argv, const char* message)
+{
+    VistrelloApplication app(argc, argv);
+    const TerminationWatch termination;
+    ShowErrorBox(QString::fromLocal8Bit(message));
+    return 1;
+}
+
+VISTRELLO_ENTRY int VistrelloRunWindow(WindowStart& start)
+{
+    StartupSession& session = start.Session;
+    VistrelloApplication app(start.Argc, start.Argv);
+    const TerminationWatch termination;
+    // The program lives in the notification area: a hidden window is no reason to end.
+    QApplication::setQuitOnLastWindowClosed(false);
+    try {
+        // One desktop for the program's life: backends remember the previous picture.
+        const auto desktop = platform::CreateDesktop(platform::CurrentEnvironment());
+        TfrmMain1 frmMain1(session.SystemFolder(), *desktop);
+        StartupController controller(session, start.Channel ? &*start.Channel : nullptr, frmMain1);
+        ConnectGuarded(&controller, &StartupController::ConfigureRequested, &frmMain1, &TfrmMain1::ConfigureRequested);
+        InstanceRequestServer requests(frmMain1, controller);
+        frmMain1.SetRestart([&] { RestartProgram(frmMain1, controller, start.Channel, platform::ExecutablePath()); });
+        controller.MainWindowCreated(platform::ExecutablePath());
+        try {
+            frmMain1.FormCreate(start.ConfigureRequest);
+        } catch (const ListFileError& error) {
+            // The list that failed to load is shown as far as it was read and
+            // never saved over its file; the program runs on, with its window
+            // in view (there may be no notification area to find it in).
+            ShowErrorBox(QString::fromLocal8Bit(error.what()));
+            frmMain1.ShowAfterStartError();
+        }
+        if (termination.Requested()) {
+            // The signal ended the box before the event loop ran: end as the loop would have.
+            frmMain1.ApplicationEnding();
+            controller.ShutDown();
+            return 0;
+        }
+        if (IsCloseImmediatelyRun(session.SystemFolder(), session.SettingsFile())) {
+            frmMain1.actSave1Execute();
+            controller.ShutDown();
+            return 0;
+        }
+        controller.StartHeartbeat();
+        if (start.Request)
+            requests.ActOnStart(*start.Request);
+        const int exitCode = QApplication::exec();
+        controller.ShutDown();
+        return exitCode;
+    } catch (const std::exception& error) {
+        ShowErrorBox(QString::fromLocal8Bit(error.what()));
+        try {
+            session.ShutDown();
+        } catch (const std::exception&) {
+            // The box above already told of a failing System folder.
+        }
+        return 1;
+    }
+}
