@@ -192,7 +192,7 @@ bool vdtListFiles1LoadNode(ReadStream& stream, TListItemInfo& info, bool& thumbn
         const std::string_view bytes(reinterpret_cast<const char*>(thumbnail.data()), thumbnail.size());
         if (!platform::HasJpegHeader(bytes))
             return true;
-        if (file)
+        if (file && ListThumbnail::InFile(offset))
             info.Thumbnail = ListThumbnail(file, offset, static_cast<std::uint32_t>(size));
         else
             info.Thumbnail = std::move(thumbnail);
@@ -236,7 +236,8 @@ void WriteListFile(const std::string& path, WallpaperList& list, const ListFileW
     if (!source || !source->Is(committed.Device, committed.Inode, committed.Size, committed.ModifiedNanoseconds))
         return;
     for (const Placed& placed : thumbnails)
-        list.At(placed.Index).Info.Thumbnail = ListThumbnail(source, placed.Offset, placed.Size);
+        if (ListThumbnail::InFile(placed.Offset))
+            list.At(placed.Index).Info.Thumbnail = ListThumbnail(source, placed.Offset, placed.Size);
 }
 
 namespace {

@@ -1,10 +1,26 @@
 #include "common/ListFileThumbnail.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+class HeldBytes : public ThumbnailStore {
+public:
+    explicit HeldBytes(std::vector<std::uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+    bool Read(std::uint64_t offset, std::uint32_t size, std::vector<std::uint8_t>& out) const override
+    {
+        out.assign(m_bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+            m_bytes.begin() + static_cast<std::ptrdiff_t>(offset + size));
+        return true;
+    }
+    bool InMemory() const override { return true; }
+
+private:
+    std::vector<std::uint8_t> m_bytes;
+};
 
 std::int64_t ModifiedNanoseconds(const struct stat& st)
 {
@@ -67,11 +83,27 @@ bool ListFileSource::Read(std::uint64_t offset, std::uint32_t size, std::vector<
     return true;
 }
 
+ListThumbnail::ListThumbnail(std::vector<std::uint8_t> jpeg)
+{
+    if (jpeg.empty() || jpeg.size() > kLargest)
+        return;
+    m_size = static_cast<std::uint32_t>(jpeg.size());
+    m_store = std::make_shared<HeldBytes>(std::move(jpeg));
+}
+
+ListThumbnail::ListThumbnail(std::shared_ptr<const ListFileSource> file, std::uint64_t offset, std::uint32_t size)
+{
+    if (!file || size == 0 || size > kLargest || !InFile(offset))
+        return;
+    m_store = std::move(file);
+    m_offset = offset;
+    m_size = size;
+}
+
 std::vector<std::uint8_t> ListThumbnail::Read() const
 {
-    if (!m_file)
-        return m_bytes;
     std::vector<std::uint8_t> bytes;
-    m_file->Read(m_offset, m_size, bytes);
+    if (m_store)
+        m_store->Read(m_offset, static_cast<std::uint32_t>(m_size), bytes);
     return bytes;
 }
