@@ -269,7 +269,7 @@ private:
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    std::printf("list file: %zu bytes, thumbnail %zu bytes\n", ListBytes().size(), BigList().At(0).Info.Thumbnail.size());
+    std::printf("list file: %zu bytes, thumbnail %zu bytes\n", ListBytes().size(), BigList().At(0).Info.Thumbnail.Read().size());
     Tree();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

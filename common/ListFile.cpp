@@ -6,10 +6,12 @@
 #include "platform/graphics/Codecs.h"
 
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 using VslTools::MemoryWriteStream;
 using VslTools::ReadStream;
@@ -35,7 +37,29 @@ constexpr std::uint16_t kTransientStateBits = 0x0216;
     throw ListFileError(std::string(message));
 }
 
-void WriteNode(MemoryWriteStream& out, ListEntry& entry, const ListFileWriteOptions& options)
+// One entry's data; returns the size of the thumbnail written, which ends
+// the data (0: none written).
+std::uint32_t SaveNodeData(WriteStream& stream, const TListItemInfo& info, bool saveImage)
+{
+    try {
+        VslTools::WriteStreamString(stream, info.FileName);
+        VslTools::WriteStreamString(stream, info.FullPath);
+        stream.WriteByte(saveImage ? 1 : 0);
+        if (saveImage) {
+            // The thumbnail is held as its JPEG file already: written as it
+            // is. One whose list file changed since is written as none.
+            const std::vector<std::uint8_t> jpeg = info.Thumbnail.Read();
+            VslTools::WriteStreamString(stream, std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()));
+            return static_cast<std::uint32_t>(jpeg.size());
+        }
+    } catch (const std::length_error&) {
+        // The entry's data ends here; the chunk sizes describe what was written.
+    }
+    return 0;
+}
+
+// Returns where the node's thumbnail lies in `out` and its size (0: none).
+std::pair<std::size_t, std::uint32_t> WriteNode(MemoryWriteStream& out, ListEntry& entry, const ListFileWriteOptions& options)
 {
     if (!entry.Initialised()) {
         entry.RowHeight = options.NewRowHeight;
@@ -58,7 +82,8 @@ void WriteNode(MemoryWriteStream& out, ListEntry& entry, const ListFileWriteOpti
     const std::size_t userStart = out.Position();
     out.WriteInt32(kUserChunk);
     out.WriteInt32(0);
-    vdtListFiles1SaveNode(out, entry.Info, options.SaveImage);
+    const std::uint32_t thumbnailSize = SaveNodeData(out, entry.Info, options.SaveImage);
+    const std::size_t thumbnailStart = out.Position() - thumbnailSize;
     const std::size_t userSize = out.Position() - userStart - kChunkHeaderSize;
     if (userSize == 0)
         out.Truncate(userStart);
@@ -66,6 +91,7 @@ void WriteNode(MemoryWriteStream& out, ListEntry& entry, const ListFileWriteOpti
         out.PatchInt32(userStart + 4, static_cast<std::int32_t>(userSize));
 
     out.PatchInt32(nodeStart + 4, static_cast<std::int32_t>(out.Position() - nodeStart - kChunkHeaderSize));
+    return {thumbnailStart, thumbnailSize};
 }
 
 struct ChunkHeader {
@@ -111,7 +137,8 @@ void ReadBaseChunk(ReadStream& in, ListEntry& entry, std::uint16_t version, std:
 }
 
 // Returns whether the entry's data was there and whole.
-bool ReadNode(ReadStream& in, ListEntry& entry, std::uint16_t version, bool& thumbnailFlag)
+bool ReadNode(ReadStream& in, ListEntry& entry, std::uint16_t version, bool& thumbnailFlag,
+    const std::shared_ptr<const ListFileSource>& file)
 {
     bool whole = false;
     const ChunkHeader node = ReadChunkHeader(in);
@@ -125,7 +152,7 @@ bool ReadNode(ReadStream& in, ListEntry& entry, std::uint16_t version, bool& thu
             ReadBaseChunk(in, entry, version, chunkEnd, nodeEnd);
         } else if (chunk.Type == kUserChunk && chunk.Size > 0) {
             VslTools::LimitedReadStream data(in, chunkEnd);
-            whole = vdtListFiles1LoadNode(data, entry.Info, thumbnailFlag);
+            whole = vdtListFiles1LoadNode(data, entry.Info, thumbnailFlag, file);
             in.Seek(chunkEnd);
         } else {
             in.Seek(chunkEnd);
@@ -140,21 +167,11 @@ bool ReadNode(ReadStream& in, ListEntry& entry, std::uint16_t version, bool& thu
 
 void vdtListFiles1SaveNode(WriteStream& stream, const TListItemInfo& info, bool saveImage)
 {
-    try {
-        VslTools::WriteStreamString(stream, info.FileName);
-        VslTools::WriteStreamString(stream, info.FullPath);
-        stream.WriteByte(saveImage ? 1 : 0);
-        if (saveImage) {
-            // The thumbnail is held as its JPEG file already: written as it is.
-            VslTools::WriteStreamString(stream,
-                std::string_view(reinterpret_cast<const char*>(info.Thumbnail.data()), info.Thumbnail.size()));
-        }
-    } catch (const std::length_error&) {
-        // The entry's data ends here; the chunk sizes describe what was written.
-    }
+    SaveNodeData(stream, info, saveImage);
 }
 
-bool vdtListFiles1LoadNode(ReadStream& stream, TListItemInfo& info, bool& thumbnailFlag)
+bool vdtListFiles1LoadNode(ReadStream& stream, TListItemInfo& info, bool& thumbnailFlag,
+    const std::shared_ptr<const ListFileSource>& file)
 {
     try {
         info.FileName = VslTools::ReadStreamString(stream);
@@ -167,12 +184,17 @@ bool vdtListFiles1LoadNode(ReadStream& stream, TListItemInfo& info, bool& thumbn
         // Checked against what is left before anything is allocated.
         if (size < 0 || static_cast<std::uint64_t>(size) > stream.Remaining())
             return false;
+        const std::uint64_t offset = stream.Position();
         std::vector<std::uint8_t> thumbnail(static_cast<std::size_t>(size));
         stream.ReadExact(thumbnail.data(), thumbnail.size());
         // Only the header is parsed, so loading a large list stays as fast
         // as reading it; the view decodes the pixels when it draws the row.
         const std::string_view bytes(reinterpret_cast<const char*>(thumbnail.data()), thumbnail.size());
-        if (platform::HasJpegHeader(bytes))
+        if (!platform::HasJpegHeader(bytes))
+            return true;
+        if (file && ListThumbnail::InFile(offset))
+            info.Thumbnail = ListThumbnail(file, offset, static_cast<std::uint32_t>(size));
+        else
             info.Thumbnail = std::move(thumbnail);
         return true;
     } catch (const StreamReadError&) {
@@ -188,17 +210,40 @@ void WriteListFile(const std::string& path, WallpaperList& list, const ListFileW
     for (const std::uint16_t unit : kSignature)
         out.WriteUInt16(unit);
     out.WriteUInt32(static_cast<std::uint32_t>(list.Count()));
+    struct Placed {
+        std::size_t Index;
+        std::uint64_t Offset;
+        std::uint32_t Size;
+    };
+    std::vector<Placed> thumbnails;
+    std::uint64_t written = 0;
     // One node at a time in memory: the chunk sizes are filled in there.
     for (std::size_t i = 0; i < list.Count(); ++i) {
-        WriteNode(out, list.At(i), options);
+        const auto [start, size] = WriteNode(out, list.At(i), options);
+        if (size > 0)
+            thumbnails.push_back({i, written + start, size});
         file.Write(out.Bytes());
+        written += out.Position();
         out.Clear();
     }
     file.Write(out.Bytes());
-    file.Commit();
+    const platform::CommittedFile committed = file.Commit();
+
+    // The thumbnails now lie in the new file: read from there, the old one
+    // (or the heap) holds them no longer. Should another writer have
+    // replaced the file already, they stay where they were.
+    const auto source = ListFileSource::Adopt(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!source || !source->Is(committed.Device, committed.Inode, committed.Size, committed.ModifiedNanoseconds))
+        return;
+    for (const Placed& placed : thumbnails)
+        if (ListThumbnail::InFile(placed.Offset))
+            list.At(placed.Index).Info.Thumbnail = ListThumbnail(source, placed.Offset, placed.Size);
 }
 
-std::size_t LoadListFile(ReadStream& in, WallpaperList& list, bool& thumbnailFlag)
+namespace {
+
+std::size_t LoadListFile(ReadStream& in, WallpaperList& list, bool& thumbnailFlag,
+    const std::shared_ptr<const ListFileSource>& file)
 {
     list.Clear();
     std::uint16_t signature[6];
@@ -222,7 +267,7 @@ std::size_t LoadListFile(ReadStream& in, WallpaperList& list, bool& thumbnailFla
         std::size_t damaged = 0;
         while (in.Position() < in.Size() && remaining > 0) {
             const EntryId id = list.Append(ListEntry{});
-            if (!ReadNode(in, *list.Find(id), version, thumbnailFlag))
+            if (!ReadNode(in, *list.Find(id), version, thumbnailFlag, file))
                 ++damaged;
             --remaining;
         }
@@ -230,6 +275,13 @@ std::size_t LoadListFile(ReadStream& in, WallpaperList& list, bool& thumbnailFla
     } catch (const StreamReadError& error) {
         throw ListFileError(error.what());
     }
+}
+
+} // namespace
+
+std::size_t LoadListFile(ReadStream& in, WallpaperList& list, bool& thumbnailFlag)
+{
+    return LoadListFile(in, list, thumbnailFlag, nullptr);
 }
 
 std::size_t LoadListFile(const std::string& path, WallpaperList& list, bool& thumbnailFlag)
@@ -243,5 +295,7 @@ std::size_t LoadListFile(const std::string& path, WallpaperList& list, bool& thu
         const auto expanded = std::filesystem::absolute(path, ignored).lexically_normal().string();
         throw ListFileError("Cannot open file \"" + expanded + "\". " + std::strerror(error.code().value()));
     }
-    return LoadListFile(*in, list, thumbnailFlag);
+    // A descriptor of its own: the thumbnails read it after this stream is gone.
+    const auto file = ListFileSource::Adopt(::fcntl(in->Descriptor(), F_DUPFD_CLOEXEC, 0));
+    return LoadListFile(*in, list, thumbnailFlag, file);
 }

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -58,11 +59,15 @@ void vdtListFiles1SaveNode(VslTools::WriteStream& stream, const TListItemInfo& i
 // Reads what `stream` holds of one entry. Damaged data is swallowed: the
 // fields completed so far stay, the rest stay empty. `thumbnailFlag` takes
 // the flag byte whenever it was read. Returns whether the data was whole.
-bool vdtListFiles1LoadNode(VslTools::ReadStream& stream, TListItemInfo& info, bool& thumbnailFlag);
+// With `file` (the stream reads that file) the thumbnail is kept as where it
+// lies there, else as its bytes.
+bool vdtListFiles1LoadNode(VslTools::ReadStream& stream, TListItemInfo& info, bool& thumbnailFlag,
+    const std::shared_ptr<const ListFileSource>& file = nullptr);
 
 // Writes the whole list to `path` through a temporary file renamed over it,
 // so a failure leaves the old file as it was (platform::FileWriteError).
-// Rows not yet initialised are initialised in `list` as they are written.
+// Rows not yet initialised are initialised in `list` as they are written,
+// and the thumbnails written are from then on read from the new file.
 void WriteListFile(const std::string& path, WallpaperList& list, const ListFileWriteOptions& options);
 
 // Clears `list`, then fills it from the file. Throws ListFileError with the

@@ -80,6 +80,8 @@ public:
     std::uint64_t Position() const override { return m_position; }
     std::uint64_t Size() const override { return m_size; }
     void Seek(std::uint64_t position) override { m_position = position; }
+    // The open file, for what must read it again later (the list's thumbnails).
+    int Descriptor() const { return m_fd; }
 
 private:
     int m_fd = -1;

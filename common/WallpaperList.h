@@ -4,6 +4,8 @@
 // to an entry (the cycle engine's current and previous entries, a thumbnail
 // request) asks by id and simply finds nothing once the entry is gone.
 
+#include "common/ListFileThumbnail.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -14,7 +16,7 @@
 struct TListItemInfo {
     std::string FileName; // name part, as the file system spells it (bytes)
     std::string FullPath;
-    std::vector<std::uint8_t> Thumbnail; // a complete JPEG file; empty: none
+    ListThumbnail Thumbnail;
 };
 
 using EntryId = std::uint64_t;

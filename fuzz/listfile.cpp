@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             touched += static_cast<unsigned char>(c);
         for (const char c : entry.Info.FullPath)
             touched += static_cast<unsigned char>(c);
-        for (const std::uint8_t b : entry.Info.Thumbnail)
+        for (const std::uint8_t b : entry.Info.Thumbnail.Read())
             touched += b;
         touched += entry.RowHeight + entry.RowState + entry.Alignment + entry.CheckState + entry.CheckType;
     }

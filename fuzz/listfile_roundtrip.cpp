@@ -18,7 +18,7 @@ bool SameEntries(const WallpaperList& a, const WallpaperList& b, bool thumbnails
     for (std::size_t i = 0; i < a.Count(); ++i) {
         const TListItemInfo& x = a.At(i).Info;
         const TListItemInfo& y = b.At(i).Info;
-        if (x.FileName != y.FileName || x.FullPath != y.FullPath || (thumbnails && x.Thumbnail != y.Thumbnail))
+        if (x.FileName != y.FileName || x.FullPath != y.FullPath || (thumbnails && x.Thumbnail.Read() != y.Thumbnail.Read()))
             return false;
     }
     return true;

@@ -3,7 +3,8 @@
 // the same run, interleaved, median of the rounds with the spread.
 //
 //   bench_listview                 all of them
-//   bench_listview --scaling       the per-entry costs only
+//   bench_listview --scaling       the per-entry costs and the whole time to show only
+//   bench_listview --memory        the heap held by a list with thumbnails only
 //   bench_listview --thumbnails F… (internal) thumbnails of F… through the pool, then exit
 
 #include "common/ListFile.h"
@@ -231,6 +232,113 @@ public:
     void SetWallpaper(const platform::WallpaperRequest&) override {}
 };
 
+// The main arena's bytes in use: the window is built and shown on this thread.
+double HeapBytes()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+void WriteSettings(const std::string& system, bool showImages)
+{
+    std::FILE* settings = std::fopen((system + "Settings.ini").c_str(), "wb");
+    std::fprintf(settings, "[Options]\r\nShowTray=0\r\nDisableCycling=1\r\nShowImages=%d\r\n", showImages ? 1 : 0);
+    std::fclose(settings);
+}
+
+// The first window of the process pays for fonts, styles and the platform
+// once; shown here, that cost is in no figure.
+void WarmUp(const std::string& scratch)
+{
+    const std::string system = scratch + "/SystemWarmUp/";
+    std::filesystem::create_directories(system);
+    WallpaperList list;
+    list.Append(TListItemInfo{"a.jpg", scratch + "/a.jpg", {}});
+    WriteListFile(system + "Files.vrl", list, {.SaveImage = false, .NewRowHeight = 17});
+    WriteSettings(system, false);
+    NoDesktop desktop;
+    TfrmMain1 window(system, desktop);
+    window.FormCreate(false);
+    window.show();
+    window.findChild<QTreeView*>(QStringLiteral("vdtListFiles1"))->viewport()->repaint();
+    window.hide();
+}
+
+// Thumbnails of camera-like pictures as the list file holds them: 85 x 64, quality 90.
+std::vector<std::vector<std::uint8_t>> CameraLikeThumbnails()
+{
+    std::vector<std::vector<std::uint8_t>> thumbnails;
+    for (unsigned seed = 0; seed < 8; ++seed) {
+        platform::Bitmap picture = platform::Bitmap::Create(85, 64, 24);
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int> noise(-12, 12);
+        for (int y = 0; y < picture.Height; ++y) {
+            std::uint8_t* row = picture.Row(y);
+            for (int x = 0; x < picture.Width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    row[3 * x + c] = static_cast<std::uint8_t>(
+                        std::clamp((x * 3 + y * (c + 1) + static_cast<int>(seed) * 30) % 256 + noise(random), 0, 255));
+        }
+        const std::string jpeg = platform::EncodeJpeg(picture, 90);
+        thumbnails.emplace_back(jpeg.begin(), jpeg.end());
+    }
+    return thumbnails;
+}
+
+// The heap a 100,000-entry list with thumbnails holds once the window shows
+// it, against the same list with every thumbnail's bytes on the heap, as
+// every entry read from a list file held them before.
+void ThumbnailMemory(const std::string& scratch)
+{
+    constexpr std::size_t kEntries = 100000;
+    const std::string system = scratch + "/SystemThumbnails/";
+    std::filesystem::create_directories(system);
+    const auto thumbnails = CameraLikeThumbnails();
+    std::size_t thumbnailBytes = 0;
+    {
+        WallpaperList list;
+        for (std::size_t i = 0; i < kEntries; ++i) {
+            const auto& jpeg = thumbnails[i % thumbnails.size()];
+            thumbnailBytes += jpeg.size();
+            list.Append(TListItemInfo{"p" + std::to_string(i) + ".jpg", scratch + "/scaling/p" + std::to_string(i) + ".jpg", jpeg});
+        }
+        WriteListFile(system + "Files.vrl", list, {.SaveImage = true, .NewRowHeight = 85});
+    }
+    WriteSettings(system, true);
+    std::vector<double> ranges, held, ratios;
+    for (int round = 0; round < kRounds; ++round) {
+        const double heapBefore = HeapBytes();
+        {
+            NoDesktop desktop;
+            TfrmMain1 window(system, desktop);
+            auto* view = window.findChild<QTreeView*>(QStringLiteral("vdtListFiles1"));
+            window.FormCreate(false);
+            window.show();
+            view->viewport()->repaint();
+            ranges.push_back((HeapBytes() - heapBefore) / 1e6);
+            // The reference: the same window and list, the thumbnails' bytes held.
+            // The window's own list, not const itself: the bench stands in
+            // for the old reader here.
+            auto& list = const_cast<WallpaperList&>(window.List());
+            for (std::size_t i = 0; i < list.Count(); ++i)
+                list.At(i).Info.Thumbnail = list.At(i).Info.Thumbnail.Read();
+            held.push_back((HeapBytes() - heapBefore) / 1e6);
+            ratios.push_back(held.back() / ranges.back());
+            std::printf("    round %d: heap %.1f MB with the thumbnails in the file, %.1f MB with them held\n", round,
+                ranges.back(), held.back());
+            window.hide();
+        }
+    }
+    std::printf("thumbnails of 100,000 entries: %.1f MB in the list file\n", static_cast<double>(thumbnailBytes) / 1e6);
+    Print("heap MB, 100k entries with thumbnails: left in the file", Summarise(ranges),
+        "main arena (mallinfo2) grown by building the window, FormCreate (settings and list file read) and\n"
+        "    showing it with ShowImages on (the rows in view drawn, their thumbnails read and decoded)");
+    Print("heap MB, the same with every thumbnail held (as before)", Summarise(held),
+        "the same window and list after every entry's thumbnail bytes were read onto the heap, as the\n"
+        "    list file reader kept them before");
+    Print("heap held / heap left in the file (higher is better)", Summarise(ratios), "the two figures above, per round");
+}
+
 // Per-entry cost of the list's operations with the real window.
 void Scaling(const std::string& scratch)
 {
@@ -263,9 +371,7 @@ void Scaling(const std::string& scratch)
                 stringBytes += list.At(i).Info.FileName.size() + list.At(i).Info.FullPath.size();
             }
             WriteListFile(system + "Files.vrl", list, {.SaveImage = false, .NewRowHeight = 17});
-            std::FILE* settings = std::fopen((system + "Settings.ini").c_str(), "wb");
-            std::fputs("[Options]\r\nShowTray=0\r\nDisableCycling=1\r\nShowImages=0\r\n", settings);
-            std::fclose(settings);
+            WriteSettings(system, false);
 
             NoDesktop desktop;
             TfrmMain1 window(system, desktop);
@@ -275,12 +381,7 @@ void Scaling(const std::string& scratch)
                 work();
                 perEntry[op][c].push_back(Seconds(Clock::now() - start) / static_cast<double>(n));
             };
-            // The main arena: the window is built and shown on this thread.
-            const auto heapBytes = [] {
-                const struct mallinfo2 info = ::mallinfo2();
-                return static_cast<double>(info.uordblks + info.hblkhd);
-            };
-            const double heapBefore = heapBytes();
+            const double heapBefore = HeapBytes();
             time(0, [&] { window.FormCreate(false); });
             time(1, [&] {
                 window.show();
@@ -288,7 +389,7 @@ void Scaling(const std::string& scratch)
             });
             if (n == counts[2])
                 bytesPerEntry.push_back(
-                    (heapBytes() - heapBefore - static_cast<double>(stringBytes)) / static_cast<double>(n));
+                    (HeapBytes() - heapBefore - static_cast<double>(stringBytes)) / static_cast<double>(n));
             time(2, [&] { view->viewport()->repaint(); });
             const QPoint row2 = view->visualRect(view->model()->index(2, 0)).center();
             time(3, [&] { QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row2); view->viewport()->repaint(); });
@@ -322,6 +423,22 @@ void Scaling(const std::string& scratch)
             window.hide();
         }
     }
+    // The whole time, not per entry: showing must not depend on the length at all.
+    const auto wholeRatio = [&](std::size_t op) {
+        std::vector<double> ratios;
+        for (int round = 0; round < kRounds; ++round)
+            ratios.push_back(perEntry[op][2][round] * static_cast<double>(counts[2])
+                / (perEntry[op][0][round] * static_cast<double>(counts[0])));
+        std::printf("    whole %s: %.2f ms at 1k, %.2f ms at 100k (medians)\n", names[op],
+            Summarise(perEntry[op][0]).Median * static_cast<double>(counts[0]) * 1e3,
+            Summarise(perEntry[op][2]).Median * static_cast<double>(counts[2]) * 1e3);
+        return Summarise(ratios);
+    };
+    Print("whole time to show, 100k / 1k entries (goal: at most 1.2)", wholeRatio(1),
+        "window.show() and the first paint of the list's viewport, the list already loaded (FormCreate\n"
+        "    before it), per round the 100k window against the 1k window of the same round");
+    Print("whole time to scroll one page, 100k / 1k entries (goal: at most 1.2)", wholeRatio(5),
+        "Page Down in the list and the repaint it causes, per round the 100k window against the 1k one");
     std::printf("per-entry cost (microseconds) at 1k / 10k / 100k, and 100k / 1k (goal: at most 1.5):\n");
     for (std::size_t op = 0; op < kOps; ++op) {
         double median[3];
@@ -351,13 +468,19 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     const std::string scratch = std::filesystem::temp_directory_path().string() + "/vistrello-bench-listview";
     std::filesystem::create_directories(scratch);
+    WarmUp(scratch);
     if (argc >= 2 && std::string(argv[1]) == "--scaling") {
         Scaling(scratch);
+        return 0;
+    }
+    if (argc >= 2 && std::string(argv[1]) == "--memory") {
+        ThumbnailMemory(scratch);
         return 0;
     }
     const auto photos = CameraPictures(scratch + "/photos");
     Responsiveness(photos);
     Throughput(argv[0], photos, scratch);
     Scaling(scratch);
+    ThumbnailMemory(scratch);
     return 0;
 }

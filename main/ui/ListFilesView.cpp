@@ -79,15 +79,14 @@ void ListFilesDelegate::vdtListFiles1DrawNode(QPainter& painter, const QStyleOpt
         }
         if (!m_showImages()) {
             DrawName(painter, textRect, entry);
-        } else if (!entry.Info.Thumbnail.empty()) {
-            const QPixmap thumbnail = m_thumbnails.Pixmap(entry);
-            if (!thumbnail.isNull()) {
-                if (unusable)
-                    painter.setOpacity(0.35);
-                painter.drawPixmap(content.left() + kMargin, content.top() + kThumbnailMiddle - thumbnail.height() / 2,
-                    thumbnail);
-            }
-        } else {
+        } else if (const QPixmap thumbnail = m_thumbnails.Pixmap(entry); !thumbnail.isNull()) {
+            if (unusable)
+                painter.setOpacity(0.35);
+            painter.drawPixmap(content.left() + kMargin, content.top() + kThumbnailMiddle - thumbnail.height() / 2,
+                thumbnail);
+        } else if (entry.Info.Thumbnail.Empty()) {
+            // None yet, or the one from a list file changed since (dropped
+            // just now by Pixmap).
             // No thumbnail will come: the name says which file it is.
             if (unusable)
                 DrawName(painter, textRect, entry);
@@ -113,7 +112,7 @@ int ListFilesDelegate::vdtListFiles1GetNodeWidth(const QStyleOptionViewItem& opt
     int column, int given) const
 {
     if (column == 0) {
-        if (entry.Info.Thumbnail.empty())
+        if (entry.Info.Thumbnail.Empty())
             return given;
         const QPixmap thumbnail = m_thumbnails.Pixmap(entry);
         return thumbnail.isNull() ? given : thumbnail.width();

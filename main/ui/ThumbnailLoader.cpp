@@ -50,11 +50,18 @@ ThumbnailLoader::ThumbnailLoader(WallpaperList& list, WorkerPool& pool, QObject*
 
 QPixmap ThumbnailLoader::Pixmap(const ListEntry& entry)
 {
-    if (entry.Info.Thumbnail.empty())
+    if (entry.Info.Thumbnail.Empty())
         return {};
     if (const QPixmap* cached = m_pixmaps.object(entry.Id()))
         return *cached;
-    const QPixmap pixmap = QPixmap::fromImage(ThumbnailImage(entry.Info.Thumbnail));
+    const std::vector<std::uint8_t> jpeg = entry.Info.Thumbnail.Read();
+    if (jpeg.empty()) {
+        // Its list file changed since: the entry has no thumbnail now.
+        if (ListEntry* stale = m_list.Find(entry.Id()))
+            stale->Info.Thumbnail = {};
+        return {};
+    }
+    const QPixmap pixmap = QPixmap::fromImage(ThumbnailImage(jpeg));
     if (!pixmap.isNull())
         m_pixmaps.insert(entry.Id(), new QPixmap(pixmap), CostInKilobytes(pixmap));
     return pixmap;
@@ -101,7 +108,7 @@ void ThumbnailLoader::Apply(EntryId id, const std::string& path, Made made)
         emit Failed(id);
         return;
     }
-    entry->Info.Thumbnail = std::move(made.Jpeg);
+    entry->Info.Thumbnail = ListThumbnail(std::move(made.Jpeg));
     const QPixmap pixmap = QPixmap::fromImage(made.Image);
     m_pixmaps.insert(id, new QPixmap(pixmap), CostInKilobytes(pixmap));
     emit Arrived(id);

@@ -30,7 +30,8 @@ public:
     // `list` and `pool` outlive the loader.
     ThumbnailLoader(WallpaperList& list, WorkerPool& pool, QObject* parent = nullptr);
 
-    // The entry's thumbnail to draw; null when it has none or it does not decode.
+    // The entry's thumbnail to draw; null when it has none or it does not
+    // decode. One whose list file changed since is taken from the entry.
     QPixmap Pixmap(const ListEntry& entry);
     // Asks for the entry's thumbnail unless one is pending, or its file
     // failed before and has not changed since.

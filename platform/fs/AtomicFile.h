@@ -3,6 +3,7 @@
 // temporary file in the same folder and renamed over the old one only when
 // complete, so a reader or a crash never sees half a file.
 
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -33,6 +34,14 @@ bool ReadWholeFile(const std::string& path, std::string& out);
 // FileWriteError and leaves the old file untouched on any failure.
 void WriteFileAtomically(const std::string& path, std::string_view bytes, Durability durability = Durability::Synced);
 
+// The file a replacement put in place, as it was when renamed there.
+struct CommittedFile {
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    std::int64_t Size = 0;
+    std::int64_t ModifiedNanoseconds = 0;
+};
+
 // The same replacement, streamed: bytes go (buffered) to a temporary file
 // beside the target, and Commit() renames it over the target once complete.
 // A protected target (see WriteFileAtomically) fails at construction.
@@ -46,7 +55,9 @@ public:
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
     void Write(std::string_view bytes);
-    void Commit();
+    // Tells what file it put in place, so a reader can tell it from one
+    // another writer put there after it.
+    CommittedFile Commit();
 
 private:
     void Flush();

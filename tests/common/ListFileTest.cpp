@@ -8,8 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -116,8 +121,8 @@ TEST(ListFile, VariedListRoundTripsByteForByte)
         EXPECT_TRUE(loaded.list.At(2).Selected());
         EXPECT_EQ(loaded.list.At(2).RowState, 0x0181);
         EXPECT_EQ(loaded.list.At(2).Info.FullPath, "/pics/\xc3\xa9t\xe9.bmp");
-        EXPECT_EQ(loaded.list.At(0).Info.Thumbnail, saveImage ? jpeg : std::vector<std::uint8_t>{});
-        EXPECT_TRUE(loaded.list.At(1).Info.Thumbnail.empty());
+        EXPECT_EQ(loaded.list.At(0).Info.Thumbnail.Read(), saveImage ? jpeg : std::vector<std::uint8_t>{});
+        EXPECT_TRUE(loaded.list.At(1).Info.Thumbnail.Empty());
         EXPECT_EQ(SaveBytes(loaded.list, {.SaveImage = saveImage, .NewRowHeight = 85}), first) << saveImage;
     }
 }
@@ -224,7 +229,7 @@ TEST(ListFile, DamagedEntryDataKeepsWhatWasCompleteAndIsCounted)
         ASSERT_EQ(loaded.list.Count(), 2u) << r.what;
         EXPECT_EQ(loaded.list.At(0).Info.FileName, r.fileName) << r.what;
         EXPECT_EQ(loaded.list.At(0).Info.FullPath, r.fullPath) << r.what;
-        EXPECT_TRUE(loaded.list.At(0).Info.Thumbnail.empty()) << r.what;
+        EXPECT_TRUE(loaded.list.At(0).Info.Thumbnail.Empty()) << r.what;
         EXPECT_EQ(loaded.list.At(1).Info.FullPath, "/a.jpg") << r.what;
         // The last entry read carries flag 0.
         EXPECT_FALSE(loaded.flag) << r.what;
@@ -238,7 +243,7 @@ TEST(ListFile, ThumbnailFlagOfTheLastEntryWins)
     Loaded on = LoadBytes(File(2, kGood + withFlag), false);
     ASSERT_EQ(on.error, "");
     EXPECT_TRUE(on.flag);
-    EXPECT_TRUE(on.list.At(1).Info.Thumbnail.empty());
+    EXPECT_TRUE(on.list.At(1).Info.Thumbnail.Empty());
     EXPECT_EQ(LoadBytes(File(0, ""), true).flag, true); // no entry: left alone
 }
 
@@ -291,6 +296,76 @@ TEST(ListFile, ChildNodesAreSkippedAtAnyDepth)
     ASSERT_EQ(loaded.list.Count(), 2u);
     EXPECT_EQ(loaded.list.At(0).Info.FullPath, "/p.jpg");
     EXPECT_EQ(loaded.list.At(1).Info.FullPath, "/a.jpg");
+}
+
+TEST(ListFile, ThumbnailsStayInTheFileAndSaveAgainAndAgainUnchanged)
+{
+    const auto big = testsupport::MakeJpeg(85, 64);
+    const auto small = testsupport::MakeJpeg(40, 20);
+    const std::string path = MakeFolder("thumbnails") + "Files.vrl";
+    WallpaperList made;
+    made.Append(TListItemInfo{"a.jpg", "/a.jpg", big});
+    made.Append(TListItemInfo{"b.jpg", "/b.jpg", {}});
+    made.Append(TListItemInfo{"c.jpg", "/c.jpg", small});
+    WriteListFile(path, made, {});
+    // What was made here is read from the new file from now on.
+    EXPECT_FALSE(made.At(0).Info.Thumbnail.InMemory());
+    EXPECT_EQ(made.At(0).Info.Thumbnail.Read(), big);
+    const std::string first = ReadFile(path);
+
+    WallpaperList list;
+    bool flag = false;
+    LoadListFile(path, list, flag);
+    ASSERT_EQ(list.Count(), 3u);
+    EXPECT_FALSE(list.At(0).Info.Thumbnail.InMemory());
+    EXPECT_TRUE(list.At(1).Info.Thumbnail.Empty());
+    EXPECT_EQ(list.At(2).Info.Thumbnail.Read(), small);
+    // Saved over the file the thumbnails lie in, again and again; also once
+    // without them, which must not lose them for the save after.
+    const ListFileWriteOptions saves[] = {{}, {}, {.SaveImage = false}, {}};
+    for (const auto& options : saves) {
+        WriteListFile(path, list, options);
+        EXPECT_EQ(list.At(0).Info.Thumbnail.Read(), big) << options.SaveImage;
+        EXPECT_EQ(list.At(2).Info.Thumbnail.Read(), small) << options.SaveImage;
+    }
+    EXPECT_EQ(ReadFile(path), first);
+}
+
+TEST(ListFile, AThumbnailWhoseListFileChangedInPlaceCountsAsAbsent)
+{
+    const auto jpeg = testsupport::MakeJpeg(85, 64);
+    const std::string folder = MakeFolder("changed");
+    const std::string path = folder + "Files.vrl";
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool kept; // replaced or deleted: the open file still holds the very bytes
+    } rows[] = {
+        {"appended to", [&] { WriteFile(path, ReadFile(path) + "more"); }, false},
+        {"cut short", [&] { ::truncate(path.c_str(), 40); }, false},
+        {"rewritten, same size",
+            [&] {
+                // Past the file system's timestamp granularity.
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                std::string bytes = ReadFile(path);
+                std::fill(bytes.end() - 200, bytes.end(), 'x');
+                WriteFile(path, bytes);
+            },
+            false},
+        {"replaced", [&] { platform::WriteFileAtomically(path, "another list"); }, true},
+        {"deleted", [&] { std::remove(path.c_str()); }, true},
+    };
+    for (const auto& r : rows) {
+        WallpaperList saved;
+        saved.Append(TListItemInfo{"a.jpg", "/a.jpg", jpeg});
+        WriteListFile(path, saved, {});
+        WallpaperList list;
+        bool flag = false;
+        LoadListFile(path, list, flag);
+        r.change();
+        EXPECT_FALSE(list.At(0).Info.Thumbnail.Empty()) << r.what << ": known without reading";
+        EXPECT_EQ(list.At(0).Info.Thumbnail.Read(), r.kept ? jpeg : std::vector<std::uint8_t>{}) << r.what;
+    }
 }
 
 TEST(ListFile, FailedSaveLeavesTheOldFile)

@@ -77,7 +77,7 @@ TEST(ListThumbnails, TheWindowShowsThePicturesAndTheSavedListHoldsThem)
     EXPECT_TRUE(flag);
     ASSERT_EQ(saved.Count(), colours.size());
     for (std::size_t i = 0; i < colours.size(); ++i) {
-        const auto& jpeg = saved.At(i).Info.Thumbnail;
+        const auto jpeg = saved.At(i).Info.Thumbnail.Read();
         ASSERT_FALSE(jpeg.empty()) << i;
         const platform::Bitmap thumbnail
             = platform::ToBgr24(platform::DecodeJpeg({reinterpret_cast<const char*>(jpeg.data()), jpeg.size()}));

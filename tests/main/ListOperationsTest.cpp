@@ -107,7 +107,7 @@ TEST_F(ListOperationsTest, AddFilesSetsEntriesAndStates)
         (std::vector<std::string>{"/p/one.jpg", "/p/two.png", "nofolder.bmp"}));
     EXPECT_EQ(list.At(1).Info.FileName, "two.png");
     EXPECT_EQ(list.At(2).Info.FileName, "nofolder.bmp");
-    EXPECT_TRUE(list.At(0).Info.Thumbnail.empty());
+    EXPECT_TRUE(list.At(0).Info.Thumbnail.Empty());
     EXPECT_EQ(window.states.back(), (ListCommandStates{3, false, true, true}));
 
     list.At(0).SetSelected(true);

@@ -3,6 +3,7 @@
 
 #include "main/ui/ListFilesView.h"
 
+#include "common/ListFile.h"
 #include "main/ui/ThumbnailLoader.h"
 #include "main/ui/WallpaperListModel.h"
 #include "main/ui/WorkerPool.h"
@@ -124,6 +125,27 @@ TEST_F(ListFilesViewTest, AThumbnailFromTheListFileIsDrawnAtOnceWithoutARequest)
     EXPECT_EQ(requested.count(), 0);
 }
 
+TEST_F(ListFilesViewTest, AThumbnailWhoseListFileChangedIsMadeAnewFromThePicture)
+{
+    testsupport::WriteJpegFile(m_folder + "photo.jpg", testsupport::TwoColourPicture(200, 100, 0x2040C0, 0x2040C0));
+    const std::string listPath = m_folder + "Files.vrl";
+    WallpaperList saved;
+    saved.Append(TListItemInfo{"photo.jpg", m_folder + "photo.jpg", ThumbnailBytes(60, 60, 0xD02020)});
+    WriteListFile(listPath, saved, {});
+    bool flag = false;
+    LoadListFile(listPath, m_list, flag);
+    // Another program adds to the file: the range no longer says what it holds.
+    testsupport::WriteFile(listPath, testsupport::ReadFile(listPath) + "appended");
+    Create();
+    QSignalSpy requested(&m_view->Thumbnails(), &ThumbnailLoader::Requested);
+    Paint();
+    EXPECT_EQ(requested.count(), 1);
+    ASSERT_TRUE(Settle([&] { return !m_list.At(0).Info.Thumbnail.Empty(); }));
+    const QImage shot = Paint();
+    const QRect row = m_view->visualRect(m_model.index(0, 0));
+    EXPECT_TRUE(Near(shot.pixel(row.left() + 4 + 42, row.top() + 42), 0x2040C0));
+}
+
 TEST_F(ListFilesViewTest, WithShowImagesOffNothingIsRequestedAndHeldThumbnailsAreNotDrawn)
 {
     m_showImages = false;
@@ -138,7 +160,7 @@ TEST_F(ListFilesViewTest, WithShowImagesOffNothingIsRequestedAndHeldThumbnailsAr
         ASSERT_FALSE(Near(shot.pixel(x, row.center().y()), 0xD02020)) << x;
     EXPECT_TRUE(Settle());
     EXPECT_EQ(requested.count(), 0);
-    EXPECT_TRUE(m_list.At(0).Info.Thumbnail.empty());
+    EXPECT_TRUE(m_list.At(0).Info.Thumbnail.Empty());
 }
 
 TEST_F(ListFilesViewTest, ARequestedThumbnailArrivesInTheEntryAndIsDrawn)
@@ -150,9 +172,9 @@ TEST_F(ListFilesViewTest, ARequestedThumbnailArrivesInTheEntryAndIsDrawn)
     Create();
     QSignalSpy requested(&m_view->Thumbnails(), &ThumbnailLoader::Requested);
     Paint();
-    ASSERT_TRUE(Settle([&] { return !m_list.At(0).Info.Thumbnail.empty(); }));
+    ASSERT_TRUE(Settle([&] { return !m_list.At(0).Info.Thumbnail.Empty(); }));
     EXPECT_EQ(requested.count(), 1);
-    const std::vector<std::uint8_t>& jpeg = m_list.At(0).Info.Thumbnail;
+    const std::vector<std::uint8_t> jpeg = m_list.At(0).Info.Thumbnail.Read();
     const platform::PictureSize size = platform::ReadJpegSize({reinterpret_cast<const char*>(jpeg.data()), jpeg.size()});
     EXPECT_EQ(size.Width, 85);
     EXPECT_EQ(size.Height, 42);
@@ -192,7 +214,7 @@ TEST_F(ListFilesViewTest, AThumbnailForAnEntryGoneMeanwhileTouchesNothing)
         for (const auto& signal : arrived)
             EXPECT_NE(signal.at(0).value<EntryId>(), gone);
         for (const auto& entry : m_list.Entries())
-            EXPECT_TRUE(entry.Info.Thumbnail.empty());
+            EXPECT_TRUE(entry.Info.Thumbnail.Empty());
     }
 }
 
@@ -215,7 +237,7 @@ TEST_F(ListFilesViewTest, AFailingPictureIsAskedForAgainOnlyOnceItsFileChanged)
     testsupport::WriteJpegFile(m_folder + "broken.jpg", testsupport::TwoColourPicture(90, 90, 0x20C040, 0x20C040));
     testsupport::WriteJpegFile(m_folder + "absent.png", testsupport::TwoColourPicture(90, 90, 0x20C040, 0x20C040));
     Paint();
-    ASSERT_TRUE(Settle([&] { return !m_list.At(0).Info.Thumbnail.empty(); }));
+    ASSERT_TRUE(Settle([&] { return !m_list.At(0).Info.Thumbnail.Empty(); }));
     EXPECT_EQ(requested.count(), 4) << "changed files are asked for again";
     EXPECT_EQ(failed.count(), 3) << "a JPEG named .png is not decoded as PNG";
 }
@@ -244,8 +266,8 @@ TEST_F(ListFilesViewTest, RowsScrolledAwayBeforeTheirTurnLeaveTheQueue)
     EXPECT_FALSE(m_pool.Pending(ids[0])) << "out of view";
     EXPECT_TRUE(m_pool.Pending(ids[29]));
     release.set_value();
-    ASSERT_TRUE(Settle([&] { return !m_list.At(29).Info.Thumbnail.empty(); }));
-    EXPECT_TRUE(m_list.At(0).Info.Thumbnail.empty());
+    ASSERT_TRUE(Settle([&] { return !m_list.At(29).Info.Thumbnail.Empty(); }));
+    EXPECT_TRUE(m_list.At(0).Info.Thumbnail.Empty());
 }
 
 } // namespace
@@ -273,7 +295,7 @@ TEST_F(ListFilesViewTest, RowsAWallpaperChangeCannotUseAreGreyedAndTheCurrentRow
     m_view->SetCurrentEntrySource([good] { return good; });
     QSignalSpy failed(&m_view->Thumbnails(), &ThumbnailLoader::Failed);
     Paint();
-    ASSERT_TRUE(Settle([&] { return failed.count() == 1 && !m_list.At(0).Info.Thumbnail.empty(); }));
+    ASSERT_TRUE(Settle([&] { return failed.count() == 1 && !m_list.At(0).Info.Thumbnail.Empty(); }));
 
     for (const bool showImages : {true, false}) {
         SCOPED_TRACE(showImages ? "thumbnails" : "names");
