@@ -54,12 +54,7 @@ protected:
 
     std::vector<std::string> Environment() const
     {
-        // Plain X11: the root window takes the wallpaper whatever session runs the tests.
-        std::vector<std::string> environment = m_x.Environment();
-        for (const char* name : {"XDG_CURRENT_DESKTOP=", "DESKTOP_SESSION=", "GDMSESSION=", "XDG_SESSION_DESKTOP=",
-                 "WAYLAND_DISPLAY=", "SWAYSOCK="})
-            environment.emplace_back(name);
-        return environment;
+        return m_x.PlainX11Environment();
     }
 
     pid_t Start(std::vector<std::string> arguments = {})

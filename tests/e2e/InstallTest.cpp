@@ -34,14 +34,9 @@ protected:
             << output;
     }
 
-    // Plain X11 whatever session runs the tests: the root window takes the wallpaper.
     std::vector<std::string> Environment() const
     {
-        std::vector<std::string> environment = m_server.Environment();
-        for (const char* name :
-            {"XDG_CURRENT_DESKTOP=", "DESKTOP_SESSION=", "GDMSESSION=", "XDG_SESSION_DESKTOP=", "WAYLAND_DISPLAY=", "SWAYSOCK="})
-            environment.emplace_back(name);
-        return environment;
+        return m_server.PlainX11Environment();
     }
 
     std::string m_prefix;

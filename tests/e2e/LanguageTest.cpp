@@ -44,11 +44,7 @@ protected:
 
     std::vector<std::string> Environment() const
     {
-        std::vector<std::string> environment = m_x.Environment();
-        for (const char* name : {"XDG_CURRENT_DESKTOP=", "DESKTOP_SESSION=", "GDMSESSION=", "XDG_SESSION_DESKTOP=",
-                 "WAYLAND_DISPLAY=", "SWAYSOCK="})
-            environment.emplace_back(name);
-        return environment;
+        return m_x.PlainX11Environment();
     }
 
     int Run(std::vector<std::string> arguments, std::string* output = nullptr)

@@ -41,12 +41,7 @@ protected:
 
     pid_t Start()
     {
-        // Plain X11: the root window takes the wallpaper whatever session runs the tests.
-        std::vector<std::string> environment = m_x.Environment();
-        for (const char* name :
-            {"XDG_CURRENT_DESKTOP=", "DESKTOP_SESSION=", "GDMSESSION=", "XDG_SESSION_DESKTOP=", "WAYLAND_DISPLAY=", "SWAYSOCK="})
-            environment.emplace_back(name);
-        return testsupport::StartProcess({m_program}, environment);
+        return testsupport::StartProcess({m_program}, m_x.PlainX11Environment());
     }
 
     platform::IniFile Startup() const { return platform::IniFile(m_system + "Startup.ini"); }

@@ -34,11 +34,7 @@ protected:
 
     std::vector<std::string> Environment() const
     {
-        std::vector<std::string> environment = m_x.Environment();
-        for (const char* name :
-            {"XDG_CURRENT_DESKTOP=", "DESKTOP_SESSION=", "GDMSESSION=", "XDG_SESSION_DESKTOP=", "WAYLAND_DISPLAY=", "SWAYSOCK="})
-            environment.emplace_back(name);
-        return environment;
+        return m_x.PlainX11Environment();
     }
     pid_t Start(const std::vector<std::string>& argv)
     {

@@ -56,12 +56,8 @@ protected:
 
     pid_t Start(std::vector<std::string> arguments = {})
     {
-        std::vector<std::string> environment = m_server.Environment();
-        for (const char* name : {"XDG_CURRENT_DESKTOP=", "DESKTOP_SESSION=", "GDMSESSION=", "XDG_SESSION_DESKTOP=",
-                 "WAYLAND_DISPLAY=", "SWAYSOCK="})
-            environment.emplace_back(name);
         arguments.insert(arguments.begin(), m_program);
-        return testsupport::StartProcess(arguments, environment);
+        return testsupport::StartProcess(arguments, m_server.PlainX11Environment());
     }
 
     testsupport::XvfbServer m_server;

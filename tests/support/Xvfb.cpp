@@ -133,6 +133,15 @@ std::vector<std::string> XvfbServer::Environment() const
     return {"DISPLAY=" + m_display, "XAUTHORITY=" + m_authority, "QT_QPA_PLATFORM=xcb"};
 }
 
+std::vector<std::string> XvfbServer::PlainX11Environment() const
+{
+    std::vector<std::string> environment = Environment();
+    for (const char* name :
+        {"XDG_CURRENT_DESKTOP=", "DESKTOP_SESSION=", "GDMSESSION=", "XDG_SESSION_DESKTOP=", "WAYLAND_DISPLAY=", "SWAYSOCK="})
+        environment.emplace_back(name);
+    return environment;
+}
+
 int XvfbServer::CountMappedWindows(std::string_view title) const
 {
     Connection x(m_display, m_cookie);

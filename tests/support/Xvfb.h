@@ -26,6 +26,9 @@ public:
     const std::string& Authority() const { return m_authority; }
     // DISPLAY, XAUTHORITY and QT_QPA_PLATFORM=xcb, for StartProcess.
     std::vector<std::string> Environment() const;
+    // The same with the desktop session's variables cleared: plain X11
+    // whatever session runs the tests, so the root window takes the wallpaper.
+    std::vector<std::string> PlainX11Environment() const;
     // Points DISPLAY and XAUTHORITY of this process at the server.
     void UseInThisProcess() const;
     void Stop();
