@@ -227,13 +227,13 @@ void WriteListFile(const std::string& path, WallpaperList& list, const ListFileW
         out.Clear();
     }
     file.Write(out.Bytes());
-    const platform::CommittedFile committed = file.Commit();
+    const platform::FileStamp committed = file.Commit();
 
     // The thumbnails now lie in the new file: read from there, the old one
     // (or the heap) holds them no longer. Should another writer have
     // replaced the file already, they stay where they were.
     const auto source = ListFileSource::Adopt(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!source || !source->Is(committed.Device, committed.Inode, committed.Size, committed.ModifiedNanoseconds))
+    if (!source || !source->Is(committed))
         return;
     for (const Placed& placed : thumbnails)
         if (ListThumbnail::InFile(placed.Offset))

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -22,44 +21,22 @@ private:
     std::vector<std::uint8_t> m_bytes;
 };
 
-std::int64_t ModifiedNanoseconds(const struct stat& st)
-{
-    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-}
-
 } // namespace
 
 std::shared_ptr<const ListFileSource> ListFileSource::Adopt(int fd)
 {
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const platform::FileStamp stamp = platform::FileStamp::OfDescriptor(fd);
+    if (!stamp.Exists) {
         if (fd >= 0)
             ::close(fd);
         return nullptr;
     }
-    return std::shared_ptr<const ListFileSource>(
-        new ListFileSource(fd, st.st_size, ModifiedNanoseconds(st), st.st_dev, st.st_ino));
-}
-
-ListFileSource::ListFileSource(int fd, std::int64_t size, std::int64_t modifiedNanoseconds, std::uint64_t device,
-    std::uint64_t inode)
-    : m_fd(fd)
-    , m_size(size)
-    , m_modifiedNanoseconds(modifiedNanoseconds)
-    , m_device(device)
-    , m_inode(inode)
-{
+    return std::shared_ptr<const ListFileSource>(new ListFileSource(fd, stamp));
 }
 
 ListFileSource::~ListFileSource()
 {
     ::close(m_fd);
-}
-
-bool ListFileSource::Is(std::uint64_t device, std::uint64_t inode, std::int64_t size,
-    std::int64_t modifiedNanoseconds) const
-{
-    return device == m_device && inode == m_inode && size == m_size && modifiedNanoseconds == m_modifiedNanoseconds;
 }
 
 bool ListFileSource::Read(std::uint64_t offset, std::uint32_t size, std::vector<std::uint8_t>& out) const
@@ -75,8 +52,7 @@ bool ListFileSource::Read(std::uint64_t offset, std::uint32_t size, std::vector<
         done += static_cast<std::size_t>(n);
     }
     // Checked after the read, so a change while reading counts as well.
-    struct stat st {};
-    if (done != size || ::fstat(m_fd, &st) != 0 || st.st_size != m_size || ModifiedNanoseconds(st) != m_modifiedNanoseconds) {
+    if (done != size || platform::FileStamp::OfDescriptor(m_fd) != m_stamp) {
         out.clear();
         return false;
     }

@@ -4,6 +4,8 @@
 // read again when its row is drawn or the list saved, so the thumbnails of
 // rows never drawn cost no memory.
 
+#include "platform/fs/FileStamp.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -29,21 +31,16 @@ public:
     ListFileSource(const ListFileSource&) = delete;
     ListFileSource& operator=(const ListFileSource&) = delete;
 
-    // Whether this is the version of the file with that device, inode, size
-    // and modification time.
-    bool Is(std::uint64_t device, std::uint64_t inode, std::int64_t size, std::int64_t modifiedNanoseconds) const;
+    // Whether this is the file as `stamp` found it.
+    bool Is(const platform::FileStamp& stamp) const { return stamp == m_stamp; }
     bool Read(std::uint64_t offset, std::uint32_t size, std::vector<std::uint8_t>& out) const override;
     bool InMemory() const override { return false; }
 
 private:
-    ListFileSource(int fd, std::int64_t size, std::int64_t modifiedNanoseconds, std::uint64_t device,
-        std::uint64_t inode);
+    ListFileSource(int fd, const platform::FileStamp& stamp) : m_fd(fd), m_stamp(stamp) {}
 
     int m_fd;
-    std::int64_t m_size;
-    std::int64_t m_modifiedNanoseconds;
-    std::uint64_t m_device;
-    std::uint64_t m_inode;
+    platform::FileStamp m_stamp;
 };
 
 // As small as the byte vector it replaced: every entry of a long list has one.

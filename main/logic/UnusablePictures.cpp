@@ -1,15 +1,6 @@
 #include "main/logic/UnusablePictures.h"
 
-#include <sys/stat.h>
-
-FileStamp FileStamp::Of(const std::string& path)
-{
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0)
-        return {};
-    return FileStamp{true, static_cast<std::int64_t>(status.st_size),
-        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
-}
+using platform::FileStamp;
 
 void UnusablePictures::FailedToDecode(const std::string& path, const FileStamp& stamp)
 {
@@ -26,7 +17,7 @@ bool UnusablePictures::UnchangedSinceFailure(const std::string& path)
     const auto failed = m_failed.find(path);
     if (failed == m_failed.end())
         return false;
-    if (failed->second == FileStamp::Of(path))
+    if (failed->second == FileStamp::OfPath(path))
         return true;
     m_failed.erase(failed);
     return false;
@@ -34,7 +25,7 @@ bool UnusablePictures::UnchangedSinceFailure(const std::string& path)
 
 UnusablePictures::State UnusablePictures::StateOf(const std::string& path) const
 {
-    const FileStamp now = FileStamp::Of(path);
+    const FileStamp now = FileStamp::OfPath(path);
     if (!now.Exists)
         return State::Missing;
     const auto failed = m_failed.find(path);

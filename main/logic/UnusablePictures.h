@@ -1,29 +1,21 @@
 #pragma once
 // Which list entries a wallpaper change could not use: files that are gone,
 // and files that failed to decode (as a thumbnail or as a wallpaper). A
-// failure is remembered with the file's stamp (existence, size, time of
-// change), so asking costs one stat and no decode, and a file replaced since
+// failure is remembered with the file's stamp (which file, its size and
+// time of change), so asking costs one stat and no decode, and a file replaced since
 // counts as usable again.
 
-#include <cstdint>
+#include "platform/fs/FileStamp.h"
+
 #include <string>
 #include <unordered_map>
-
-struct FileStamp {
-    bool Exists = false;
-    std::int64_t Size = 0;
-    std::int64_t ModifiedNanoseconds = 0;
-    friend bool operator==(const FileStamp&, const FileStamp&) = default;
-
-    static FileStamp Of(const std::string& path);
-};
 
 class UnusablePictures {
 public:
     enum class State { Usable, Missing, Undecodable };
 
     // The file as it was at `stamp` did not decode.
-    void FailedToDecode(const std::string& path, const FileStamp& stamp);
+    void FailedToDecode(const std::string& path, const platform::FileStamp& stamp);
     // The file worked after all (a wallpaper change took it).
     void Decoded(const std::string& path);
 
@@ -34,5 +26,5 @@ public:
     State StateOf(const std::string& path) const;
 
 private:
-    std::unordered_map<std::string, FileStamp> m_failed; // by full path
+    std::unordered_map<std::string, platform::FileStamp> m_failed; // by full path
 };

@@ -213,7 +213,7 @@ void ListFilesView::SetCurrentEntrySource(std::function<EntryId()> currentEntry)
 
 void ListFilesView::FileFailedToDecode(const std::string& fullPath)
 {
-    m_thumbnails->Unusable().FailedToDecode(fullPath, FileStamp::Of(fullPath));
+    m_thumbnails->Unusable().FailedToDecode(fullPath, platform::FileStamp::OfPath(fullPath));
     viewport()->update();
 }
 

@@ -79,7 +79,7 @@ void ThumbnailLoader::Request(const ListEntry& entry)
     m_pool.Request(id, [loader, id, path]() -> std::function<void()> {
         Made made;
         // Stamped before reading: a change while we read is seen next time.
-        made.Stamp = FileStamp::Of(path);
+        made.Stamp = platform::FileStamp::OfPath(path);
         if (const auto jpeg = platform::MakeThumbnail(path)) {
             made.Jpeg.assign(jpeg->begin(), jpeg->end());
             made.Image = ThumbnailImage(made.Jpeg);

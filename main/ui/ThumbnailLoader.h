@@ -52,7 +52,7 @@ signals:
 
 private:
     struct Made {
-        FileStamp Stamp;
+        platform::FileStamp Stamp;
         std::vector<std::uint8_t> Jpeg; // empty: failed
         QImage Image;
     };

@@ -188,24 +188,22 @@ void AtomicFileWriter::Flush()
     m_buffer.clear();
 }
 
-CommittedFile AtomicFileWriter::Commit()
+FileStamp AtomicFileWriter::Commit()
 {
     if (m_fd < 0)
         throw FileWriteError("write after commit: " + m_target);
     Flush();
     const int fd = m_fd;
     m_fd = -1;
-    struct stat st {};
-    const bool stated = ::fstat(fd, &st) == 0;
+    const FileStamp stamp = FileStamp::OfDescriptor(fd);
     // Synced: the data is on disk before the rename makes it the file, or a
     // crash could leave an empty file where the old one was.
     const bool written = m_durability == Durability::Unsynced || ::fdatasync(fd) == 0;
-    if (::close(fd) != 0 || !written || !stated || ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+    if (::close(fd) != 0 || !written || !stamp.Exists || ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
         ::unlink(m_temp.c_str());
         throw FileWriteError("write failed: " + m_target);
     }
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), st.st_size,
-        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+    return stamp;
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes, Durability durability)

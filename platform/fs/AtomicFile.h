@@ -3,6 +3,8 @@
 // temporary file in the same folder and renamed over the old one only when
 // complete, so a reader or a crash never sees half a file.
 
+#include "platform/fs/FileStamp.h"
+
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -35,13 +37,6 @@ bool ReadWholeFile(const std::string& path, std::string& out);
 void WriteFileAtomically(const std::string& path, std::string_view bytes, Durability durability = Durability::Synced);
 
 // The file a replacement put in place, as it was when renamed there.
-struct CommittedFile {
-    std::uint64_t Device = 0;
-    std::uint64_t Inode = 0;
-    std::int64_t Size = 0;
-    std::int64_t ModifiedNanoseconds = 0;
-};
-
 // The same replacement, streamed: bytes go (buffered) to a temporary file
 // beside the target, and Commit() renames it over the target once complete.
 // A protected target (see WriteFileAtomically) fails at construction.
@@ -57,7 +52,7 @@ public:
     void Write(std::string_view bytes);
     // Tells what file it put in place, so a reader can tell it from one
     // another writer put there after it.
-    CommittedFile Commit();
+    FileStamp Commit();
 
 private:
     void Flush();

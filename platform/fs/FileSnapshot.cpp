@@ -2,16 +2,11 @@
 
 #include "platform/fs/AtomicFile.h"
 
-#include <sys/stat.h>
-
 namespace platform {
 
 const std::string& FileSnapshot::Bytes(const std::string& path)
 {
-    Stamp now;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        now = {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    const FileStamp now = FileStamp::OfPath(path);
     if (m_read && path == m_path && now == m_stamp)
         return m_bytes;
     // A change between the stat and the read shows in the next stat.

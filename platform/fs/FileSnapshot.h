@@ -3,7 +3,8 @@
 // file): each ask costs one stat, and the file is read again only when that
 // stat shows another file, another size or another modification time.
 
-#include <cstdint>
+#include "platform/fs/FileStamp.h"
+
 #include <string>
 
 namespace platform {
@@ -15,19 +16,9 @@ public:
     const std::string& Bytes(const std::string& path);
 
 private:
-    struct Stamp {
-        bool Exists = false;
-        std::uint64_t Device = 0;
-        std::uint64_t Inode = 0;
-        std::int64_t Size = 0;
-        std::int64_t ModifiedSeconds = 0;
-        std::int64_t ModifiedNanoseconds = 0;
-        friend bool operator==(const Stamp&, const Stamp&) = default;
-    };
-
     bool m_read = false;
     std::string m_path;
-    Stamp m_stamp;
+    FileStamp m_stamp;
     std::string m_bytes;
 };
 
