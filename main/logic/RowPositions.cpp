@@ -1,0 +1,59 @@
+#include "main/logic/RowPositions.h"
+
+#include <bit>
+
+namespace {
+
+std::size_t LowBit(std::size_t i)
+{
+    return i & (~i + 1);
+}
+
+} // namespace
+
+void RowPositions::Rebuild(const std::vector<int>& heights)
+{
+    m_sums.assign(heights.size() + 1, 0);
+    for (std::size_t i = 1; i <= heights.size(); ++i) {
+        m_sums[i] += heights[i - 1];
+        if (const std::size_t parent = i + LowBit(i); parent <= heights.size())
+            m_sums[parent] += m_sums[i];
+    }
+}
+
+void RowPositions::Append(int height)
+{
+    const std::size_t i = m_sums.size();
+    m_sums.push_back(height + Top(i - 1) - Top(i - LowBit(i)));
+}
+
+void RowPositions::SetHeight(std::size_t row, int height)
+{
+    const std::int64_t change = height - Height(row);
+    if (change == 0)
+        return;
+    for (std::size_t i = row + 1; i < m_sums.size(); i += LowBit(i))
+        m_sums[i] += change;
+}
+
+std::int64_t RowPositions::Top(std::size_t row) const
+{
+    std::int64_t sum = 0;
+    for (std::size_t i = row; i > 0; i -= LowBit(i))
+        sum += m_sums[i];
+    return sum;
+}
+
+std::size_t RowPositions::RowAt(std::int64_t y) const
+{
+    // The most leading rows whose heights together stay at or below y.
+    std::size_t rows = 0;
+    std::int64_t left = y;
+    for (std::size_t step = std::bit_floor(Count()); step > 0; step >>= 1) {
+        if (rows + step <= Count() && m_sums[rows + step] <= left) {
+            rows += step;
+            left -= m_sums[rows];
+        }
+    }
+    return rows;
+}
