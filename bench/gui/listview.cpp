@@ -22,7 +22,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
-#include <QTreeView>
 
 #include <algorithm>
 #include <chrono>
@@ -41,6 +40,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kRounds = 3;
+constexpr int kPagesScrolled = 10;
 
 double Seconds(Clock::duration d)
 {
@@ -152,7 +152,7 @@ void Responsiveness(const std::vector<std::string>& photos)
             if (pool.PendingCount() == 0) {
                 if (arrived >= photos.size())
                     return true;
-                view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + 6);
+                view.verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
             }
             return false;
         });
@@ -260,7 +260,7 @@ void WarmUp(const std::string& scratch)
     TfrmMain1 window(system, desktop);
     window.FormCreate(false);
     window.show();
-    window.findChild<QTreeView*>(QStringLiteral("vdtListFiles1"))->viewport()->repaint();
+    window.findChild<ListFilesView*>(QStringLiteral("vdtListFiles1"))->viewport()->repaint();
     window.hide();
 }
 
@@ -311,7 +311,7 @@ void ThumbnailMemory(const std::string& scratch)
         {
             NoDesktop desktop;
             TfrmMain1 window(system, desktop);
-            auto* view = window.findChild<QTreeView*>(QStringLiteral("vdtListFiles1"));
+            auto* view = window.findChild<ListFilesView*>(QStringLiteral("vdtListFiles1"));
             window.FormCreate(false);
             window.show();
             view->viewport()->repaint();
@@ -343,7 +343,7 @@ void ThumbnailMemory(const std::string& scratch)
 void Scaling(const std::string& scratch)
 {
     const std::size_t counts[] = {1000, 10000, 100000};
-    const char* names[] = {"load", "show", "repaint", "click", "ctrl+click", "scroll one page", "Delete selected",
+    const char* names[] = {"load", "show", "repaint", "click", "ctrl+click", "scroll ten pages", "Delete selected",
         "existence checks alone", "Clear non existing", "save"};
     constexpr std::size_t kOps = std::size(names);
     // [op][count] → seconds per entry, per round.
@@ -375,7 +375,7 @@ void Scaling(const std::string& scratch)
 
             NoDesktop desktop;
             TfrmMain1 window(system, desktop);
-            auto* view = window.findChild<QTreeView*>(QStringLiteral("vdtListFiles1"));
+            auto* view = window.findChild<ListFilesView*>(QStringLiteral("vdtListFiles1"));
             const auto time = [&](std::size_t op, const std::function<void()>& work) {
                 const auto start = Clock::now();
                 work();
@@ -395,7 +395,15 @@ void Scaling(const std::string& scratch)
             time(3, [&] { QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row2); view->viewport()->repaint(); });
             const QPoint row4 = view->visualRect(view->model()->index(4, 0)).center();
             time(4, [&] { QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, row4); view->viewport()->repaint(); });
-            time(5, [&] { QTest::keyClick(view, Qt::Key_PageDown); view->viewport()->repaint(); });
+            // Ten pages down, each to rows not drawn before: one page's time
+            // is a few tens of microseconds, most of it cold caches after the
+            // operations before; ten show what each page costs.
+            time(5, [&] {
+                for (int page = 0; page < kPagesScrolled; ++page) {
+                    QTest::keyClick(view, Qt::Key_PageDown);
+                    view->viewport()->repaint();
+                }
+            });
             // The saved selection again, every third row, then deleted.
             window.LoadSettingsAndList(system + "Files.vrl");
             time(6, [&] {
@@ -438,7 +446,8 @@ void Scaling(const std::string& scratch)
         "window.show() and the first paint of the list's viewport, the list already loaded (FormCreate\n"
         "    before it), per round the 100k window against the 1k window of the same round");
     Print("whole time to scroll one page, 100k / 1k entries (goal: at most 1.2)", wholeRatio(5),
-        "Page Down in the list and the repaint it causes, per round the 100k window against the 1k one");
+        "ten Page Downs in the list, each with the repaint it causes, per round the 100k window against the\n"
+        "    1k one");
     std::printf("per-entry cost (microseconds) at 1k / 10k / 100k, and 100k / 1k (goal: at most 1.5):\n");
     for (std::size_t op = 0; op < kOps; ++op) {
         double median[3];

@@ -4,6 +4,7 @@
 #include "platform/system/Paths.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,7 +20,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTranslator>
-#include <QTreeView>
 
 #include <algorithm>
 
@@ -91,7 +91,7 @@ void TranslateMainForm(QWidget& form, const CaptionLookup& lookup)
         commands->Retranslate(lookup);
         commands->SetWindowShown(form.isVisible());
     }
-    if (auto* view = Child<QTreeView>(form, "vdtListFiles1")) {
+    if (auto* view = Child<QAbstractItemView>(form, "vdtListFiles1")) {
         QAbstractItemModel& model = *view->model();
         QStringList english = model.property(kEnglishCaption).toStringList();
         if (english.isEmpty()) {

@@ -4,18 +4,21 @@
 // path in a smaller silver font; rows are 85 or 17 pixels high, and a row
 // read from a list file keeps its stored height until initialised again.
 // Thumbnails are asked for only for rows drawn; rows scrolled away before
-// their turn leave the queue. Painting costs what the rows in view cost,
-// whatever the length of the list.
+// their turn leave the queue. Painting, scrolling and every hit test cost
+// what the rows in view cost, whatever the length of the list: the view
+// keeps no item per row, only the rows' positions (RowPositions).
 
 #include "common/WallpaperList.h"
+#include "main/logic/RowPositions.h"
 
+#include <QAbstractItemView>
 #include <QStyledItemDelegate>
-#include <QTreeView>
 
 #include <functional>
 #include <optional>
 #include <utility>
 
+class QHeaderView;
 class ThumbnailLoader;
 class WallpaperListModel;
 class WorkerPool;
@@ -63,7 +66,7 @@ private:
     std::function<EntryId()> m_currentEntry = [] { return kNoEntry; };
 };
 
-class ListFilesView : public QTreeView {
+class ListFilesView : public QAbstractItemView {
     Q_OBJECT
 
 public:
@@ -72,6 +75,10 @@ public:
     ListFilesView(WallpaperList& list, WallpaperListModel& model, WorkerPool& pool, std::function<bool()> showImages,
         QWidget* parent = nullptr);
 
+    // The column captions: resizable and movable.
+    QHeaderView* header() const { return m_header; }
+    int columnWidth(int column) const;
+    void setColumnWidth(int column, int width);
     // Column 0 105 wide while ShowImages is on, else 200; column 1 250.
     void ApplyColumnWidths();
     // Every row initialised again, at once: after ShowImages changed.
@@ -85,22 +92,56 @@ public:
 
     ThumbnailLoader& Thumbnails() const { return *m_thumbnails; }
 
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+    // The widest cell among the rows in view.
+    int sizeHintForColumn(int column) const override;
+    void reset() override;
+
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
     // Only the rows in view: a selection of many ranges (a list saved with
-    // scattered rows selected) costs one comparison per range, not a walk
-    // through the rows above each one.
+    // scattered rows selected) costs one comparison per range.
     QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void paintEvent(QPaintEvent* event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+        const QList<int>& roles = QList<int>()) override;
 
 private:
     // First and last row in view; nullopt when none.
     std::optional<std::pair<int, int>> RowsInView() const;
+    // The row's span in viewport coordinates, across every column.
+    QRect RowRect(int row) const;
+    // The rows' heights taken from the entries again.
+    void RebuildRowPositions();
+    // Rows about to be shown are initialised first, so the rows below them
+    // are laid out with their final heights: from row `from` on in the
+    // direction `step` (1 or -1) until `pixels` are covered. True when a
+    // height changed.
+    bool InitialiseRows(int from, int step, int pixels);
+    // The scroll bars' ranges and steps for the rows and columns as they are.
+    void UpdateScrollRanges();
+    // A row's height as the entry has it now; true when it changed.
+    bool FollowRowHeight(int row);
     void EntryChanged(EntryId id);
     void DropRowsOutOfView();
+    void ResizeColumnToContents(int column);
 
     WallpaperList& m_list;
     WallpaperListModel& m_model;
     std::function<bool()> m_showImages;
     ThumbnailLoader* m_thumbnails;
     ListFilesDelegate* m_delegate;
+    QHeaderView* m_header;
+    RowPositions m_rows;
+    // updateGeometries moves the header, which lays the viewport out again.
+    bool m_updatingGeometries = false;
 };

@@ -4,6 +4,7 @@
 #include "main/ProgramRestart.h"
 #include "main/StartupController.h"
 #include "main/logic/Startup.h"
+#include "main/ui/ListFilesView.h"
 #include "main/ui/TfrmMain1.h"
 #include "platform/ini/IniFile.h"
 #include "platform/system/Paths.h"
@@ -24,7 +25,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -111,7 +111,7 @@ TEST_F(LanguageTest, MainWindowAndPreferencesTakeTheRememberedLanguage)
     EXPECT_EQ(Named<QAction>(*window, "actSave1")->text(), Q("&Save FileList...")) << "a missing key keeps English";
     EXPECT_EQ(Named<QPushButton>(*window, "btnAdd1")->text(), Q("Hin&zu"));
     EXPECT_EQ(Named<QPushButton>(*window, "btnCycle1")->text(), Q("&Wechseln!"));
-    const QAbstractItemModel& model = *Named<QTreeView>(*window, "vdtListFiles1")->model();
+    const QAbstractItemModel& model = *Named<ListFilesView>(*window, "vdtListFiles1")->model();
     EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), Q("Dateiname"));
     EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), Q("Path"));
     EXPECT_EQ(Named<QLabel>(*window, "lblThereAre1")->text(), Q("Es sind "));

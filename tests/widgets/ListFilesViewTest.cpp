@@ -14,6 +14,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -268,6 +269,62 @@ TEST_F(ListFilesViewTest, RowsScrolledAwayBeforeTheirTurnLeaveTheQueue)
     release.set_value();
     ASSERT_TRUE(Settle([&] { return !m_list.At(29).Info.Thumbnail.Empty(); }));
     EXPECT_TRUE(m_list.At(0).Info.Thumbnail.Empty());
+}
+
+TEST_F(ListFilesViewTest, KeysAndClicksReachEveryRowWhileRowsGrowAsTheyAreFirstDrawn)
+{
+    // Added rows are 17 high until drawn with thumbnails on, then 85: the
+    // rows a key or a click lands on must still be the ones in view.
+    for (int i = 0; i < 200; ++i)
+        Add("p" + std::to_string(i) + ".jpg");
+    Create();
+    m_view->setFocus();
+    Paint();
+    const auto inView = [&](int row) {
+        const QRect rect = m_view->visualRect(m_model.index(row, 0));
+        return rect.height() == 85 && rect.top() >= 0 && rect.bottom() < m_view->viewport()->height();
+    };
+    const auto current = [&] { return m_view->currentIndex().row(); };
+
+    QTest::keyClick(m_view.get(), Qt::Key_End);
+    Paint();
+    EXPECT_EQ(current(), 199);
+    EXPECT_TRUE(inView(199)) << "End shows the last row";
+    EXPECT_EQ(m_view->verticalScrollBar()->value(), m_view->verticalScrollBar()->maximum()) << "the scroll bar at its end";
+    QTest::keyClick(m_view.get(), Qt::Key_PageUp);
+    Paint();
+    const int moved = m_view->visualRect(m_model.index(199, 0)).top()
+        - m_view->visualRect(m_model.index(current(), 0)).top();
+    EXPECT_GT(moved, m_view->viewport()->height() - 85) << "a page of 85-pixel rows";
+    EXPECT_LE(moved, m_view->viewport()->height() + 85);
+    EXPECT_TRUE(inView(current()));
+    QTest::keyClick(m_view.get(), Qt::Key_Home);
+    QTest::keyClick(m_view.get(), Qt::Key_PageDown);
+    Paint();
+    EXPECT_TRUE(inView(current())) << "row " << current();
+
+    // Shift+click from the current row selects the rows between, whatever was drawn before.
+    const int from = current();
+    QTest::keyClick(m_view.get(), Qt::Key_End);
+    Paint();
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+        m_view->visualRect(m_model.index(198, 1)).center());
+    EXPECT_EQ(m_list.SelectedCount(), 2u) << "the anchor moved to 199 with End";
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, m_view->visualRect(m_model.index(197, 0)).center());
+    m_view->scrollTo(m_model.index(from, 0));
+    Paint();
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+        m_view->visualRect(m_model.index(from, 0)).center());
+    EXPECT_EQ(m_list.SelectedCount(), static_cast<std::size_t>(197 - from + 1));
+    EXPECT_TRUE(m_list.At(static_cast<std::size_t>(from)).Selected());
+    EXPECT_TRUE(m_list.At(197).Selected());
+    EXPECT_FALSE(m_list.At(198).Selected());
+    // Below the last row nothing is hit: a click there clears the selection.
+    m_view->scrollToBottom();
+    Paint();
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {},
+        QPoint(10, m_view->visualRect(m_model.index(199, 0)).bottom() + 5));
+    EXPECT_EQ(m_list.SelectedCount(), 0u);
 }
 
 } // namespace

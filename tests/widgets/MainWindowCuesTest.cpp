@@ -6,6 +6,7 @@
 #include "main/ui/TfrmMain1.h"
 
 #include "main/logic/WindowPlacement.h"
+#include "main/ui/ListFilesView.h"
 #include "platform/ini/IniFile.h"
 #include "tests/support/Lists.h"
 #include "tests/support/Pictures.h"
@@ -22,7 +23,6 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -63,13 +63,13 @@ protected:
         return window;
     }
     static QAction* Command(const QObject& window, const char* name) { return Named<QAction>(window, name); }
-    static QTreeView* ListView(const QObject& window) { return Named<QTreeView>(window, "vdtListFiles1"); }
+    static ListFilesView* ListView(const QObject& window) { return Named<ListFilesView>(window, "vdtListFiles1"); }
 
     // The darkest grey drawn in the row's cells right of the current-entry bar:
     // black text is near 0, greyed text well above.
     static int DarkestInRow(TfrmMain1& window, int row)
     {
-        QTreeView* view = ListView(window);
+        ListFilesView* view = ListView(window);
         const QImage shot = view->viewport()->grab().toImage();
         const QRect first = view->visualRect(view->model()->index(row, 0));
         const QRect last = view->visualRect(view->model()->index(row, 1));
@@ -92,7 +92,7 @@ TEST_F(MainWindowCuesTest, TheCurrentPictureIsNamedInTheTrayTooltipAndMarkedInTh
 
     Command(*window, "Cycle1")->trigger();
     EXPECT_EQ(tray->toolTip(), QStringLiteral("Vistrello - picture1.jpg"));
-    QTreeView* view = ListView(*window);
+    ListFilesView* view = ListView(*window);
     const QImage shot = view->viewport()->grab().toImage();
     const QColor mark = view->palette().color(QPalette::Highlight);
     const auto barAt = [&](int row) { return QColor(shot.pixel(1, view->visualRect(view->model()->index(row, 0)).center().y())); };

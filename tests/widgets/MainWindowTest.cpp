@@ -1,14 +1,15 @@
 #include "main/ui/TfrmMain1.h"
 
 #include "common/ListFile.h"
+#include "main/ui/ListFilesView.h"
 #include "platform/ini/IniFile.h"
 #include "platform/system/Paths.h"
 #include "tests/support/Lists.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/Privileges.h"
 #include "tests/support/Process.h"
-#include "tests/support/RecordingOpener.h"
 #include "tests/support/QtApplication.h"
+#include "tests/support/RecordingOpener.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/Widgets.h"
 
@@ -24,7 +25,6 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
-#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -79,7 +79,7 @@ protected:
     }
 
     static QAction* Command(const QObject& window, const char* name) { return Named<QAction>(window, name); }
-    static QTreeView* ListView(const QObject& window) { return Named<QTreeView>(window, "vdtListFiles1"); }
+    static ListFilesView* ListView(const QObject& window) { return Named<ListFilesView>(window, "vdtListFiles1"); }
 
     // Types the full path into the save dialog and confirms, as a user would.
     static void ChooseFile(QWidget* dialog, const std::string& path)
@@ -697,7 +697,7 @@ TEST_F(MainWindowTest, CommandStatesComeFromTheSelectionAlone)
     std::filesystem::remove(pictures[1]);
     const auto window = Create();
     FocusList(*window);
-    QTreeView* view = ListView(*window);
+    ListFilesView* view = ListView(*window);
     EXPECT_TRUE(DeleteAndFollowersEnabled(*window, false));
 
     // From nothing selected down to the row whose file is gone: the one most worth deleting.
@@ -748,7 +748,7 @@ TEST_F(MainWindowTest, DoubleClickWithTwoRowsSelectedDoesNothing)
     WriteSettings("ShowTray=0\r\nDisableCycling=1\r\n");
     const auto window = Create();
     FocusList(*window);
-    QTreeView* view = ListView(*window);
+    ListFilesView* view = ListView(*window);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
     const QPoint second = view->visualRect(view->model()->index(1, 0)).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, second);
@@ -765,7 +765,7 @@ TEST_F(MainWindowTest, TheCurrentRowSurvivesAddingAndDeleting)
     WriteSettings("ShowTray=0\r\nDisableCycling=1\r\nShowImages=0\r\n");
     const auto window = Create();
     FocusList(*window);
-    QTreeView* view = ListView(*window);
+    ListFilesView* view = ListView(*window);
     view->setCurrentIndex(view->model()->index(3, 0));
     const EntryId current = window->List().At(3).Id();
     const auto currentEntry = [&] { return window->List().At(static_cast<std::size_t>(view->currentIndex().row())).Id(); };

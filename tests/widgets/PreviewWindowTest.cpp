@@ -1,6 +1,7 @@
 #include "main/ui/TfrmPreview1.h"
 
 #include "main/logic/WindowPlacement.h"
+#include "main/ui/ListFilesView.h"
 #include "main/ui/TfrmMain1.h"
 #include "platform/ini/IniFile.h"
 #include "tests/support/Lists.h"
@@ -17,7 +18,6 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ protected:
     }
 
     QAction* Command(const char* name) const { return Named<QAction>(*m_window, name); }
-    QTreeView* ListView() const { return Named<QTreeView>(*m_window, "vdtListFiles1"); }
+    ListFilesView* ListView() const { return Named<ListFilesView>(*m_window, "vdtListFiles1"); }
     TfrmPreview1* Preview() const { return m_window->findChild<TfrmPreview1*>(QStringLiteral("frmPreview1")); }
 
     void Select(const std::vector<int>& rows) const
