@@ -556,7 +556,7 @@ PopupFacts TfrmMain1::PopupFactsNow() const
 {
     PopupFacts facts;
     facts.ListFocused = vdtListFiles1->hasFocus();
-    facts.AnySelected = m_list.SelectedCount() >= 1;
+    facts.AnySelected = AnySelected();
     facts.CycleButtonEnabled = btnCycle1->isEnabled();
     facts.PreviewOpen = !m_preview.isNull();
     const std::string& current = m_engine.CurrentWallpaperFile();
@@ -682,16 +682,23 @@ void TfrmMain1::ApplySelectionStates(bool selectionRuleMet)
     btnCycle1->setEnabled(!m_list.Empty());
 }
 
+bool TfrmMain1::AnySelected() const
+{
+    // The view's selection mirrors the entries' bits and knows without
+    // counting them: a selection change costs the same in any list.
+    return vdtListFiles1->selectionModel()->hasSelection();
+}
+
 void TfrmMain1::vdtListFiles1Click()
 {
-    ApplySelectionStates(m_list.SelectedCount() >= 1);
+    ApplySelectionStates(AnySelected());
 }
 
 void TfrmMain1::vdtListFiles1Change()
 {
     // From the selection alone: a row whose file is gone is the one most
     // worth deleting, from the keyboard too.
-    ApplySelectionStates(m_list.SelectedCount() >= 1);
+    ApplySelectionStates(AnySelected());
     // The row whose selection changed is the current one: Qt moves it first.
     const QModelIndex current = vdtListFiles1->currentIndex();
     if (m_preview && current.isValid() && vdtListFiles1->selectionModel()->isSelected(current)) {

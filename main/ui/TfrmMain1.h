@@ -166,6 +166,7 @@ private:
     void vdtListFiles1Change();
     void vdtListFiles1DblClick();
     void ApplySelectionStates(bool selectionRuleMet);
+    bool AnySelected() const;
     // The design's widths, or those the user gave the columns in this ShowImages mode.
     void SetListColumnWidths();
     void StoreListColumnWidths(WindowPlacement& placement) const;
