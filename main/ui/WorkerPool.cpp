@@ -1,6 +1,7 @@
 #include "main/ui/WorkerPool.h"
 
 #include "platform/system/DebugLog.h"
+#include "platform/system/ThreadPriority.h"
 
 #include <QPointer>
 
@@ -13,7 +14,10 @@ WorkerPool::WorkerPool(QObject* parent, unsigned threads)
         threads = std::max(1u, std::thread::hardware_concurrency());
     m_threads.reserve(threads);
     for (unsigned i = 0; i < threads; ++i)
-        m_threads.emplace_back([this] { RunWorker(); });
+        m_threads.emplace_back([this] {
+            platform::LowerThisThreadsPriority();
+            RunWorker();
+        });
 }
 
 WorkerPool::~WorkerPool()

@@ -4,7 +4,8 @@
 // keyed (an entry id, say): one pending job per key, the newest request
 // taken first, and queued jobs can be dropped once nobody wants them. A job
 // returns what to do with its result, which runs later on the thread that
-// owns the pool; nothing is ever waited for in a nested event loop.
+// owns the pool; nothing is ever waited for in a nested event loop. The
+// workers run at a lower priority than the window, which they never delay.
 
 #include <QObject>
 
