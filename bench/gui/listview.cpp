@@ -5,6 +5,7 @@
 //   bench_listview                 all of them
 //   bench_listview --scaling       the per-entry costs and the whole time to show only
 //   bench_listview --memory        the heap held by a list with thumbnails only
+//   bench_listview --responsiveness the main thread's longest stall while thumbnails load only
 //   bench_listview --thumbnails F… (internal) thumbnails of F… through the pool, then exit
 
 #include "common/ListFile.h"
@@ -488,6 +489,8 @@ int main(int argc, char** argv)
     }
     const auto photos = CameraPictures(scratch + "/photos");
     Responsiveness(photos);
+    if (argc >= 2 && std::string(argv[1]) == "--responsiveness")
+        return 0;
     Throughput(argv[0], photos, scratch);
     Scaling(scratch);
     ThumbnailMemory(scratch);
