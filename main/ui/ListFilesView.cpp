@@ -174,6 +174,8 @@ ListFilesView::ListFilesView(WallpaperList& list, WallpaperListModel& model, Wor
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setItemDelegate(m_delegate);
+    // Ahead of the base class's own handling, which may ask where rows lie.
+    connect(&m_model, &QAbstractItemModel::rowsRemoved, this, &ListFilesView::RebuildRowPositions);
     setModel(&m_model);
     RebuildRowPositions();
 
@@ -193,10 +195,7 @@ ListFilesView::ListFilesView(WallpaperList& list, WallpaperListModel& model, Wor
     connect(m_header, &QHeaderView::sectionMoved, viewport(), qOverload<>(&QWidget::update));
     connect(m_header, &QHeaderView::geometriesChanged, this, &ListFilesView::updateGeometries);
     connect(m_header, &QHeaderView::sectionHandleDoubleClicked, this, &ListFilesView::ResizeColumnToContents);
-    connect(&m_model, &QAbstractItemModel::rowsRemoved, this, [this] {
-        RebuildRowPositions();
-        updateGeometries();
-    });
+    connect(&m_model, &QAbstractItemModel::rowsRemoved, this, &ListFilesView::updateGeometries);
 
     connect(m_thumbnails, &ThumbnailLoader::Arrived, this, &ListFilesView::EntryChanged);
     // Greyed from now on.
@@ -225,11 +224,14 @@ void ListFilesView::ApplyColumnWidths()
 
 void ListFilesView::Reinitialize()
 {
+    // The row at the top stays there.
+    const std::size_t top = m_rows.RowAt(verticalOffset());
     for (std::size_t i = 0; i < m_list.Count(); ++i)
         m_delegate->vdtListFiles1InitNode(m_list.At(i));
     ApplyColumnWidths();
     RebuildRowPositions();
     updateGeometries();
+    verticalScrollBar()->setValue(static_cast<int>(m_rows.Top(std::min(top, m_rows.Count()))));
     viewport()->update();
 }
 

@@ -271,6 +271,21 @@ TEST_F(ListFilesViewTest, RowsScrolledAwayBeforeTheirTurnLeaveTheQueue)
     EXPECT_TRUE(m_list.At(0).Info.Thumbnail.Empty());
 }
 
+TEST_F(ListFilesViewTest, TurningThumbnailsOnOrOffKeepsTheRowAtTheTop)
+{
+    m_showImages = false;
+    for (int i = 0; i < 100; ++i)
+        Add("p" + std::to_string(i) + ".jpg");
+    Create();
+    m_view->scrollTo(m_model.index(50, 0), QAbstractItemView::PositionAtTop);
+    for (const bool showImages : {true, false}) {
+        m_showImages = showImages;
+        m_view->Reinitialize();
+        Paint();
+        EXPECT_EQ(m_view->visualRect(m_model.index(50, 0)).top(), 0) << "ShowImages " << showImages;
+    }
+}
+
 TEST_F(ListFilesViewTest, KeysAndClicksReachEveryRowWhileRowsGrowAsTheyAreFirstDrawn)
 {
     // Added rows are 17 high until drawn with thumbnails on, then 85: the
