@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
+#include <filesystem>
 #include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,7 +85,8 @@ std::string SharedThumbnailPath(const std::string& uri)
 
 bool InsideThumbnailCache(const std::string& absolutePath)
 {
-    return absolutePath.starts_with(CacheHome() + "/thumbnails/");
+    const std::string cache = (std::filesystem::path(CacheHome()) / "thumbnails").lexically_normal().string();
+    return absolutePath.starts_with(cache + "/");
 }
 
 std::optional<SharedThumbnail> ReadSharedThumbnail(const std::string& uri, std::int64_t modifiedSeconds)

@@ -211,10 +211,15 @@ TEST(ThumbnailCache, UnfitEntriesAreIgnoredAndReplaced)
 
 TEST(ThumbnailCache, FilesInsideTheCacheGetNoEntries)
 {
-    const std::string cached = platform::SharedThumbnailFolder() + "/picture.png";
+    const std::string cacheHome = platform::CacheHome();
     ASSERT_TRUE(platform::MakeFolders(platform::SharedThumbnailFolder(), 0700));
-    WritePicture(cached, Flat(300, 200, kRed));
-    ExpectThumbnail(ListThumbnail(cached), 85, 57, kRed, "inside");
+    const std::string cached = WritePicture(platform::SharedThumbnailFolder() + "/picture.png", Flat(300, 200, kRed));
+    // However the cache folder or the picture's path is spelt.
+    for (const std::string& home : {cacheHome, cacheHome + "/"}) {
+        ::setenv("XDG_CACHE_HOME", home.c_str(), 1);
+        for (const std::string& path : {cached, cacheHome + "/./thumbnails//normal/picture.png"})
+            ExpectThumbnail(ListThumbnail(path), 85, 57, kRed, home + " " + path);
+    }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(platform::SharedThumbnailFolder()), {}), 1);
 }
 
