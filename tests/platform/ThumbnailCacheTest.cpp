@@ -163,6 +163,22 @@ TEST(ThumbnailCache, AValidEntryIsScaledDownInsteadOfDecodingThePicture)
     WriteEntry(path, Flat(128, 96, kBlue), ValidText(path));
     ExpectThumbnail(ListThumbnail(path), 85, 64, kBlue, "stated size");
 
+    // Text chunks after the pixels count as well: chunks moved whole keep
+    // their checksums.
+    const std::string png = platform::EncodePng(Flat(128, 96, kBlue), ValidText(path));
+    std::string header, texts, rest;
+    for (std::size_t at = 8; at < png.size();) {
+        std::size_t length = 0;
+        for (int i = 0; i < 4; ++i)
+            length = length << 8 | static_cast<unsigned char>(png[at + i]);
+        const std::string chunk = png.substr(at, 12 + length);
+        (chunk.compare(4, 4, "IHDR") == 0 ? header : chunk.compare(4, 4, "tEXt") == 0 ? texts : rest) += chunk;
+        at += chunk.size();
+    }
+    const std::size_t end = rest.size() - 12; // IEND
+    testsupport::WriteFile(EntryOf(path), png.substr(0, 8) + header + rest.substr(0, end) + texts + rest.substr(end));
+    ExpectThumbnail(ListThumbnail(path), 85, 64, kBlue, "text after the pixels");
+
     // Without the picture's size the entry's own decides the list's size.
     std::vector<PngText> text = ValidText(path);
     text.resize(2);
