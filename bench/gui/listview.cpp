@@ -5,6 +5,7 @@
 //   bench_listview                 all of them
 //   bench_listview --scaling       the per-entry costs and the whole time to show only
 //   bench_listview --memory        the heap held by a list with thumbnails only
+//   bench_listview --throughput    the thumbnail throughput and the shared cache's saving only
 //   bench_listview --thumbnails F… (internal) thumbnails of F… through the pool, then exit
 
 #include "common/ListFile.h"
@@ -510,6 +511,10 @@ int main(int argc, char** argv)
         return 0;
     }
     const auto photos = CameraPictures(scratch + "/photos");
+    if (argc >= 2 && std::string(argv[1]) == "--throughput") {
+        Throughput(argv[0], photos, scratch);
+        return 0;
+    }
     Responsiveness(photos);
     Throughput(argv[0], photos, scratch);
     Scaling(scratch);
