@@ -65,7 +65,8 @@ struct PngText {
 // without decoding the pixels. Throws PictureError unless the bytes are a
 // PNG signature and whole chunks with good checksums up to IEND.
 std::vector<PngText> ReadPngText(std::string_view bytes);
-// 8-bit RGB PNG of the picture, with the text chunks ahead of the pixels.
+// 8-bit RGB PNG of the picture, with the text chunks ahead of the pixels,
+// compressed for speed rather than size.
 std::string EncodePng(const Bitmap& picture, const std::vector<PngText>& text);
 
 } // namespace platform

@@ -208,6 +208,10 @@ bool WritePng(png_structp png, png_infop info, std::string* out, const Bitmap& p
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_write_fn(png, out, AppendToString, FlushNothing);
+    // Written on the way to something else (a list thumbnail): the fastest
+    // settings cost a few percent in size and save two thirds of the time.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.Width), static_cast<png_uint_32>(picture.Height), 8,
         PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!text->empty())
