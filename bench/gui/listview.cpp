@@ -6,6 +6,7 @@
 //   bench_listview --scaling       the per-entry costs and the whole time to show only
 //   bench_listview --memory        the heap held by a list with thumbnails only
 //   bench_listview --responsiveness the main thread's longest stall while thumbnails load only
+//   bench_listview --throughput    the thumbnail throughput and the shared cache's saving only
 //   bench_listview --thumbnails F… (internal) thumbnails of F… through the pool, then exit
 
 #include "common/ListFile.h"
@@ -28,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <malloc.h>
@@ -169,18 +171,30 @@ void Responsiveness(const std::vector<std::string>& photos)
         "200 camera-size JPEGs (12/24 MP) shown page by page, decoded by the pool, applied and repainted");
 }
 
-double RunProcesses(const std::vector<std::vector<std::string>>& commands)
+// Runs the commands side by side; each gets the environment plus `extra`
+// ("NAME=value" entries, which win over the inherited ones).
+double RunProcesses(const std::vector<std::vector<std::string>>& commands, const std::vector<std::string>& extra = {})
 {
+    std::vector<std::string> environment = extra;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view name(*entry, std::strcspn(*entry, "="));
+        if (std::none_of(extra.begin(), extra.end(), [&](const std::string& e) { return e.starts_with(std::string(name) + "="); }))
+            environment.emplace_back(*entry);
+    }
+    std::vector<char*> envp;
+    for (auto& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
     const auto start = Clock::now();
     std::vector<pid_t> children;
     for (const auto& command : commands) {
+        std::vector<char*> argv;
+        for (const auto& arg : command)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
         const pid_t child = ::fork();
         if (child == 0) {
-            std::vector<char*> argv;
-            for (const auto& arg : command)
-                argv.push_back(const_cast<char*>(arg.c_str()));
-            argv.push_back(nullptr);
-            ::execvp(argv[0], argv.data());
+            ::execvpe(argv[0], argv.data(), envp.data());
             std::_Exit(127);
         }
         children.push_back(child);
@@ -190,6 +204,9 @@ double RunProcesses(const std::vector<std::vector<std::string>>& commands)
     return Seconds(Clock::now() - start);
 }
 
+// Ours runs with a thumbnail cache of its own: cold (a new empty one, so
+// every picture is decoded and its shared thumbnail written), then warm (the
+// same one, as the cold run filled it).
 void Throughput(const std::string& self, const std::vector<std::string>& photos, const std::string& scratch)
 {
     std::vector<std::string> ours{self, "--thumbnails"};
@@ -199,16 +216,25 @@ void Throughput(const std::string& self, const std::vector<std::string>& photos,
         half[i] = {"vipsthumbnail", "-s", "85x85", "-o", scratch + "/%s_vips.jpg[Q=90]"};
     for (std::size_t i = 0; i < photos.size(); ++i)
         half[i % 2].push_back(photos[i]);
-    std::vector<double> ratios;
+    std::vector<double> ratios, savings;
     for (int round = 0; round < kRounds; ++round) {
+        const std::string cache = scratch + "/thumbnail-cache-" + std::to_string(round);
+        std::filesystem::remove_all(cache);
+        std::filesystem::create_directories(cache);
         const double vips = RunProcesses({half[0], half[1]});
-        const double us = RunProcesses({ours});
-        ratios.push_back(vips / us);
-        std::printf("    round %d: vipsthumbnail x2 %.2f s, ours %.2f s\n", round, vips, us);
+        const double cold = RunProcesses({ours}, {"XDG_CACHE_HOME=" + cache});
+        const double warm = RunProcesses({ours}, {"XDG_CACHE_HOME=" + cache});
+        ratios.push_back(vips / cold);
+        savings.push_back(cold / warm);
+        std::printf("    round %d: vipsthumbnail x2 %.2f s, ours cold %.2f s, ours warm %.2f s\n", round, vips, cold, warm);
     }
     Print("thumbnail throughput: ours / vipsthumbnail (higher is better)", Summarise(ratios),
-        "whole processes over 200 camera-size JPEGs; ours: start, pool on every core, JPEG q90 made, exit; "
+        "whole processes over 200 camera-size JPEGs; ours: start, pool on every core, an empty shared thumbnail "
+        "cache, every picture decoded, its 128 px PNG stored there, the list's JPEG q90 made, exit; "
         "vipsthumbnail -s 85x85 run as two processes, half the files each");
+    Print("shared thumbnail cache: ours cold / ours warm (higher saves more)", Summarise(savings),
+        "the same process over the same 200 files, warm with the cache the cold run of the round filled: "
+        "each list thumbnail scaled down from the stored PNG instead of decoding the photo");
 }
 
 int MakeThumbnails(int argc, char** argv)
@@ -475,9 +501,16 @@ int main(int argc, char** argv)
         return MakeThumbnails(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
     const std::string scratch = std::filesystem::temp_directory_path().string() + "/vistrello-bench-listview";
     std::filesystem::create_directories(scratch);
+    // The window's own figures decode every picture in every round, as they
+    // always did: a file where the shared thumbnails' folder would be makes
+    // that cache neither read nor written (and the user's own stays untouched).
+    const std::string cacheHome = scratch + "/cache-without-thumbnails";
+    std::filesystem::create_directories(cacheHome);
+    std::fclose(std::fopen((cacheHome + "/thumbnails").c_str(), "wb"));
+    qputenv("XDG_CACHE_HOME", cacheHome.c_str());
+    QApplication application(argc, argv);
     WarmUp(scratch);
     if (argc >= 2 && std::string(argv[1]) == "--scaling") {
         Scaling(scratch);
@@ -488,6 +521,10 @@ int main(int argc, char** argv)
         return 0;
     }
     const auto photos = CameraPictures(scratch + "/photos");
+    if (argc >= 2 && std::string(argv[1]) == "--throughput") {
+        Throughput(argv[0], photos, scratch);
+        return 0;
+    }
     Responsiveness(photos);
     if (argc >= 2 && std::string(argv[1]) == "--responsiveness")
         return 0;

@@ -80,7 +80,7 @@ void ThumbnailLoader::Request(const ListEntry& entry)
         Made made;
         // Stamped before reading: a change while we read is seen next time.
         made.Stamp = platform::FileStamp::OfPath(path);
-        if (const auto jpeg = platform::MakeThumbnail(path)) {
+        if (const auto jpeg = platform::MakeThumbnailWithSharedCache(path, made.Stamp)) {
             made.Jpeg.assign(jpeg->begin(), jpeg->end());
             made.Image = ThumbnailImage(made.Jpeg);
         }

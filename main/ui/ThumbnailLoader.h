@@ -1,7 +1,8 @@
 #pragma once
 // The list view's thumbnails: requests for entries without one go to the
-// worker pool, which decodes and scales there; the result is applied on the
-// UI thread, and only to the entry it was made for (same id, same path).
+// worker pool, which decodes and scales there (or scales down the desktop's
+// shared thumbnail, and stores one there when it decoded); the result is
+// applied on the UI thread, and only to the entry it was made for (same id, same path).
 // Drawn pixmaps are kept in a bounded cache, so scrolling back does not
 // decode the small JPEGs again.
 

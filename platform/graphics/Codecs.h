@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -53,5 +54,19 @@ std::string EncodeJpeg(const Bitmap& picture, int quality);
 // picture. Palette pictures and opaque grey ones give 8-bit indexed bitmaps,
 // the rest 24-bit BGR.
 Bitmap DecodePng(std::string_view bytes, std::uint64_t maxPixels = kMaxPicturePixels);
+
+// A PNG text chunk: keyword and text, Latin-1 as stored.
+struct PngText {
+    std::string Keyword;
+    std::string Text;
+    friend bool operator==(const PngText&, const PngText&) = default;
+};
+// The tEXt chunks of a PNG file in file order, read from its chunk structure
+// without decoding the pixels. Throws PictureError unless the bytes are a
+// PNG signature and whole chunks with good checksums up to IEND.
+std::vector<PngText> ReadPngText(std::string_view bytes);
+// 8-bit RGB PNG of the picture, with the text chunks ahead of the pixels,
+// compressed for speed rather than size.
+std::string EncodePng(const Bitmap& picture, const std::vector<PngText>& text);
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "platform/graphics/Codecs.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstring>
@@ -164,7 +165,117 @@ void ReadAlphaRows(png_structp png, const Layout& layout, Bitmap& picture)
     }
 }
 
+std::uint32_t BigEndian32(const unsigned char* at)
+{
+    return static_cast<std::uint32_t>(at[0]) << 24 | static_cast<std::uint32_t>(at[1]) << 16
+        | static_cast<std::uint32_t>(at[2]) << 8 | at[3];
+}
+
+void AppendToString(png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void FlushNothing(png_structp) {}
+
+class Writer {
+public:
+    Writer()
+    {
+        m_png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, FailQuietly, IgnoreWarning);
+        if (m_png != nullptr)
+            m_info = png_create_info_struct(m_png);
+        if (m_info == nullptr) {
+            png_destroy_write_struct(&m_png, nullptr);
+            throw PictureError("cannot start the PNG encoder");
+        }
+    }
+    ~Writer() { png_destroy_write_struct(&m_png, &m_info); }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+    png_structp Png() const { return m_png; }
+    png_infop Info() const { return m_info; }
+
+private:
+    png_structp m_png = nullptr;
+    png_infop m_info = nullptr;
+};
+
+// False when libpng failed. `rows` are the picture's rows as BGR.
+bool WritePng(png_structp png, png_infop info, std::string* out, const Bitmap& picture, std::vector<png_text>* text,
+    std::uint8_t* bgrRow)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_write_fn(png, out, AppendToString, FlushNothing);
+    // Written on the way to something else (a list thumbnail): the fastest
+    // settings cost a few percent in size and save two thirds of the time.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.Width), static_cast<png_uint_32>(picture.Height), 8,
+        PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!text->empty())
+        png_set_text(png, info, text->data(), static_cast<int>(text->size()));
+    png_write_info(png, info);
+    png_set_bgr(png);
+    for (int y = 0; y < picture.Height; ++y) {
+        ExpandRowToBgr(picture, y, bgrRow);
+        png_write_row(png, bgrRow);
+    }
+    png_write_end(png, nullptr);
+    return true;
+}
+
 } // namespace
+
+std::vector<PngText> ReadPngText(std::string_view bytes)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() < 8 || png_sig_cmp(data, 0, 8) != 0)
+        throw PictureError("not a PNG picture");
+    std::vector<PngText> found;
+    std::size_t at = 8;
+    // Each chunk: length, type, data, CRC of type and data.
+    while (bytes.size() - at >= 12) {
+        const std::uint32_t length = BigEndian32(data + at);
+        if (length > 0x7FFFFFFFu || length > bytes.size() - at - 12)
+            throw PictureError("truncated PNG chunk");
+        const unsigned char* type = data + at + 4;
+        const unsigned char* body = type + 4;
+        if (BigEndian32(body + length) != crc32(crc32(0, type, 4), body, length))
+            throw PictureError("bad PNG chunk checksum");
+        const std::string_view name(reinterpret_cast<const char*>(type), 4);
+        if (name == "IEND")
+            return found;
+        if (name == "tEXt") {
+            const std::string_view chunk(reinterpret_cast<const char*>(body), length);
+            const auto separator = chunk.find('\0');
+            if (separator != std::string_view::npos && separator > 0)
+                found.push_back({std::string(chunk.substr(0, separator)), std::string(chunk.substr(separator + 1))});
+        }
+        at += 12 + static_cast<std::size_t>(length);
+    }
+    throw PictureError("PNG without its end");
+}
+
+std::string EncodePng(const Bitmap& picture, const std::vector<PngText>& text)
+{
+    if (picture.Empty())
+        throw PictureError("empty picture");
+    std::vector<png_text> chunks(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        chunks[i].compression = PNG_TEXT_COMPRESSION_NONE;
+        chunks[i].key = const_cast<char*>(text[i].Keyword.c_str());
+        chunks[i].text = const_cast<char*>(text[i].Text.c_str());
+        chunks[i].text_length = text[i].Text.size();
+    }
+    std::vector<std::uint8_t> bgrRow(static_cast<std::size_t>(picture.Width) * 3);
+    Writer writer;
+    std::string out;
+    if (!WritePng(writer.Png(), writer.Info(), &out, picture, &chunks, bgrRow.data()))
+        throw PictureError("cannot encode the PNG picture");
+    return out;
+}
 
 Bitmap DecodePng(std::string_view bytes, std::uint64_t maxPixels)
 {

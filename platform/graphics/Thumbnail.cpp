@@ -1,37 +1,36 @@
 #include "platform/graphics/Thumbnail.h"
 
+#include "platform/desktop/DesktopSession.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/graphics/Halftone.h"
+#include "platform/graphics/ThumbnailCache.h"
 #include "platform/system/DebugLog.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace platform {
 
-PictureSize ThumbnailSize(int width, int height)
-{
-    if (width <= kThumbnailSide && height <= kThumbnailSide)
-        return {width, height};
-    // Product in integers, division in floating point, round half to even.
-    auto scaled = [](int side, int longer) {
-        const long value = std::lrint(static_cast<double>(static_cast<std::int64_t>(side) * kThumbnailSide) / longer);
-        return std::max(1, static_cast<int>(value));
-    };
-    if (width > height)
-        return {kThumbnailSide, scaled(height, width)};
-    return {scaled(width, height), kThumbnailSide};
-}
+namespace {
 
-Bitmap ScaleToThumbnail(const Bitmap& picture)
+Bitmap ScaleTo(const Bitmap& picture, PictureSize size)
 {
-    const PictureSize size = ThumbnailSize(picture.Width, picture.Height);
     if (size.Width == picture.Width && size.Height == picture.Height)
         return picture;
     return StretchHalftone(picture, size.Width, size.Height);
 }
 
-std::optional<std::string> MakeThumbnail(const std::string& path)
+struct Decoded {
+    Bitmap Picture;
+    PictureSize Original;
+    PictureFormat Format = PictureFormat::Jpeg;
+};
+
+// The picture file decoded once for thumbnails of up to side x side: JPEGs
+// at the smallest DCT scale still covering that, so a large photograph is
+// never decoded at full size. Nothing (logged) when it cannot be read.
+std::optional<Decoded> DecodeForThumbnails(const std::string& path, int side)
 {
     try {
         std::string bytes;
@@ -39,25 +38,126 @@ std::optional<std::string> MakeThumbnail(const std::string& path)
             DebugLog("no thumbnail for " + path + ": not a readable picture file");
             return std::nullopt;
         }
-        Bitmap thumbnail;
-        switch (PictureFormatOf(path)) {
+        Decoded decoded;
+        decoded.Format = PictureFormatOf(path);
+        switch (decoded.Format) {
         case PictureFormat::Jpeg: {
-            const PictureSize full = ReadJpegSize(bytes);
-            const PictureSize size = ThumbnailSize(full.Width, full.Height);
-            const Bitmap decoded = DecodeJpeg(bytes, kMaxPicturePixels, size.Width, size.Height);
-            thumbnail = decoded.Width == size.Width && decoded.Height == size.Height
-                ? decoded
-                : StretchHalftone(decoded, size.Width, size.Height);
-            break;
+            decoded.Original = ReadJpegSize(bytes);
+            const PictureSize cover = FitInto(decoded.Original.Width, decoded.Original.Height, side);
+            decoded.Picture = DecodeJpeg(bytes, kMaxPicturePixels, cover.Width, cover.Height);
+            return decoded;
         }
-        case PictureFormat::Png: thumbnail = ScaleToThumbnail(DecodePng(bytes)); break;
-        case PictureFormat::Bmp: thumbnail = ScaleToThumbnail(DecodeBmp(bytes)); break;
+        case PictureFormat::Png: decoded.Picture = DecodePng(bytes); break;
+        case PictureFormat::Bmp: decoded.Picture = DecodeBmp(bytes); break;
         }
-        return EncodeJpeg(thumbnail, kThumbnailQuality);
+        decoded.Original = {decoded.Picture.Width, decoded.Picture.Height};
+        return decoded;
     } catch (const std::exception& error) {
         DebugLog("no thumbnail for " + path + ": " + error.what());
         return std::nullopt;
     }
+}
+
+std::optional<std::string> EncodeListThumbnail(const std::string& path, const Decoded& decoded)
+{
+    try {
+        const PictureSize size = ThumbnailSize(decoded.Original.Width, decoded.Original.Height);
+        return EncodeJpeg(ScaleTo(decoded.Picture, size), kThumbnailQuality);
+    } catch (const std::exception& error) {
+        DebugLog("no thumbnail for " + path + ": " + error.what());
+        return std::nullopt;
+    }
+}
+
+const char* MimeTypeOf(PictureFormat format)
+{
+    switch (format) {
+    case PictureFormat::Jpeg: return "image/jpeg";
+    case PictureFormat::Png: return "image/png";
+    case PictureFormat::Bmp: break;
+    }
+    return "image/bmp";
+}
+
+// The list thumbnail from a valid shared entry that covers its size.
+std::optional<std::string> ThumbnailFromSharedEntry(const std::string& uri, std::int64_t modifiedSeconds)
+{
+    const auto entry = ReadSharedThumbnail(uri, modifiedSeconds);
+    if (!entry)
+        return std::nullopt;
+    const PictureSize size = ThumbnailSize(entry->Original.Width, entry->Original.Height);
+    if (entry->Picture.Width < size.Width || entry->Picture.Height < size.Height)
+        return std::nullopt;
+    try {
+        return EncodeJpeg(ScaleTo(entry->Picture, size), kThumbnailQuality);
+    } catch (const PictureError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+PictureSize FitInto(int width, int height, int side)
+{
+    if (width <= side && height <= side)
+        return {width, height};
+    // Product in integers, division in floating point, round half to even.
+    auto scaled = [side](int other, int longer) {
+        const long value = std::lrint(static_cast<double>(static_cast<std::int64_t>(other) * side) / longer);
+        return std::max(1, static_cast<int>(value));
+    };
+    if (width > height)
+        return {side, scaled(height, width)};
+    return {scaled(width, height), side};
+}
+
+PictureSize ThumbnailSize(int width, int height)
+{
+    return FitInto(width, height, kThumbnailSide);
+}
+
+Bitmap ScaleToThumbnail(const Bitmap& picture)
+{
+    return ScaleTo(picture, ThumbnailSize(picture.Width, picture.Height));
+}
+
+std::optional<std::string> MakeThumbnail(const std::string& path)
+{
+    const auto decoded = DecodeForThumbnails(path, kThumbnailSide);
+    return decoded ? EncodeListThumbnail(path, *decoded) : std::nullopt;
+}
+
+std::optional<std::string> MakeThumbnailWithSharedCache(const std::string& path, const FileStamp& stamp)
+{
+    std::error_code error;
+    const std::string absolute = std::filesystem::absolute(path, error).lexically_normal().string();
+    if (!stamp.Exists || error || InsideThumbnailCache(absolute))
+        return MakeThumbnail(path);
+    std::string uri;
+    try {
+        uri = FileUri(absolute);
+    } catch (const std::exception&) {
+        return MakeThumbnail(path);
+    }
+    // Whole seconds, rounded down also before 1970.
+    const std::int64_t modifiedSeconds = stamp.ModifiedNanoseconds / 1'000'000'000
+        - (stamp.ModifiedNanoseconds % 1'000'000'000 < 0 ? 1 : 0);
+    if (auto thumbnail = ThumbnailFromSharedEntry(uri, modifiedSeconds))
+        return thumbnail;
+    const auto decoded = DecodeForThumbnails(path, kSharedThumbnailSide);
+    if (!decoded)
+        return std::nullopt;
+    auto thumbnail = EncodeListThumbnail(path, *decoded);
+    if (!thumbnail)
+        return std::nullopt;
+    try {
+        const PictureSize size = FitInto(decoded->Original.Width, decoded->Original.Height, kSharedThumbnailSide);
+        WriteSharedThumbnail(ScaleTo(decoded->Picture, size),
+            {uri, modifiedSeconds, stamp.Size, MimeTypeOf(decoded->Format), decoded->Original});
+    } catch (const std::exception& failure) {
+        DebugLog("thumbnail of " + path + " not stored in the desktop's cache: " + failure.what());
+    }
+    return thumbnail;
 }
 
 } // namespace platform

@@ -68,12 +68,14 @@ std::string SystemFolderFor(const std::string& executableFolder)
 
 std::string ConfigHome() { return XdgFolder("XDG_CONFIG_HOME", "/.config"); }
 
+std::string CacheHome() { return XdgFolder("XDG_CACHE_HOME", "/.cache"); }
+
 std::string RuntimeFolder()
 {
     if (const char* value = std::getenv("XDG_RUNTIME_DIR"); value != nullptr && value[0] == '/' && IsPrivateFolder(value))
         return value;
     // Not in /tmp: another user could take any name there first.
-    const std::string cache = XdgFolder("XDG_CACHE_HOME", "/.cache");
+    const std::string cache = CacheHome();
     if (!MakeFolders(cache, 0700))
         return {};
     return OwnPrivateFolder(cache + "/vistrello-runtime");

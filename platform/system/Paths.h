@@ -17,6 +17,8 @@ std::string SystemFolderFor(const std::string& executableFolder);
 // The XDG config folder, from its variable or its default under $HOME, no
 // trailing '/'.
 std::string ConfigHome();
+// The XDG cache folder the same way ($XDG_CACHE_HOME, else ~/.cache).
+std::string CacheHome();
 // $XDG_RUNTIME_DIR when it is private to this user (owned by the user,
 // nothing for group or others, no link), else "vistrello-runtime" under the
 // XDG cache folder, made and checked the same way. Empty when neither is
