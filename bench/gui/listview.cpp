@@ -43,6 +43,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kRounds = 3;
+// The scaling rounds are quick, and a show or a page is a fraction of a
+// millisecond, so more of them steady the whole-time ratios.
+constexpr int kScalingRounds = 9;
 constexpr int kPagesScrolled = 10;
 
 double Seconds(Clock::duration d)
@@ -385,7 +388,7 @@ void Scaling(const std::string& scratch)
             std::fclose(std::fopen(path.c_str(), "wb"));
     }
     std::vector<double> bytesPerEntry;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < kScalingRounds; ++round) {
         for (std::size_t c = 0; c < std::size(counts); ++c) {
             const std::size_t n = counts[c];
             std::size_t stringBytes = 0;
@@ -461,7 +464,7 @@ void Scaling(const std::string& scratch)
     // The whole time, not per entry: showing must not depend on the length at all.
     const auto wholeRatio = [&](std::size_t op) {
         std::vector<double> ratios;
-        for (int round = 0; round < kRounds; ++round)
+        for (int round = 0; round < kScalingRounds; ++round)
             ratios.push_back(perEntry[op][2][round] * static_cast<double>(counts[2])
                 / (perEntry[op][0][round] * static_cast<double>(counts[0])));
         std::printf("    whole %s: %.2f ms at 1k, %.2f ms at 100k (medians)\n", names[op],
