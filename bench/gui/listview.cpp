@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -111,10 +112,23 @@ std::vector<std::string> CameraPictures(const std::string& folder)
     return paths;
 }
 
+// Runs the event loop until `done` holds, asked every millisecond. The
+// thread sleeps between events as a program's does: processEvents with a
+// time limit never waits, and a spinning main thread would compete with the
+// workers for the cores and measure the scheduler instead of the window.
 void WaitFor(const std::function<bool()>& done)
 {
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (done())
+        return;
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(1);
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (done())
+            loop.quit();
+    });
+    check.start();
+    loop.exec();
 }
 
 // The longest gap between two ticks of a 5 ms timer while `work` runs, until `done`.
