@@ -13,6 +13,7 @@ std::size_t LowBit(std::size_t i)
 
 void RowPositions::Rebuild(const std::vector<int>& heights)
 {
+    m_heights = heights;
     m_sums.assign(heights.size() + 1, 0);
     for (std::size_t i = 1; i <= heights.size(); ++i) {
         m_sums[i] += heights[i - 1];
@@ -25,6 +26,7 @@ void RowPositions::Append(int height)
 {
     const std::size_t i = m_sums.size();
     m_sums.push_back(height + Top(i - 1) - Top(i - LowBit(i)));
+    m_heights.push_back(height);
 }
 
 void RowPositions::SetHeight(std::size_t row, int height)
@@ -32,6 +34,7 @@ void RowPositions::SetHeight(std::size_t row, int height)
     const std::int64_t change = height - Height(row);
     if (change == 0)
         return;
+    m_heights[row] = height;
     for (std::size_t i = row + 1; i < m_sums.size(); i += LowBit(i))
         m_sums[i] += change;
 }

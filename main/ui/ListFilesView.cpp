@@ -498,8 +498,11 @@ void ListFilesView::paintEvent(QPaintEvent* event)
         const bool focused = hasFocus();
         const int currentRow = currentIndex().isValid() ? currentIndex().row() : -1;
         const QRect dirty = event->rect();
+        // One search for the first row; the rows below follow by their heights.
+        int top = RowRect(rows->first).top();
         for (int row = rows->first; row <= rows->second; ++row) {
-            const QRect line = RowRect(row);
+            const QRect line(0, top, viewport()->width(), m_rows.Height(static_cast<std::size_t>(row)));
+            top += line.height();
             if (!line.intersects(dirty))
                 continue;
             const bool selected = m_list.At(static_cast<std::size_t>(row)).Selected();
