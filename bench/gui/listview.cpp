@@ -383,6 +383,17 @@ void ThumbnailMemory(const std::string& scratch)
     Print("heap held / heap left in the file (higher is better)", Summarise(ratios), "the two figures above, per round");
 }
 
+// Writes over more memory than the processor caches hold, so the next
+// operation starts cold whatever ran before it: loading 100,000 entries
+// evicts far more of the window's code and data than loading 1,000, which
+// would otherwise count as a cost of showing a long list.
+void EvictCaches()
+{
+    static std::vector<char> sweep(std::size_t{128} << 20);
+    static char value = 0;
+    std::fill(sweep.begin(), sweep.end(), ++value);
+}
+
 // Per-entry cost of the list's operations with the real window.
 void Scaling(const std::string& scratch)
 {
@@ -402,6 +413,7 @@ void Scaling(const std::string& scratch)
             std::fclose(std::fopen(path.c_str(), "wb"));
     }
     std::vector<double> bytesPerEntry;
+    EvictCaches(); // its memory taken before any heap figure
     for (int round = 0; round < kScalingRounds; ++round) {
         for (std::size_t c = 0; c < std::size(counts); ++c) {
             const std::size_t n = counts[c];
@@ -427,6 +439,7 @@ void Scaling(const std::string& scratch)
             };
             const double heapBefore = HeapBytes();
             time(0, [&] { window.FormCreate(false); });
+            EvictCaches();
             time(1, [&] {
                 window.show();
                 view->viewport()->repaint();
@@ -442,6 +455,7 @@ void Scaling(const std::string& scratch)
             // Ten pages down, each to rows not drawn before: one page's time
             // is a few tens of microseconds, most of it cold caches after the
             // operations before; ten show what each page costs.
+            EvictCaches();
             time(5, [&] {
                 for (int page = 0; page < kPagesScrolled; ++page) {
                     QTest::keyClick(view, Qt::Key_PageDown);
@@ -488,10 +502,11 @@ void Scaling(const std::string& scratch)
     };
     Print("whole time to show, 100k / 1k entries (goal: at most 1.2)", wholeRatio(1),
         "window.show() and the first paint of the list's viewport, the list already loaded (FormCreate\n"
-        "    before it), per round the 100k window against the 1k window of the same round");
+        "    before it), the caches evicted before, per round the 100k window against the 1k window of the\n"
+        "    same round");
     Print("whole time to scroll one page, 100k / 1k entries (goal: at most 1.2)", wholeRatio(5),
-        "ten Page Downs in the list, each with the repaint it causes, per round the 100k window against the\n"
-        "    1k one");
+        "ten Page Downs in the list, each with the repaint it causes, the caches evicted before, per round\n"
+        "    the 100k window against the 1k one");
     std::printf("per-entry cost (microseconds) at 1k / 10k / 100k, and 100k / 1k (goal: at most 1.5):\n");
     for (std::size_t op = 0; op < kOps; ++op) {
         double median[3];
