@@ -47,7 +47,7 @@ constexpr int kRounds = 3;
 // The scaling rounds are quick, and a show or a page is a fraction of a
 // millisecond, so more of them steady the whole-time ratios.
 constexpr int kScalingRounds = 9;
-constexpr int kPagesScrolled = 10;
+constexpr int kPagesScrolled = 21;
 
 double Seconds(Clock::duration d)
 {
@@ -398,7 +398,7 @@ void EvictCaches()
 void Scaling(const std::string& scratch)
 {
     const std::size_t counts[] = {1000, 10000, 100000};
-    const char* names[] = {"load", "show", "repaint", "click", "ctrl+click", "scroll ten pages", "Delete selected",
+    const char* names[] = {"load", "show", "repaint", "click", "ctrl+click", "scroll one page", "Delete selected",
         "existence checks alone", "Clear non existing", "save"};
     constexpr std::size_t kOps = std::size(names);
     // [op][count] → seconds per entry, per round.
@@ -452,16 +452,17 @@ void Scaling(const std::string& scratch)
             time(3, [&] { QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row2); view->viewport()->repaint(); });
             const QPoint row4 = view->visualRect(view->model()->index(4, 0)).center();
             time(4, [&] { QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, row4); view->viewport()->repaint(); });
-            // Ten pages down, each to rows not drawn before: one page's time
-            // is a few tens of microseconds, most of it cold caches after the
-            // operations before; ten show what each page costs.
-            EvictCaches();
-            time(5, [&] {
-                for (int page = 0; page < kPagesScrolled; ++page) {
-                    QTest::keyClick(view, Qt::Key_PageDown);
-                    view->viewport()->repaint();
-                }
-            });
+            // Pages down to rows not drawn before, each from cold caches: one
+            // page is a few tens of microseconds, so the median of many.
+            std::vector<double> pages;
+            for (int page = 0; page < kPagesScrolled; ++page) {
+                EvictCaches();
+                const auto start = Clock::now();
+                QTest::keyClick(view, Qt::Key_PageDown);
+                view->viewport()->repaint();
+                pages.push_back(Seconds(Clock::now() - start));
+            }
+            perEntry[5][c].push_back(Summarise(pages).Median / static_cast<double>(n));
             // The saved selection again, every third row, then deleted.
             window.LoadSettingsAndList(system + "Files.vrl");
             time(6, [&] {
@@ -505,8 +506,8 @@ void Scaling(const std::string& scratch)
         "    before it), the caches evicted before, per round the 100k window against the 1k window of the\n"
         "    same round");
     Print("whole time to scroll one page, 100k / 1k entries (goal: at most 1.2)", wholeRatio(5),
-        "ten Page Downs in the list, each with the repaint it causes, the caches evicted before, per round\n"
-        "    the 100k window against the 1k one");
+        "Page Down in the list and the repaint it causes, the caches evicted before; per round the median of\n"
+        "    21 pages, each to rows not drawn before, the 100k window against the 1k one");
     std::printf("per-entry cost (microseconds) at 1k / 10k / 100k, and 100k / 1k (goal: at most 1.5):\n");
     for (std::size_t op = 0; op < kOps; ++op) {
         double median[3];

@@ -593,6 +593,8 @@ void ListFilesView::ResizeColumnToContents(int column)
 
 void ListFilesView::DropRowsOutOfView()
 {
+    if (!m_thumbnails->AnyPending())
+        return;
     const auto rows = RowsInView();
     m_thumbnails->DropQueuedUnless([this, rows](EntryId id) {
         const auto row = m_list.IndexOf(id);

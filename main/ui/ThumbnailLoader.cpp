@@ -97,6 +97,11 @@ void ThumbnailLoader::DropQueuedUnless(const std::function<bool(EntryId)>& keep)
     m_pool.DropQueuedUnless(keep);
 }
 
+bool ThumbnailLoader::AnyPending() const
+{
+    return m_pool.PendingCount() > 0;
+}
+
 void ThumbnailLoader::Apply(EntryId id, const std::string& path, Made made)
 {
     ListEntry* entry = m_list.Find(id);

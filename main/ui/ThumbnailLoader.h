@@ -39,6 +39,8 @@ public:
     void Request(const ListEntry& entry);
     // Queued requests of entries `keep` refuses are dropped.
     void DropQueuedUnless(const std::function<bool(EntryId)>& keep);
+    // Requests queued or being made, of every user of the pool.
+    bool AnyPending() const;
 
     // Files that gave no thumbnail, and those a wallpaper change failed on.
     UnusablePictures& Unusable() { return m_unusable; }
