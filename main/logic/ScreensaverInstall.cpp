@@ -29,19 +29,6 @@ std::string FolderOf(const std::string& path)
     return path.substr(0, path.rfind('/'));
 }
 
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 // A temporary file beside the target, renamed over it once complete: a
 // daemon running the old copy keeps its own inode ("text file busy" never
 // happens), and a failure leaves no half program behind.
@@ -54,7 +41,7 @@ bool CopyProgram(const std::string& source, const std::string& target)
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool ok = WriteAll(fd, bytes) && ::fchmod(fd, 0755) == 0 && ::fsync(fd) == 0;
+    const bool ok = platform::WriteAllBytes(fd, bytes) && ::fchmod(fd, 0755) == 0 && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (ok && closed && ::rename(temp.c_str(), target.c_str()) == 0)
         return true;

@@ -55,15 +55,8 @@ std::string FolderOf(const std::string& path)
 
 void WriteAll(int fd, std::string_view bytes, const std::string& path)
 {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw FileWriteError("write failed: " + path);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
+    if (!WriteAllBytes(fd, bytes))
+        throw FileWriteError("write failed: " + path);
 }
 
 void ReplaceResolved(const std::string& target, std::string_view bytes, Durability durability)
@@ -110,6 +103,19 @@ pid_t TempWriter(std::string_view name)
 }
 
 } // namespace
+
+bool WriteAllBytes(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
 
 bool ReadWholeFile(const std::string& path, std::string& out)
 {

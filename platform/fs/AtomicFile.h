@@ -25,6 +25,10 @@ public:
 // rewritten every few seconds or rebuilt on every change.
 enum class Durability { Synced, Unsynced };
 
+// Writes every byte to the open file, going on after interruptions; false
+// when the file takes no more (errno tells why).
+bool WriteAllBytes(int fd, std::string_view bytes);
+
 // Reads a regular file whole. A missing file, a folder, a FIFO or a device
 // gives false (nothing blocks); `out` is then empty.
 bool ReadWholeFile(const std::string& path, std::string& out);

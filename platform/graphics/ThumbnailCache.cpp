@@ -55,19 +55,6 @@ std::optional<PictureSize> StatedOriginal(const std::vector<PngText>& chunks)
     return PictureSize{*w, *h};
 }
 
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 } // namespace
 
 std::string SharedThumbnailFolder()
@@ -131,7 +118,7 @@ void WriteSharedThumbnail(const Bitmap& thumbnail, const SharedThumbnailFacts& f
     if (fd < 0)
         throw FileWriteError("cannot create " + temp);
     // The umask may only have taken bits away; the entry gets exactly 0600.
-    const bool written = ::fchmod(fd, 0600) == 0 && WriteAll(fd, png);
+    const bool written = ::fchmod(fd, 0600) == 0 && WriteAllBytes(fd, png);
     if (::close(fd) != 0 || !written || ::rename(temp.c_str(), target.c_str()) != 0) {
         ::unlink(temp.c_str());
         throw FileWriteError("cannot store " + target);
