@@ -1,6 +1,7 @@
 #include "main/logic/RowPositions.h"
 
 #include <bit>
+#include <utility>
 
 namespace {
 
@@ -11,13 +12,13 @@ std::size_t LowBit(std::size_t i)
 
 } // namespace
 
-void RowPositions::Rebuild(const std::vector<int>& heights)
+void RowPositions::Rebuild(std::vector<int> heights)
 {
-    m_heights = heights;
-    m_sums.assign(heights.size() + 1, 0);
-    for (std::size_t i = 1; i <= heights.size(); ++i) {
-        m_sums[i] += heights[i - 1];
-        if (const std::size_t parent = i + LowBit(i); parent <= heights.size())
+    m_heights = std::move(heights);
+    m_sums.assign(m_heights.size() + 1, 0);
+    for (std::size_t i = 1; i <= m_heights.size(); ++i) {
+        m_sums[i] += m_heights[i - 1];
+        if (const std::size_t parent = i + LowBit(i); parent <= m_heights.size())
             m_sums[parent] += m_sums[i];
     }
 }

@@ -11,7 +11,7 @@
 class RowPositions {
 public:
     // Every row again, in order.
-    void Rebuild(const std::vector<int>& heights);
+    void Rebuild(std::vector<int> heights);
     void Append(int height);
     void SetHeight(std::size_t row, int height);
 

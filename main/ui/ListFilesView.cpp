@@ -59,14 +59,24 @@ void ListFilesDelegate::DrawName(QPainter& painter, const QRect& textRect, const
         painter.fontMetrics().elidedText(name, Qt::ElideRight, textRect.width()));
 }
 
+bool ListFilesDelegate::Unusable(const ListEntry& entry) const
+{
+    // One stat against what the thumbnail loader and the wallpaper changes
+    // learnt: nothing is decoded here.
+    if (entry.Id() != m_checkedEntry) {
+        m_checkedEntry = entry.Id();
+        m_checkedUnusable =
+            m_thumbnails.Unusable().StateOf(entry.Info.FullPath) != UnusablePictures::State::Usable;
+    }
+    return m_checkedUnusable;
+}
+
 void ListFilesDelegate::vdtListFiles1DrawNode(QPainter& painter, const QStyleOptionViewItem& option,
     const ListEntry& entry, int column) const
 {
     const QRect content = option.rect;
     const QRect textRect = content.adjusted(kTextMargin, 0, -kTextMargin - 1, -1);
-    // One stat against what the thumbnail loader and the wallpaper changes
-    // learnt: nothing is decoded here.
-    const bool unusable = m_thumbnails.Unusable().StateOf(entry.Info.FullPath) != UnusablePictures::State::Usable;
+    const bool unusable = Unusable(entry);
     const bool current = entry.Id() == m_currentEntry();
     painter.save();
     painter.setClipRect(content);
@@ -258,7 +268,7 @@ void ListFilesView::RebuildRowPositions()
     heights.reserve(m_list.Count());
     for (const ListEntry& entry : m_list.Entries())
         heights.push_back(entry.RowHeight);
-    m_rows.Rebuild(heights);
+    m_rows.Rebuild(std::move(heights));
 }
 
 bool ListFilesView::FollowRowHeight(int row)
@@ -491,6 +501,7 @@ void ListFilesView::paintEvent(QPaintEvent* event)
     }
     const auto rows = RowsInView();
     if (rows) {
+        m_delegate->ForgetFileStates();
         QPainter painter(viewport());
         QStyleOptionViewItem option;
         initViewItemOption(&option);

@@ -47,6 +47,8 @@ public:
 
     // The entry the cycle engine calls current: its row is marked.
     void SetCurrentEntrySource(std::function<EntryId()> currentEntry) { m_currentEntry = std::move(currentEntry); }
+    // A paint starts: each row's file is looked at again, once for all its cells.
+    void ForgetFileStates() const { m_checkedEntry = kNoEntry; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -57,6 +59,8 @@ signals:
 
 private:
     ListEntry* EntryAt(const QModelIndex& index) const;
+    // Missing or undecodable; one look at the file per row and paint.
+    bool Unusable(const ListEntry& entry) const;
     // The name in column 0, where no thumbnail is shown.
     void DrawName(QPainter& painter, const QRect& textRect, const ListEntry& entry) const;
 
@@ -64,6 +68,9 @@ private:
     ThumbnailLoader& m_thumbnails;
     std::function<bool()> m_showImages;
     std::function<EntryId()> m_currentEntry = [] { return kNoEntry; };
+    // The row whose file was looked at last in this paint, and what was found.
+    mutable EntryId m_checkedEntry = kNoEntry;
+    mutable bool m_checkedUnusable = false;
 };
 
 class ListFilesView : public QAbstractItemView {
