@@ -5,8 +5,8 @@
 // on the same window left idle for as long as the search took.
 // Usage: browse_stall TREE ROUNDS
 #include "main/ui/TfrmBrowse1.h"
-#include "main/ui/TfrmMain1.h"
 #include "platform/desktop/Desktop.h"
+#include "tests/support/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -95,7 +95,7 @@ int main(int argc, char** argv)
     std::vector<Round> results;
     for (int r = 0; r < rounds; ++r) {
         Round round;
-        auto window = std::make_unique<TfrmMain1>(system, desktop);
+        auto window = std::make_unique<testsupport::MainWindow>(system, desktop);
         window->FormCreate(false);
         window->show();
         window->findChild<QAction*>(QStringLiteral("actAddFolder1"))->trigger();

@@ -11,13 +11,13 @@
 
 #include "common/ListFile.h"
 #include "main/ui/ListFilesView.h"
-#include "main/ui/TfrmMain1.h"
 #include "main/ui/ThumbnailLoader.h"
 #include "main/ui/WallpaperListModel.h"
 #include "main/ui/WorkerPool.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/graphics/Codecs.h"
 #include "platform/system/Paths.h"
+#include "tests/support/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -301,7 +301,7 @@ void WarmUp(const std::string& scratch)
     WriteListFile(system + "Files.vrl", list, {.SaveImage = false, .NewRowHeight = 17});
     WriteSettings(system, false);
     NoDesktop desktop;
-    TfrmMain1 window(system, desktop);
+    testsupport::MainWindow window(system, desktop);
     window.FormCreate(false);
     window.show();
     window.findChild<ListFilesView*>(QStringLiteral("vdtListFiles1"))->viewport()->repaint();
@@ -354,7 +354,7 @@ void ThumbnailMemory(const std::string& scratch)
         const double heapBefore = HeapBytes();
         {
             NoDesktop desktop;
-            TfrmMain1 window(system, desktop);
+            testsupport::MainWindow window(system, desktop);
             auto* view = window.findChild<ListFilesView*>(QStringLiteral("vdtListFiles1"));
             window.FormCreate(false);
             window.show();
@@ -430,7 +430,7 @@ void Scaling(const std::string& scratch)
             WriteSettings(system, false);
 
             NoDesktop desktop;
-            TfrmMain1 window(system, desktop);
+            testsupport::MainWindow window(system, desktop);
             auto* view = window.findChild<ListFilesView*>(QStringLiteral("vdtListFiles1"));
             const auto time = [&](std::size_t op, const std::function<void()>& work) {
                 const auto start = Clock::now();
@@ -464,7 +464,7 @@ void Scaling(const std::string& scratch)
             }
             perEntry[5][c].push_back(Summarise(pages).Median / static_cast<double>(n));
             // The saved selection again, every third row, then deleted.
-            window.LoadSettingsAndList(system + "Files.vrl");
+            window.Program().LoadSettingsAndList(system + "Files.vrl");
             time(6, [&] {
                 window.findChild<QAction*>(QStringLiteral("actDelete1"))->trigger();
                 view->viewport()->repaint();
@@ -485,7 +485,7 @@ void Scaling(const std::string& scratch)
                 window.findChild<QAction*>(QStringLiteral("actClearNonExisting1"))->trigger();
                 view->viewport()->repaint();
             });
-            window.LoadSettingsAndList(system + "Files.vrl");
+            window.Program().LoadSettingsAndList(system + "Files.vrl");
             time(9, [&] { window.ApplicationEnding(); });
             window.hide();
         }

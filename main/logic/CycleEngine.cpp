@@ -24,13 +24,14 @@ public:
         : m_engine(engine)
     {
         m_engine.m_busy = true;
+        m_engine.m_outcome = {};
         m_engine.PublishCommandStates();
     }
     ~BusyScope()
     {
         m_engine.m_busy = false;
         m_engine.PublishCommandStates();
-        m_engine.m_host.PictureRequestEnded();
+        m_engine.m_changeEnded.Publish(m_engine.m_outcome);
     }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
@@ -103,7 +104,7 @@ void CycleEngine::CycleUnguarded()
     if (next == m_current)
         return;
 
-    m_changer.ChangeWallpaper(path);
+    Change(path);
     m_previousEnabled = true;
 
     const auto position = m_list.IndexOf(next);
@@ -142,7 +143,7 @@ void CycleEngine::PreviousUnguarded()
     SetPrevious(m_current);
     if (formerPrevious == m_current)
         return;
-    m_changer.ChangeWallpaper(path);
+    Change(path);
     // CurrIndex stays, so the next sequential cycle continues from where it was.
     m_current = m_list.Find(formerPrevious) ? formerPrevious : kNoEntry;
 }
@@ -190,7 +191,7 @@ void CycleEngine::ApplyEntry(EntryId id)
     const std::string path = entry->Info.FullPath;
     m_currentWallpaperFile = path;
     SetPrevious(m_current);
-    m_changer.ChangeWallpaper(path);
+    Change(path);
     m_current = m_list.Find(id) ? id : kNoEntry;
 }
 
@@ -200,7 +201,13 @@ void CycleEngine::SetAsWallpaper(const std::string& fullPath)
         return;
     BusyScope busy(*this);
     m_currentWallpaperFile = fullPath;
-    m_changer.ChangeWallpaper(fullPath);
+    Change(fullPath);
+}
+
+void CycleEngine::Change(const std::string& path)
+{
+    m_outcome.Path = path;
+    m_outcome.Result = m_changer.ChangeWallpaper(path);
 }
 
 void CycleEngine::FileAdded(const std::string& fullPath)

@@ -2,8 +2,10 @@
 // The cycle engine: which picture of the list becomes the wallpaper next, the
 // one-step Previous history, and the interval countdown shown in the title.
 // The window owns the timers and the commands and hands them in through
-// CycleHost; pictures reach the desktop through a WallpaperChanger. Tests
-// drive the engine tick by tick through both.
+// CycleHost; pictures reach the desktop through a WallpaperChanger. Each
+// request to apply a picture ends with one ChangeOutcome for whoever
+// subscribed (the list view, the tray icon). Tests drive the engine tick by
+// tick through all three.
 //
 // Cycles never nest. One busy flag is set before any work by every path that
 // applies a picture (Cycle, Previous, an entry's double-click, Set as
@@ -11,7 +13,9 @@
 // tick, a date rule or a command asks for inside "let pending messages run" or
 // inside the desktop call is not applied.
 
+#include "common/VslTools.h"
 #include "common/WallpaperList.h"
+#include "main/logic/Subscribers.h"
 
 #include <cstddef>
 #include <functional>
@@ -37,9 +41,17 @@ public:
     virtual void StopStartDelay() = 0;
     // The open preferences dialog shows it in its timer label; otherwise nothing.
     virtual void ShowCountdown(int seconds) = 0;
-    // A request to apply a picture ended: the current entry and the
-    // wallpaper file may have changed.
-    virtual void PictureRequestEnded() {}
+};
+
+// What one request to apply a picture came to, reported once as it ends
+// (the current entry may have moved even when nothing was applied).
+struct ChangeOutcome {
+    // The picture handed to the wallpaper changer; empty when none was (an
+    // empty list, the current entry drawn again, a request that failed first).
+    std::string Path;
+    // How the change went; meaningful only with a Path.
+    VslTools::WallpaperChange Result = VslTools::WallpaperChange::NotApplied;
+    bool Applied() const { return !Path.empty() && Result == VslTools::WallpaperChange::Changed; }
 };
 
 // A position drawn uniformly from [0, count); count is never 0.
@@ -98,6 +110,12 @@ public:
     EntryId CurrentEntry() const { return m_current; }
     EntryId PreviousEntry() const { return m_previous; }
     bool Busy() const { return m_busy; }
+    // Hears every request's outcome until the subscription goes.
+    [[nodiscard]] Subscribers<ChangeOutcome>::Subscription OnChangeEnded(
+        std::function<void(const ChangeOutcome&)> listener)
+    {
+        return m_changeEnded.Subscribe(std::move(listener));
+    }
     bool CycleEnabled() const { return !m_busy; }
     bool PreviousEnabled() const { return m_previousEnabled && !m_busy; }
 
@@ -108,6 +126,8 @@ private:
     void CycleUnguarded();
     void PreviousUnguarded();
     void PublishCommandStates();
+    // The changer's call, its outcome kept for the end of the request.
+    void Change(const std::string& path);
 
     WallpaperList& m_list;
     MainSettingsStore& m_settings;
@@ -124,4 +144,6 @@ private:
     bool m_previousEnabled = false;
     bool m_publishedCycleEnabled = true;
     bool m_publishedPreviousEnabled = false;
+    ChangeOutcome m_outcome;
+    Subscribers<ChangeOutcome> m_changeEnded;
 };

@@ -1,6 +1,6 @@
 #include "main/ui/ErrorBox.h"
 
-#include <QMessageBox>
+#include "main/ui/MessageBoxes.h"
 
 #include <cstdio>
 
@@ -25,7 +25,7 @@ void ShowErrorBox(const QString& message)
     if (showing)
         return;
     showing = true;
-    QMessageBox::critical(nullptr, QStringLiteral("Vistrello"), message, QMessageBox::Ok);
+    MessageBoxes::Show(nullptr, QMessageBox::Critical, QStringLiteral("Vistrello"), message, QMessageBox::Ok);
     showing = false;
 }
 

@@ -5,14 +5,13 @@
 #include "main/logic/TextLookup.h"
 #include "main/ui/ErrorBox.h"
 #include "main/ui/LanguageCaptions.h"
+#include "main/ui/MessageBoxes.h"
 #include "platform/ini/IniFile.h"
 #include "platform/system/SystemFolder.h"
 
 #include <QAction>
 #include <QActionGroup>
-#include <QApplication>
 #include <QMenu>
-#include <QMessageBox>
 #include <QWidget>
 
 namespace {
@@ -76,8 +75,9 @@ void LanguageMenu::LanguageMenuClick(QAction* item)
     Settings::Write(m_settings, Settings::CurrLanguage, FoldCase(language));
     item->setChecked(true);
     m_checked = item;
-    QMessageBox::information(&m_form, QApplication::applicationName(),
+    MessageBoxes::Show(&m_form, QMessageBox::Information, QString(),
         QString::fromStdString(
-            m_text.TranslateText("Vistrello has to be restarted in order to change the Language.", kMainForm)));
+            m_text.TranslateText("Vistrello has to be restarted in order to change the Language.", kMainForm)),
+        QMessageBox::Ok);
     m_restart();
 }

@@ -1,5 +1,6 @@
 #include "main/ui/ListFilesView.h"
 
+#include "main/logic/WindowPlacement.h"
 #include "main/ui/PathText.h"
 #include "main/ui/ThumbnailLoader.h"
 #include "main/ui/WallpaperListModel.h"
@@ -251,10 +252,46 @@ void ListFilesView::SetCurrentEntrySource(std::function<EntryId()> currentEntry)
     viewport()->update();
 }
 
-void ListFilesView::FileFailedToDecode(const std::string& fullPath)
+void ListFilesView::FollowWallpaperChanges(CycleEngine& engine)
 {
-    m_thumbnails->Unusable().FailedToDecode(fullPath, platform::FileStamp::OfPath(fullPath));
+    SetCurrentEntrySource([&engine] { return engine.CurrentEntry(); });
+    m_changes = engine.OnChangeEnded([this](const ChangeOutcome& outcome) { ChangeEnded(outcome); });
+}
+
+void ListFilesView::ChangeEnded(const ChangeOutcome& outcome)
+{
+    if (outcome.Result == VslTools::WallpaperChange::NotDecoded && !outcome.Path.empty())
+        m_thumbnails->Unusable().FailedToDecode(outcome.Path, platform::FileStamp::OfPath(outcome.Path));
+    // The current entry may have moved.
     viewport()->update();
+}
+
+namespace {
+
+// The column widths are kept per ShowImages mode.
+std::string_view ColumnSet(bool showImages)
+{
+    return showImages ? "Images" : "Text";
+}
+
+} // namespace
+
+void ListFilesView::RestoreColumnWidths(const WindowPlacement& placement)
+{
+    ApplyColumnWidths();
+    const int columns = model()->columnCount();
+    if (const auto widths = placement.ColumnWidths(ColumnSet(m_showImages()), columns)) {
+        for (int column = 0; column < columns; ++column)
+            setColumnWidth(column, (*widths)[column]);
+    }
+}
+
+void ListFilesView::StoreColumnWidths(WindowPlacement& placement) const
+{
+    std::vector<int> widths;
+    for (int column = 0; column < model()->columnCount(); ++column)
+        widths.push_back(columnWidth(column));
+    placement.StoreColumnWidths(ColumnSet(m_showImages()), widths);
 }
 
 void ListFilesView::EntryChanged(EntryId id)

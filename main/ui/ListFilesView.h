@@ -9,6 +9,7 @@
 // keeps no item per row, only the rows' positions (RowPositions).
 
 #include "common/WallpaperList.h"
+#include "main/logic/CycleEngine.h"
 #include "main/logic/RowPositions.h"
 
 #include <QAbstractItemView>
@@ -20,6 +21,7 @@
 
 class QHeaderView;
 class ThumbnailLoader;
+class WindowPlacement;
 class WallpaperListModel;
 class WorkerPool;
 
@@ -88,14 +90,19 @@ public:
     void setColumnWidth(int column, int width);
     // Column 0 105 wide while ShowImages is on, else 200; column 1 250.
     void ApplyColumnWidths();
+    // The design's widths, or those the user gave the columns in the
+    // current ShowImages mode, as `placement` remembers them.
+    void RestoreColumnWidths(const WindowPlacement& placement);
+    void StoreColumnWidths(WindowPlacement& placement) const;
     // Every row initialised again, at once: after ShowImages changed.
     void Reinitialize();
     // The current entry's row is drawn marked (a bar at its left edge, the
     // name in bold); `currentEntry` is asked at each paint.
     void SetCurrentEntrySource(std::function<EntryId()> currentEntry);
-    // A wallpaper change could not decode the file: its rows are greyed
-    // until the file changes.
-    void FileFailedToDecode(const std::string& fullPath);
+    // Marks `engine`'s current entry and follows its changes: the marked row
+    // moves with each, and rows of a file a change could not decode are
+    // greyed until the file changes. `engine` outlives the view.
+    void FollowWallpaperChanges(CycleEngine& engine);
 
     ThumbnailLoader& Thumbnails() const { return *m_thumbnails; }
 
@@ -141,6 +148,7 @@ private:
     void EntryChanged(EntryId id);
     void DropRowsOutOfView();
     void ResizeColumnToContents(int column);
+    void ChangeEnded(const ChangeOutcome& outcome);
 
     WallpaperList& m_list;
     WallpaperListModel& m_model;
@@ -151,4 +159,5 @@ private:
     RowPositions m_rows;
     // updateGeometries moves the header, which lays the viewport out again.
     bool m_updatingGeometries = false;
+    Subscribers<ChangeOutcome>::Subscription m_changes;
 };

@@ -43,6 +43,13 @@ public:
 
     bool Restored() const { return m_restored; }
 
+    void End()
+    {
+        m_window.removeEventFilter(this);
+        if (m_window.isVisible())
+            Store();
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == &m_window && event->type() == QEvent::Hide && !event->spontaneous())
@@ -76,4 +83,15 @@ bool RememberPlacement(QWidget& window, platform::IniFile& settings, std::string
     std::function<void(WindowPlacement&)> alsoStore)
 {
     return (new PlacementKeeper(window, settings, std::move(key), std::move(alsoStore)))->Restored();
+}
+
+void EndRememberingPlacement(QWidget& window)
+{
+    for (QObject* child : window.children()) {
+        if (auto* keeper = dynamic_cast<PlacementKeeper*>(child)) {
+            keeper->End();
+            delete keeper;
+            return;
+        }
+    }
 }

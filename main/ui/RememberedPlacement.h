@@ -17,3 +17,8 @@ class QWidget;
 // remembered rectangle was restored.
 bool RememberPlacement(QWidget& window, platform::IniFile& settings, std::string key,
     std::function<void(WindowPlacement&)> alsoStore = {});
+
+// The window is about to be torn down: its rectangle is stored now if it is
+// shown, while everything the storing reads is still there, and the window
+// is not watched any more (its destructor hides it).
+void EndRememberingPlacement(QWidget& window);

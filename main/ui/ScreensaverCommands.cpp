@@ -2,9 +2,8 @@
 
 #include "main/logic/ScreensaverInstall.h"
 #include "main/logic/TextLookup.h"
+#include "main/ui/MessageBoxes.h"
 #include "main/ui/PathText.h"
-
-#include <QMessageBox>
 
 namespace ScreensaverCommands {
 
@@ -44,7 +43,7 @@ void ShowFailure(QWidget* parent, const WindowTexts& texts, const ScreensaverIns
         message = texts.translated("Could not delete %s").replace(QStringLiteral("%s"), FromPath(result.Path));
         break;
     }
-    QMessageBox::critical(parent, kTitle, message, QMessageBox::Ok);
+    MessageBoxes::Show(parent, QMessageBox::Critical, kTitle, message, QMessageBox::Ok);
 }
 
 } // namespace
@@ -59,7 +58,7 @@ void Install(QWidget* parent, const TextLookup& text, std::string_view window, c
     }
     // There is no one place to pick a screensaver on Linux desktops: the hint
     // names the desktop's own settings.
-    QMessageBox::information(parent, kTitle,
+    MessageBoxes::Show(parent, QMessageBox::Information, kTitle,
         texts.translated("To enable Vistrello's Screensaver, open the screensaver settings ") + '\n'
             + texts.translated("and choose Driftglow from the list."),
         QMessageBox::Ok);

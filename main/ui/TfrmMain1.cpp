@@ -1,99 +1,57 @@
 #include "main/ui/TfrmMain1.h"
 
-#include "common/ListFile.h"
-#include "common/Settings.h"
 #include "common/VslTools.h"
-#include "main/logic/ScreensaverInstall.h"
+#include "main/logic/MainProgram.h"
 #include "main/logic/StartAtLogin.h"
-#include "main/logic/Startup.h"
-#include "main/ui/AddImageDialog.h"
+#include "main/logic/WindowPlacement.h"
 #include "main/ui/ApplicationIcon.h"
 #include "main/ui/ErrorBox.h"
-#include "main/ui/HelpWindow.h"
 #include "main/ui/LanguageMenu.h"
+#include "main/ui/ListFileCommands.h"
 #include "main/ui/ListFilesView.h"
 #include "main/ui/MainCommands.h"
-#include "main/ui/TfrmBrowse1.h"
-#include "main/ui/PathText.h"
+#include "main/ui/PreviewController.h"
 #include "main/ui/RememberedPlacement.h"
-#include "main/ui/ScreensaverCommands.h"
-#include "main/ui/TfrmAbout1.h"
+#include "main/ui/SecondaryWindows.h"
 #include "main/ui/TfrmOptions1.h"
-#include "main/ui/TfrmPreview1.h"
+#include "main/ui/TrayController.h"
 #include "main/ui/WallpaperListModel.h"
 #include "main/ui/WorkerPool.h"
 #include "platform/desktop/X11Window.h"
-#include "platform/fs/PathParts.h"
 #include "platform/graphics/PictureFiles.h"
 #include "platform/system/Paths.h"
-#include "platform/system/SystemFolder.h"
-#include "platform/version/FileVersionInfo.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSessionManager>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <cstdio>
-
 namespace {
 
-std::string FolderPart(const std::string& path)
-{
-    return std::string(platform::FolderPart(path));
-}
-
-// The user's pictures folder (user-dirs.dirs, as xdg-user-dir reads it), else home.
-QString PicturesOrHome()
-{
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    return !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
-}
-
-Settings::ScreenSize PrimaryScreenSize()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return {0, 0};
-    const QSize physical = screen->geometry().size() * screen->devicePixelRatio();
-    return {physical.width(), physical.height()};
-}
+// Settings.ini's key for the window's rectangle and column widths.
+constexpr const char* kPlacementKey = "frmMain1";
 
 } // namespace
 
-TfrmMain1::TfrmMain1(std::string systemFolder, platform::Desktop& desktop, QWidget* parent)
+TfrmMain1::TfrmMain1(MainProgram& program, QWidget* parent)
     : QMainWindow(parent)
-    , m_systemFolder(std::move(systemFolder))
-    , m_settingsFile(m_systemFolder + std::string(Settings::kFileName))
-    , m_text(m_systemFolder)
-    , m_settings(m_settingsFile, *this)
-    , m_listOperations(m_list, *this, m_settingsFile, m_text, m_systemFolder)
-    , m_changer(m_settings.Values(), PrimaryScreenSize, desktop, m_systemFolder,
-          [this](const std::string& path) { vdtListFiles1->FileFailedToDecode(path); })
-    , m_engine(m_list, m_settings, m_text, *this, m_changer)
-    , m_dateRules(m_settingsFile, [this] { actCycle1Execute(); })
+    , m_program(program)
     , m_commands(new MainCommands(*this))
-    , m_languages(new LanguageMenu((*m_commands)[Menu::miSetLanguage1], *this, m_text, m_settingsFile, this))
+    , m_languages(new LanguageMenu(
+          (*m_commands)[Menu::miSetLanguage1], *this, m_program.Text(), m_program.SettingsFile(), this))
 {
     setObjectName(QStringLiteral("frmMain1"));
     setWindowTitle(QStringLiteral("Vistrello"));
@@ -111,24 +69,31 @@ TfrmMain1::TfrmMain1(std::string systemFolder, platform::Desktop& desktop, QWidg
     bar->setObjectName(QStringLiteral("ActionMainMenuBar1"));
     m_commands->FillMenuBar(*bar);
     m_tray = new TrayController(*m_commands, TrayIcon(), [this] { return PopupFactsNow(); }, this);
+    m_tray->FollowWallpaperChanges(m_program.Engine());
     setWindowIcon(ApplicationIcon());
     CreateLayout();
     CreateTimers();
-    CreateDialogs();
+    m_listFiles = new ListFileCommands({m_program, *this}, this);
+    m_preview = new PreviewController(
+        {m_program, *m_commands, *m_pictureWorkers, *vdtListFiles1, *m_listModel, *this}, this);
+    m_windows = new SecondaryWindows({m_program, *this, [this] { ReinitializeListView(); }}, this);
     ConnectCommands();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    RememberPlacement(*this, m_settingsFile, kPlacementKey,
-        [this](WindowPlacement& placement) { StoreListColumnWidths(placement); });
+    RememberPlacement(*this, m_program.SettingsFile(), kPlacementKey,
+        [this](WindowPlacement& placement) { vdtListFiles1->StoreColumnWidths(placement); });
+    m_program.AttachViews({*this, *this, *this});
 }
 
 TfrmMain1::~TfrmMain1()
 {
-    delete m_preview;
-    // They read the list, a member, which is gone before the window's children are.
-    delete vdtListFiles1;
-    delete m_listModel;
+    // In this order: the placement is stored while the list view it reads is
+    // there (hiding the window in its base's destructor must not store it
+    // again), and the core stops reporting to a window on its way out.
+    EndRememberingPlacement(*this);
+    m_program.DetachViews();
+    m_preview->Close();
 }
 
 void TfrmMain1::CreateLayout()
@@ -158,11 +123,11 @@ void TfrmMain1::CreateLayout()
     auto* listHolder = new QWidget(central);
     auto* listRow = new QHBoxLayout(listHolder);
     listRow->setContentsMargins(2, 0, 2, 0);
-    m_listModel = new WallpaperListModel(m_list, this);
+    m_listModel = new WallpaperListModel(m_program.List(), this);
     m_pictureWorkers = new WorkerPool(this);
-    vdtListFiles1 = new ListFilesView(m_list, *m_listModel, *m_pictureWorkers,
-        [this] { return m_settings.Values().ShowImages; }, listHolder);
-    vdtListFiles1->SetCurrentEntrySource([this] { return m_engine.CurrentEntry(); });
+    vdtListFiles1 = new ListFilesView(m_program.List(), *m_listModel, *m_pictureWorkers,
+        [this] { return m_program.CurrentSettings().ShowImages; }, listHolder);
+    vdtListFiles1->FollowWallpaperChanges(m_program.Engine());
     m_listModel->BindSelection(*vdtListFiles1->selectionModel());
     listRow->addWidget(vdtListFiles1);
     column->addWidget(listHolder, 1);
@@ -227,25 +192,6 @@ void TfrmMain1::CreateTimers()
     tmrDefiniteDate1 = make("tmrDefiniteDate1", 5000, false);
 }
 
-void TfrmMain1::CreateDialogs()
-{
-    const QString filter = QStringLiteral("Vistrello Files (*.vrl)");
-    dlgSave1 = new QFileDialog(this, QStringLiteral("Save Vistrello List"), PicturesOrHome(), filter);
-    dlgSave1->setObjectName(QStringLiteral("dlgSave1"));
-    dlgSave1->setAcceptMode(QFileDialog::AcceptSave);
-    // As the platform's default: an existing file is replaced without a question.
-    dlgSave1->setOption(QFileDialog::DontConfirmOverwrite);
-    dlgSave1->setDefaultSuffix(QStringLiteral("vrl"));
-    dlgSave1->selectFile(QString::fromUtf8(Settings::kDefaultListName.data(), Settings::kDefaultListName.size()));
-
-    dlgOpen1 = new QFileDialog(this, QStringLiteral("Load a Vistrello List"), QString(), filter);
-    dlgOpen1->setObjectName(QStringLiteral("dlgOpen1"));
-    dlgOpen1->setAcceptMode(QFileDialog::AcceptOpen);
-    // A mistyped name is refused in the dialog rather than loaded as an empty list.
-    dlgOpen1->setFileMode(QFileDialog::ExistingFile);
-    dlgOpen1->setDefaultSuffix(QStringLiteral("vrl"));
-}
-
 void TfrmMain1::ConnectCommands()
 {
     const MainCommands& commands = *m_commands;
@@ -305,68 +251,36 @@ void TfrmMain1::ConnectCommands()
     // Ending the desktop session or a termination signal ends the program
     // through quit: the list is saved as on a real close first.
     ConnectGuarded(qApp, &QCoreApplication::aboutToQuit, this, &TfrmMain1::ApplicationEnding);
-    ConnectGuarded(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { SaveListForClose(CloseKind::Unattended); });
+    ConnectGuarded(qApp, &QGuiApplication::commitDataRequest, this,
+        [this](QSessionManager&) { m_listFiles->SaveListForClose(ListFileCommands::CloseKind::Unattended); });
 }
 
 void TfrmMain1::FormCreate(bool configureRequest)
 {
-    // Asked before the load writes the file: a first start shows the window.
-    const bool settingsExisted = platform::FileExists(m_systemFolder + std::string(Settings::kFileName));
     tmrDefiniteDate1->start();
-    const bool closeImmediately = m_settings.ReadCreationSettings();
+    const MainProgram::CreationStart start = m_program.BeginCreation();
     // Before the list: a list that fails to load ends the creation steps.
-    BuildLanguageMenu();
-    LoadSettingsAndList(m_listOperations.ListPathAtStart());
-    m_engine.WindowCreated();
-    SettleCloseImmediatelyMarker(m_systemFolder, m_settingsFile);
+    m_languages->BuildLanguageMenu();
+    m_program.LoadAtCreation();
 
-    if (closeImmediately) {
+    if (start.CloseImmediately) {
         tmrCycle1->stop();
         actCycle1Execute();
         // With the marker the program ends after the save dialog.
-        if (IsCloseImmediatelyRun(m_systemFolder, m_settingsFile))
+        if (m_program.CloseImmediatelyRun())
             return;
     }
 
-    m_versionText = platform::ReadFileVersionInfo(platform::ExecutablePath()).FileVersion;
     vdtListFiles1Click();
-    if (!settingsExisted || configureRequest || m_showForMissingTray)
+    if (!start.SettingsExisted || configureRequest || m_showForMissingTray)
         ShowWindow();
     // Once the event loop runs: the heartbeat must go on while the dialog is open.
     if (configureRequest)
         QTimer::singleShot(0, this, [this] { RunGuarded([this] { ConfigureRequested(); }); });
-    SetListColumnWidths();
-    // Most desktops still show the entry current when the program last ended.
-    if (const ListEntry* current = m_list.Find(m_engine.CurrentEntry()); current && m_changer.LastChanged().empty())
-        m_tray->ShowCurrentPicture(current->Info.FileName);
+    vdtListFiles1->RestoreColumnWidths(WindowPlacement(m_program.SettingsFile(), kPlacementKey));
+    if (const ListEntry* current = m_program.List().Find(m_program.Engine().CurrentEntry()))
+        m_tray->ShowPictureAtStart(current->Info.FileName);
     m_creationDone = true;
-}
-
-std::string TfrmMain1::ListKeyOrDefault() const
-{
-    return m_settingsFile.ReadString(Settings::List.section, Settings::List.name, Settings::ListPathDefault(m_systemFolder));
-}
-
-void TfrmMain1::LoadSettingsAndList(const std::string& listPath)
-{
-    m_settings.LoadSettings();
-    try {
-        m_listOperations.LoadList(listPath, m_settings);
-    } catch (const std::exception&) {
-        m_engine.ListReplaced();
-        throw;
-    }
-    m_engine.ListReplaced();
-}
-
-void TfrmMain1::BuildLanguageMenu()
-{
-    m_languages->BuildLanguageMenu();
-}
-
-void TfrmMain1::LanguageMenuClick(QAction* item)
-{
-    m_languages->LanguageMenuClick(item);
 }
 
 void TfrmMain1::SetRestart(std::function<void()> restart)
@@ -374,38 +288,10 @@ void TfrmMain1::SetRestart(std::function<void()> restart)
     m_languages->SetRestart(std::move(restart));
 }
 
-namespace {
-
-std::string_view ColumnSet(bool showImages)
-{
-    return showImages ? "Images" : "Text";
-}
-
-} // namespace
-
-void TfrmMain1::SetListColumnWidths()
-{
-    vdtListFiles1->ApplyColumnWidths();
-    const WindowPlacement placement(m_settingsFile, kPlacementKey);
-    const int columns = vdtListFiles1->model()->columnCount();
-    if (const auto widths = placement.ColumnWidths(ColumnSet(m_settings.Values().ShowImages), columns)) {
-        for (int column = 0; column < columns; ++column)
-            vdtListFiles1->setColumnWidth(column, (*widths)[column]);
-    }
-}
-
-void TfrmMain1::StoreListColumnWidths(WindowPlacement& placement) const
-{
-    std::vector<int> widths;
-    for (int column = 0; column < vdtListFiles1->model()->columnCount(); ++column)
-        widths.push_back(vdtListFiles1->columnWidth(column));
-    placement.StoreColumnWidths(ColumnSet(m_settings.Values().ShowImages), widths);
-}
-
 void TfrmMain1::ReinitializeListView()
 {
     vdtListFiles1->Reinitialize();
-    SetListColumnWidths();
+    vdtListFiles1->RestoreColumnWidths(WindowPlacement(m_program.SettingsFile(), kPlacementKey));
 }
 
 // --- Showing, hiding, closing ----------------------------------------------
@@ -463,33 +349,8 @@ void TfrmMain1::FormShow()
 
 void TfrmMain1::FormHide()
 {
-    if (ListKeyOrDefault().empty()) {
-        // Only a failed save empties "List": the list is stored nowhere.
-        const auto answer = QMessageBox::question(this, QApplication::applicationName(),
-            QString::fromStdString(m_text.TranslateText("Do you want to save your list of wallpapers?", kMainForm)),
-            QMessageBox::Yes | QMessageBox::No);
-        if (answer == QMessageBox::Yes)
-            actSave1Execute();
-    }
+    m_listFiles->OfferSaveOnHide();
     m_commands->SetWindowShown(false);
-}
-
-void TfrmMain1::SaveListForClose(CloseKind kind)
-{
-    // Shown, and the close goes on: a failing save must not keep the program from ending.
-    RunGuarded([this, kind] {
-        if (m_listOperations.SaveListOnClose(m_settings.Values()) != ListOperations::CloseSave::AskWhere)
-            return;
-        if (kind == CloseKind::Attended)
-            actSave1Execute();
-        else
-            m_listOperations.SaveListAside(m_settings.Values());
-    });
-}
-
-void TfrmMain1::DeleteWallPaperBmp()
-{
-    std::remove((m_systemFolder + std::string(VslTools::kWallPaperFileName)).c_str());
 }
 
 void TfrmMain1::closeEvent(QCloseEvent* event)
@@ -498,15 +359,12 @@ void TfrmMain1::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    if (m_preview) {
-        m_preview->close();
-        m_preview = nullptr;
-    }
-    SaveListForClose(CloseKind::Attended);
+    m_preview->Close();
+    m_listFiles->SaveListForClose(ListFileCommands::CloseKind::Attended);
     const bool ctrl = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
     if (m_reallyClose || ctrl) {
         m_ended = true;
-        DeleteWallPaperBmp();
+        m_program.DeleteWallPaperBmp();
         m_tray->SetVisible(false);
         event->accept();
         QCoreApplication::quit();
@@ -525,13 +383,12 @@ void TfrmMain1::actClose1Execute()
 void TfrmMain1::ApplicationEnding()
 {
     // As with Cancel: what it did at once stays, and its rule list is saved.
-    if (m_options)
-        m_options->reject();
+    m_windows->CancelPreferences();
     if (m_ended)
         return;
     m_ended = true;
-    SaveListForClose(CloseKind::Unattended);
-    DeleteWallPaperBmp();
+    m_listFiles->SaveListForClose(ListFileCommands::CloseKind::Unattended);
+    m_program.DeleteWallPaperBmp();
     m_tray->SetVisible(false);
 }
 
@@ -542,27 +399,17 @@ void TfrmMain1::contextMenuEvent(QContextMenuEvent* event)
 
 // --- Tray icon and popup menu ----------------------------------------------
 
-void TfrmMain1::trayIcon1MouseDown(Qt::KeyboardModifiers modifiers)
-{
-    m_tray->trayIcon1MouseDown(modifiers);
-}
-
-void TfrmMain1::pmMenu1Popup()
-{
-    m_tray->pmMenu1Popup();
-}
-
 PopupFacts TfrmMain1::PopupFactsNow() const
 {
     PopupFacts facts;
     facts.ListFocused = vdtListFiles1->hasFocus();
     facts.AnySelected = AnySelected();
     facts.CycleButtonEnabled = btnCycle1->isEnabled();
-    facts.PreviewOpen = !m_preview.isNull();
-    const std::string& current = m_engine.CurrentWallpaperFile();
+    facts.PreviewOpen = m_preview->IsOpen();
+    const std::string& current = m_program.Engine().CurrentWallpaperFile();
     facts.CurrentWallpaperFileExists = !current.empty() && platform::FileExists(current);
-    facts.ListEmpty = m_list.Empty();
-    facts.DisableCycling = m_settings.Values().DisableCycling;
+    facts.ListEmpty = m_program.List().Empty();
+    facts.DisableCycling = m_program.CurrentSettings().DisableCycling;
     facts.StartsWithSession = StartAtLogin::IsSet();
     return facts;
 }
@@ -576,7 +423,6 @@ void TfrmMain1::DisableCyclingApplied(bool disabled)
     else
         tmrCycle1->start();
     (*m_commands)[Command::actDisableCycling1].setChecked(disabled);
-    m_engine.AutoCyclingSwitched(disabled);
 }
 
 void TfrmMain1::ShowTrayApplied(bool shown)
@@ -594,9 +440,9 @@ void TfrmMain1::ShowTrayApplied(bool shown)
         m_showForMissingTray = true;
 }
 
-void TfrmMain1::IntervalApplied(int seconds)
+void TfrmMain1::IntervalApplied(int)
 {
-    m_engine.SetCountdown(seconds);
+    // The countdown is the core's; the title shows it at the next tick.
 }
 
 void TfrmMain1::StartDelayRequested()
@@ -606,43 +452,12 @@ void TfrmMain1::StartDelayRequested()
 
 void TfrmMain1::actDisableCycling1Execute()
 {
-    m_settings.SetDisableCycling(!m_settings.Values().DisableCycling);
-}
-
-bool TfrmMain1::ChangeInProgress() const
-{
-    return m_engine.Busy();
-}
-
-bool TfrmMain1::CanGoBack() const
-{
-    return m_engine.PreviousEnabled() && m_engine.PreviousEntry() != kNoEntry;
-}
-
-InstanceStatus TfrmMain1::Status() const
-{
-    return {m_engine.CurrentWallpaperFile(), m_list.Count(), !m_settings.Values().DisableCycling,
-        std::max(m_engine.Countdown(), 0)};
-}
-
-void TfrmMain1::Cycle()
-{
-    actCycle1Execute();
-}
-
-void TfrmMain1::Previous()
-{
-    miPrevious1Click();
-}
-
-void TfrmMain1::SetDisableCycling(bool disabled)
-{
-    m_settings.SetDisableCycling(disabled);
+    m_program.SetDisableCycling(!m_program.CurrentSettings().DisableCycling);
 }
 
 void TfrmMain1::actShowTray1Execute()
 {
-    m_settings.SetShowTray(!m_settings.Values().ShowTray);
+    m_program.SettingsStore().SetShowTray(!m_program.CurrentSettings().ShowTray);
 }
 
 // --- The list ----------------------------------------------------------------
@@ -674,12 +489,12 @@ void TfrmMain1::ApplyListCommandStates(const ListCommandStates& states)
 
 void TfrmMain1::ApplySelectionStates(bool selectionRuleMet)
 {
-    const bool enabled = selectionRuleMet && !m_list.Empty();
+    const bool enabled = selectionRuleMet && !m_program.List().Empty();
     const MainCommands& commands = *m_commands;
     for (const Command command :
         {Command::actDelete1, Command::actSetAsWallPaper1, Command::miSetaswallpaper1, Command::actEditImage1})
         commands[command].setEnabled(enabled);
-    btnCycle1->setEnabled(!m_list.Empty());
+    btnCycle1->setEnabled(!m_program.List().Empty());
 }
 
 bool TfrmMain1::AnySelected() const
@@ -699,20 +514,6 @@ void TfrmMain1::vdtListFiles1Change()
     // From the selection alone: a row whose file is gone is the one most
     // worth deleting, from the keyboard too.
     ApplySelectionStates(AnySelected());
-    // The row whose selection changed is the current one: Qt moves it first.
-    const QModelIndex current = vdtListFiles1->currentIndex();
-    if (m_preview && current.isValid() && vdtListFiles1->selectionModel()->isSelected(current)) {
-        if (const ListEntry* entry = m_list.Find(m_listModel->IdAt(current)))
-            m_preview->ShowPicture(entry->Info.FullPath);
-    }
-}
-
-void TfrmMain1::vdtListFiles1DblClick()
-{
-    LetPendingMessagesRun();
-    const auto selected = m_list.SelectedIds();
-    if (selected.size() == 1)
-        m_engine.ApplyEntry(selected.front());
 }
 
 void TfrmMain1::FocusList()
@@ -730,211 +531,14 @@ void TfrmMain1::SetCaption(const std::string& caption)
     setWindowTitle(QString::fromStdString(caption));
 }
 
-void TfrmMain1::AddedFiles(const std::vector<std::string>& added)
-{
-    if (!added.empty())
-        m_engine.FileAdded(added.front());
-}
-
-void TfrmMain1::actAdd1Execute()
-{
-    AddImageDialog dialog(m_text, this);
-    const std::string browsePath = Settings::Read(m_settingsFile, Settings::BrowsePath, Settings::Reader::Main);
-    const QString browseFolder = FromPath(browsePath);
-    dialog.setDirectory(!browsePath.empty() && QFileInfo(browseFolder).isDir() ? browseFolder : PicturesOrHome());
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    std::vector<std::string> paths;
-    for (const QString& file : dialog.selectedFiles())
-        paths.push_back(ToPath(file));
-    if (paths.empty())
-        return;
-    const std::string folder = FolderPart(paths.front());
-    AddedFiles(m_listOperations.AddFiles(std::move(paths)));
-    Settings::Write(m_settingsFile, Settings::BrowsePath, folder);
-}
-
-void TfrmMain1::actAddFolder1Execute()
-{
-    if (m_browser) {
-        m_browser->raise();
-        m_browser->activateWindow();
-        return;
-    }
-    m_browser = new TfrmBrowse1(
-        [this](std::vector<std::string> paths) { AddedFiles(m_listOperations.AddFiles(std::move(paths))); }, m_text,
-        this);
-    m_browser->show();
-}
-
-std::size_t TfrmMain1::AddFiles(std::vector<std::string> paths)
-{
-    const auto added = m_listOperations.AddFiles(std::move(paths));
-    AddedFiles(added);
-    return added.size();
-}
-
-std::size_t TfrmMain1::AddFolder(const std::string& folder)
-{
-    const auto added = m_listOperations.AddFolder(folder);
-    AddedFiles(added);
-    return added.size();
-}
-
-void TfrmMain1::actDelete1Execute()
-{
-    m_listOperations.DeleteSelected();
-    m_engine.EntriesRemoved();
-}
-
-void TfrmMain1::miClear1Click()
-{
-    if (const std::string question = m_listOperations.ClearAllQuestion(); !question.empty()
-        && QMessageBox::question(this, QApplication::applicationName(), QString::fromStdString(question),
-               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-            != QMessageBox::Yes)
-        return;
-    m_listOperations.ClearAll();
-    m_engine.EntriesRemoved();
-}
-
-void TfrmMain1::actClearNonExisting1Execute()
-{
-    m_listOperations.ClearNonExisting();
-    m_engine.EntriesRemoved();
-}
-
-void TfrmMain1::Deletecurrentwallpaper1Click()
-{
-    BeginListUpdate();
-    m_listOperations.DeleteCurrentWallpaper(m_engine.CurrentWallpaperFile());
-    EndListUpdate();
-    m_engine.EntriesRemoved();
-}
-
-void TfrmMain1::actSave1Execute()
-{
-    // The list in use is proposed; after a failed save ("List" emptied) the name chosen last.
-    if (const std::string list = ListKeyOrDefault(); !list.empty())
-        dlgSave1->selectFile(FromPath(list));
-    if (dlgSave1->exec() != QDialog::Accepted || dlgSave1->selectedFiles().isEmpty())
-        return;
-    const QString chosen = dlgSave1->selectedFiles().front();
-    // The dialog keeps the name chosen last for the rest of the run.
-    dlgSave1->selectFile(chosen);
-    if (m_listOperations.SaveReplacesUnreadList(ToPath(chosen))) {
-        const QString question = QString::fromStdString(m_text.TranslateText(
-            "%1 already exists, and the list shown was not read from it in full. Replace it?", kMainForm));
-        if (QMessageBox::question(this, QApplication::applicationName(), question.arg(chosen),
-                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-            != QMessageBox::Yes)
-            return;
-    }
-    m_listOperations.SaveList(ToPath(chosen), m_settings.Values());
-}
-
-void TfrmMain1::actLoad1Execute()
-{
-    dlgOpen1->setDirectory(FromPath(FolderPart(ListKeyOrDefault())));
-    if (dlgOpen1->exec() != QDialog::Accepted || dlgOpen1->selectedFiles().isEmpty())
-        return;
-    const QString chosen = dlgOpen1->selectedFiles().front();
-    dlgOpen1->selectFile(chosen);
-    if (m_listOperations.LoadDropsUnsavedChanges()) {
-        const QString question = QString::fromStdString(m_text.TranslateText(
-            "The list has changes that are not saved. Replace it with %1?", kMainForm));
-        if (QMessageBox::question(this, QApplication::applicationName(), question.arg(chosen),
-                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-            != QMessageBox::Yes)
-            return;
-    }
-    try {
-        LoadSettingsAndList(ToPath(chosen));
-    } catch (const ListFileError& error) {
-        ShowErrorBox(QString::fromStdString(m_text.TranslateText(error.what(), kMainForm)));
-    }
-}
-
 // --- Wallpaper commands ---------------------------------------------------------
-
-void TfrmMain1::actCycle1Execute()
-{
-    m_engine.Cycle();
-}
-
-void TfrmMain1::miPrevious1Click()
-{
-    m_engine.Previous();
-}
-
-void TfrmMain1::miSetaswallpaper1Click()
-{
-    const auto selected = m_list.SelectedIds();
-    if (selected.size() == 1)
-        m_engine.SetAsWallpaper(m_list.Find(selected.front())->Info.FullPath);
-}
-
-void TfrmMain1::SetAsWallpaper(const std::string& path)
-{
-    m_engine.SetAsWallpaper(path);
-}
 
 void TfrmMain1::actEditImage1Execute()
 {
-    const auto selected = m_list.SelectedIds();
-    if (selected.size() != 1)
-        return;
-    const std::string& path = m_list.Find(selected.front())->Info.FullPath;
     // A picture is data: a list file from elsewhere must not make this
     // start a script or a launcher.
-    if (platform::IsPictureFileName(path))
-        VslTools::ShellOpen(path, "", "", 1);
-}
-
-void TfrmMain1::actPreview1Execute()
-{
-    if (m_preview) {
-        m_preview->close();
-        // It goes at the next turn of the event loop; it is closed now.
-        m_preview = nullptr;
-    } else {
-        m_preview = new TfrmPreview1(*this, *m_pictureWorkers, m_text, this);
-        if (RememberPlacement(*m_preview, m_settingsFile, "frmPreview1"))
-            m_preview->KeepRestoredPlace();
-        // Closed by any way (its own Close and close box too): no check mark.
-        connect(m_preview, &QObject::destroyed, m_commands, [this, opened = m_preview.data()] {
-            // Unless a new one opened while this one was on its way out.
-            if (m_preview && m_preview != opened)
-                return;
-            for (const Command command : {Command::actPreview1, Command::miPreview1})
-                (*m_commands)[command].setChecked(false);
-        });
-        m_preview->Open();
-        // Where showing it made the preview the active window all the same.
-        if (isVisible())
-            activateWindow();
-        FocusList();
-    }
-    for (const Command command : {Command::actPreview1, Command::miPreview1})
-        (*m_commands)[command].setChecked(!m_preview.isNull());
-}
-
-std::size_t TfrmMain1::SelectedCount() const
-{
-    return m_list.SelectedCount();
-}
-
-std::optional<std::string> TfrmMain1::SingleSelectedPath() const
-{
-    const auto selected = m_list.SelectedIds();
-    if (selected.size() != 1)
-        return std::nullopt;
-    return m_list.Find(selected.front())->Info.FullPath;
-}
-
-void TfrmMain1::DeleteSelected()
-{
-    actDelete1Execute();
+    if (const auto path = m_program.SingleSelectedPath(); path && platform::IsPictureFileName(*path))
+        VslTools::ShellOpen(*path, "", "", 1);
 }
 
 void TfrmMain1::FunctionKeyF9Pressed()
@@ -943,27 +547,7 @@ void TfrmMain1::FunctionKeyF9Pressed()
         actCycle1Execute();
 }
 
-// The web address Visit Website opens, set at build time; empty shows the user guide.
-constexpr const char* kWebsiteAddress = VISTRELLO_WEBSITE;
-
-void TfrmMain1::Action1Execute()
-{
-    if (kWebsiteAddress[0] == '\0')
-        actContents1Execute();
-    else
-        VslTools::ShellOpen(kWebsiteAddress, "", "", 1);
-}
-
-void TfrmMain1::actContents1Execute()
-{
-    HelpWindow::Show(m_systemFolder, m_text, *this);
-}
-
-void TfrmMain1::actAbout1Execute()
-{
-    auto* about = new TfrmAbout1(m_text, m_versionText, kWebsiteAddress, this);
-    about->exec();
-}
+// --- The windows beside this one -------------------------------------------------
 
 void TfrmMain1::miStartwithWindows1Click()
 {
@@ -971,32 +555,7 @@ void TfrmMain1::miStartwithWindows1Click()
     StartAtLogin::Toggle(platform::ExecutablePath());
 }
 
-void TfrmMain1::actCreateScreensaver1Execute()
-{
-    ScreensaverCommands::Install(this, m_text, kMainForm, ShippedScreensaver());
-}
-
-std::string TfrmMain1::ShippedScreensaver() const
-{
-    return platform::FindSystemFile(platform::SystemFoldersFor(m_systemFolder), "Driftglow.scr");
-}
-
 // --- Timers and the cycle engine's host -----------------------------------------
-
-void TfrmMain1::tmrCycle1Timer()
-{
-    m_engine.CountdownTick();
-}
-
-void TfrmMain1::tmrStart1Timer()
-{
-    m_engine.StartDelayElapsed();
-}
-
-void TfrmMain1::tmrDefiniteDate1Timer()
-{
-    m_dateRules.Tick();
-}
 
 void TfrmMain1::LetPendingMessagesRun()
 {
@@ -1027,47 +586,7 @@ void TfrmMain1::StopStartDelay()
     tmrStart1->stop();
 }
 
-void TfrmMain1::PictureRequestEnded()
-{
-    // The current entry may have moved; the tooltip follows only what the desktop took.
-    vdtListFiles1->viewport()->update();
-    if (const std::string& shown = m_changer.LastChanged(); !shown.empty())
-        m_tray->ShowCurrentPicture(std::string(platform::NamePart(shown)));
-}
-
 void TfrmMain1::ShowCountdown(int seconds)
 {
-    if (m_options)
-        m_options->ShowCountdown(seconds);
+    m_windows->ShowCountdown(seconds);
 }
-
-// --- Preferences ------------------------------------------------------------------
-
-void TfrmMain1::actPreferences1Execute()
-{
-    OpenPreferences(PreferencesPage::BasicOptions);
-}
-
-void TfrmMain1::ConfigureRequested()
-{
-    OpenPreferences(PreferencesPage::Screensaver);
-}
-
-void TfrmMain1::OpenPreferences(PreferencesPage page)
-{
-    if (!m_options) {
-        m_options = new TfrmOptions1(
-            PreferencesServices{m_settingsFile, m_settings, m_text, m_systemFolder, PrimaryScreenSize(),
-                [this] { ReinitializeListView(); },
-                [] { return ScreensaverInstall::IsInstalled(); },
-                [this] { ScreensaverCommands::Toggle(m_options, m_text, ShippedScreensaver()); }},
-            this);
-        m_options->ShowPage(page);
-    } else if (page != PreferencesPage::BasicOptions) {
-        m_options->ShowPage(page);
-    }
-    m_options->show();
-    m_options->raise();
-    m_options->activateWindow();
-}
-

@@ -5,6 +5,7 @@
 #include "main/logic/TextLookup.h"
 #include "main/ui/ErrorBox.h"
 #include "main/ui/LanguageCaptions.h"
+#include "main/ui/MessageBoxes.h"
 #include "main/ui/PathText.h"
 #include "main/ui/WidgetText.h"
 #include "platform/ini/IniFile.h"
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
@@ -406,7 +406,7 @@ void TfrmOptions1::btnOK1Click()
     if (const auto problem = IntervalProblem(values, m_services.Text)) {
         QLineEdit* box = IntervalSeconds(values.Interval) ? edtSSInterval1 : edtInterval1;
         PageControl1->setCurrentWidget(box->parentWidget());
-        QMessageBox::warning(this, windowTitle(), FromText(*problem));
+        MessageBoxes::Show(this, QMessageBox::Warning, windowTitle(), FromText(*problem), QMessageBox::Ok);
         box->setFocus();
         box->selectAll();
         return;
@@ -446,7 +446,7 @@ void TfrmOptions1::chkCloseImmediately1Click()
         return;
     const bool checked = chkCloseImmediately1->isChecked();
     if (checked) {
-        const auto answer = QMessageBox::warning(this, windowTitle(),
+        const auto answer = MessageBoxes::Show(this, QMessageBox::Warning, windowTitle(),
             FromText(CloseImmediatelyWarning(m_services.Text)), QMessageBox::Ok | QMessageBox::Cancel);
         if (answer != QMessageBox::Ok) {
             // Nothing was stored: the box shows what is in force.

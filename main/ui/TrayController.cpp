@@ -3,6 +3,7 @@
 #include "main/ui/ErrorBox.h"
 #include "main/ui/MainCommands.h"
 #include "main/ui/PathText.h"
+#include "platform/fs/PathParts.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -25,6 +26,22 @@ TrayController::TrayController(MainCommands& commands, const QIcon& icon, std::f
     // The item is shared with the Edit menu, where it always shows.
     ConnectGuarded(&commands[Menu::pmMenu1], &QMenu::aboutToHide, this,
         [this] { m_commands[Command::actClearNonExisting1].setVisible(true); });
+}
+
+void TrayController::FollowWallpaperChanges(CycleEngine& engine)
+{
+    m_changes = engine.OnChangeEnded([this](const ChangeOutcome& outcome) {
+        if (!outcome.Applied())
+            return;
+        m_changeApplied = true;
+        ShowCurrentPicture(std::string(platform::NamePart(outcome.Path)));
+    });
+}
+
+void TrayController::ShowPictureAtStart(const std::string& fileName)
+{
+    if (!m_changeApplied)
+        ShowCurrentPicture(fileName);
 }
 
 void TrayController::ShowCurrentPicture(const std::string& fileName)

@@ -3,6 +3,8 @@
 // popup menu pmMenu1 before it opens. It works on the commands only; what it
 // needs to know of the window and the list comes in through PopupFacts.
 
+#include "main/logic/CycleEngine.h"
+
 #include <QObject>
 
 #include <functional>
@@ -40,13 +42,21 @@ public:
     void trayIcon1MouseDown(Qt::KeyboardModifiers modifiers);
     // The command states the popup shows, refreshed before it opens.
     void pmMenu1Popup();
-    // The tooltip names the picture on the desktop; empty: none yet.
-    void ShowCurrentPicture(const std::string& fileName);
+    // From now on the tooltip names each picture `engine` puts on the
+    // desktop; `engine` outlives the controller.
+    void FollowWallpaperChanges(CycleEngine& engine);
+    // At start: most desktops still show the picture of the last run. No
+    // name is taken once a change has been applied.
+    void ShowPictureAtStart(const std::string& fileName);
 
 private:
     void Activated(int reason);
+    // The tooltip names the picture on the desktop; empty: none yet.
+    void ShowCurrentPicture(const std::string& fileName);
 
     MainCommands& m_commands;
     std::function<PopupFacts()> m_facts;
     QSystemTrayIcon* trayIcon1;
+    bool m_changeApplied = false;
+    Subscribers<ChangeOutcome>::Subscription m_changes;
 };

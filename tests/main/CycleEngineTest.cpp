@@ -27,12 +27,14 @@ struct FakeWindow : CycleHost, WallpaperChanger {
     bool previousCommandEnabled = false;
     std::function<void()> duringApply;
     std::function<void()> duringPendingMessages;
+    VslTools::WallpaperChange result = VslTools::WallpaperChange::Changed;
 
-    void ChangeWallpaper(const std::string& fullPath) override
+    VslTools::WallpaperChange ChangeWallpaper(const std::string& fullPath) override
     {
         applied.push_back(fullPath);
         if (duringApply)
             duringApply();
+        return result;
     }
     void LetPendingMessagesRun() override
     {
@@ -190,6 +192,35 @@ TEST_F(CycleEngineTest, WallpaperFileFollowsEveryPath)
     // The next sequential cycle still goes by CurrIndex.
     engine.Cycle();
     EXPECT_EQ(window.applied.back(), pictures + "b.jpg");
+}
+
+TEST_F(CycleEngineTest, EveryRequestReportsOneOutcome)
+{
+    using Result = VslTools::WallpaperChange;
+    MakeEntries(2);
+    settings.SetRandom(true);
+    engine.WindowCreated();
+    std::vector<std::pair<std::string, bool>> heard;
+    auto subscription = engine.OnChangeEnded([&](const ChangeOutcome& outcome) {
+        // Reported once the request is over: the commands are usable again.
+        EXPECT_FALSE(engine.Busy());
+        heard.emplace_back(outcome.Path, outcome.Applied());
+    });
+
+    draws = {1};
+    engine.Cycle();
+    window.result = Result::NotDecoded;
+    engine.SetAsWallpaper(pictures + "broken.jpg");
+    // The current entry drawn again: nothing handed to the changer.
+    draws = {1};
+    engine.Cycle();
+    EXPECT_EQ(heard, (std::vector<std::pair<std::string, bool>>{
+                         {pictures + "b.jpg", true}, {pictures + "broken.jpg", false}, {"", false}}));
+
+    // Gone with its subscription.
+    subscription.Cancel();
+    engine.SetAsWallpaper(pictures + "a.jpg");
+    EXPECT_EQ(heard.size(), 3u);
 }
 
 TEST_F(CycleEngineTest, MissingPictureIsCycledToAndKept)

@@ -6,7 +6,10 @@
 #include "tests/support/Process.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 #include <chrono>
 #include <functional>
@@ -24,20 +27,40 @@ inline QApplication& EnsureQApplication()
     return *application;
 }
 
-// Runs `answer` on the next modal window (a message box or a dialog) as
-// soon as one is open: set it up before the call that opens it.
+// Runs `answer` on the next modal window (a message box or a dialog) once it
+// is shown and its own loop runs: set it up before the call that opens it.
+// It waits for the window's show event, not on a timer.
 inline void AnswerNextModal(std::function<void(QWidget*)> answer)
 {
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            poll->stop();
-            poll->deleteLater();
-            answer(modal);
+    class Watcher : public QObject {
+    public:
+        explicit Watcher(std::function<void(QWidget*)> answer)
+            : QObject(qApp)
+            , m_answer(std::move(answer))
+        {
+            qApp->installEventFilter(this);
         }
-    });
-    poll->start();
+
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() != QEvent::Show || !watched->isWidgetType())
+                return false;
+            auto* window = static_cast<QWidget*>(watched);
+            if (!window->isWindow() || window->windowModality() == Qt::NonModal)
+                return false;
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, qApp, [modal = QPointer<QWidget>(window), answer = std::move(m_answer)] {
+                if (modal)
+                    answer(modal);
+            });
+            deleteLater();
+            return false;
+        }
+
+    private:
+        std::function<void(QWidget*)> m_answer;
+    };
+    new Watcher(std::move(answer));
 }
 
 // Lets Qt's events run until `condition` holds; false after `timeout`.

@@ -2,7 +2,7 @@
 // folder browser of Add Folder.
 
 #include "main/ui/TfrmBrowse1.h"
-#include "main/ui/TfrmMain1.h"
+#include "tests/support/MainWindow.h"
 
 #include "platform/ini/IniFile.h"
 #include "tests/support/Pictures.h"
@@ -33,14 +33,14 @@ protected:
 
     AddCommandsTest() { testsupport::WriteFile(m_system + "Settings.ini", "[Options]\r\nShowTray=0\r\n"); }
 
-    std::unique_ptr<TfrmMain1> Create()
+    std::unique_ptr<testsupport::MainWindow> Create()
     {
-        auto window = std::make_unique<TfrmMain1>(m_system, m_desktop);
+        auto window = std::make_unique<testsupport::MainWindow>(m_system, m_desktop);
         window->FormCreate(false);
         return window;
     }
 
-    static std::vector<std::string> Paths(const TfrmMain1& window)
+    static std::vector<std::string> Paths(const testsupport::MainWindow& window)
     {
         std::vector<std::string> paths;
         for (const auto& entry : window.List().Entries())
@@ -54,7 +54,7 @@ protected:
     }
 
     // Opens the Add dialog, lets `answer` see it, and types `names` into it.
-    static void AddThroughDialog(TfrmMain1& window, const QString& names, const std::function<void(QFileDialog&)>& answer)
+    static void AddThroughDialog(testsupport::MainWindow& window, const QString& names, const std::function<void(QFileDialog&)>& answer)
     {
         bool answered = false;
         testsupport::AnswerNextModal([&](QWidget* modal) {

@@ -1,9 +1,9 @@
 #include "main/ui/HelpWindow.h"
 
 #include "main/logic/TextLookup.h"
-#include "main/ui/TfrmMain1.h"
-#include "tests/support/QtApplication.h"
+#include "tests/support/MainWindow.h"
 #include "tests/support/Pictures.h"
+#include "tests/support/QtApplication.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/Widgets.h"
 
@@ -27,7 +27,7 @@ TEST(HelpWindow, ContentsShowsTheRenderedGuideInOneWindow)
     testsupport::MakeFolder("System/Help");
     testsupport::WriteFile(system + "Help/UserGuide.md", "# Getting started\n\nAdd **pictures** with *Add*.\n");
     testsupport::RecordingDesktop desktop;
-    TfrmMain1 window(system, desktop);
+    testsupport::MainWindow window(system, desktop);
 
     QAction* contents = Named<QAction>(window, "actContents1");
     ASSERT_NE(contents, nullptr);

@@ -14,9 +14,9 @@
 #include "main/logic/TextLookup.h"
 #include "main/ui/LanguageCaptions.h"
 #include "main/ui/TfrmBrowse1.h"
-#include "main/ui/TfrmMain1.h"
 #include "platform/ini/IniFile.h"
 #include "platform/system/SystemFolder.h"
+#include "tests/support/MainWindow.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/QtApplication.h"
 #include "tests/support/TestEnvironment.h"
@@ -149,7 +149,7 @@ private:
     QApplication& m_application = testsupport::EnsureQApplication();
     std::string m_system = testsupport::MakeFolder("System");
     testsupport::RecordingDesktop m_desktop;
-    TfrmMain1 m_window;
+    testsupport::MainWindow m_window;
     QDialog* m_options = nullptr;
 };
 

@@ -1,15 +1,15 @@
 // The language pass over the main window and the preferences, the language
 // menu, and the restart a language change ends with.
 
-#include "main/ProgramRestart.h"
-#include "main/StartupController.h"
+#include "main/app/ProgramRestart.h"
+#include "main/app/StartupController.h"
 #include "main/logic/Startup.h"
 #include "main/ui/ListFilesView.h"
-#include "main/ui/TfrmMain1.h"
 #include "platform/ini/IniFile.h"
 #include "platform/system/Paths.h"
 #include "platform/system/TickCount.h"
 #include "tests/support/Lists.h"
+#include "tests/support/MainWindow.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/QtApplication.h"
 #include "tests/support/TestEnvironment.h"
@@ -82,14 +82,14 @@ protected:
             std::string("[Options]\r\nShowTray=0\r\nDisableCycling=1\r\n[Languages]\r\nCurrLanguage=") + language + "\r\n");
     }
 
-    std::unique_ptr<TfrmMain1> Create()
+    std::unique_ptr<testsupport::MainWindow> Create()
     {
-        auto window = std::make_unique<TfrmMain1>(m_system, m_desktop);
+        auto window = std::make_unique<testsupport::MainWindow>(m_system, m_desktop);
         window->FormCreate(false);
         return window;
     }
 
-    static QStringList LanguageItems(const TfrmMain1& window)
+    static QStringList LanguageItems(const testsupport::MainWindow& window)
     {
         QStringList items;
         for (const QAction* item : Named<QMenu>(window, "miSetLanguage1")->actions())
@@ -238,7 +238,7 @@ TEST_F(LanguageTest, RestartSavesEndsInOrderAndOnlyThenStartsTheNewProgram)
     const auto window = Create();
     StartupController controller(session, &*channel, *window);
     controller.StartHeartbeat();
-    window->AddFiles({"/pictures/added.jpg"});
+    window->Program().AddFiles({"/pictures/added.jpg"});
 
     RestartProgram(*window, controller, channel, standIn);
     ::unsetenv("VISTRELLO_STANDIN_SYSTEM");

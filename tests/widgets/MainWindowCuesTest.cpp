@@ -3,7 +3,7 @@
 // not leak between the popup and the menu bar, the title while cycling is
 // off, the folders its file dialogs start in, and its remembered placement.
 
-#include "main/ui/TfrmMain1.h"
+#include "tests/support/MainWindow.h"
 
 #include "main/logic/WindowPlacement.h"
 #include "main/ui/ListFilesView.h"
@@ -56,9 +56,9 @@ protected:
         testsupport::WriteListOf(listPath.empty() ? m_system + "Files.vrl" : listPath, paths);
         return paths;
     }
-    std::unique_ptr<TfrmMain1> Create()
+    std::unique_ptr<testsupport::MainWindow> Create()
     {
-        auto window = std::make_unique<TfrmMain1>(m_system, m_desktop);
+        auto window = std::make_unique<testsupport::MainWindow>(m_system, m_desktop);
         window->FormCreate(false);
         return window;
     }
@@ -67,7 +67,7 @@ protected:
 
     // The darkest grey drawn in the row's cells right of the current-entry bar:
     // black text is near 0, greyed text well above.
-    static int DarkestInRow(TfrmMain1& window, int row)
+    static int DarkestInRow(testsupport::MainWindow& window, int row)
     {
         ListFilesView* view = ListView(window);
         const QImage shot = view->viewport()->grab().toImage();

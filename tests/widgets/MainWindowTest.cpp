@@ -1,7 +1,8 @@
-#include "main/ui/TfrmMain1.h"
+#include "tests/support/MainWindow.h"
 
 #include "common/ListFile.h"
 #include "main/ui/ListFilesView.h"
+#include "main/ui/MessageBoxes.h"
 #include "platform/ini/IniFile.h"
 #include "platform/system/Paths.h"
 #include "tests/support/Lists.h"
@@ -71,9 +72,9 @@ protected:
         return paths;
     }
 
-    std::unique_ptr<TfrmMain1> Create(bool configureRequest = false)
+    std::unique_ptr<testsupport::MainWindow> Create(bool configureRequest = false)
     {
-        auto window = std::make_unique<TfrmMain1>(m_system, m_desktop);
+        auto window = std::make_unique<testsupport::MainWindow>(m_system, m_desktop);
         window->FormCreate(configureRequest);
         return window;
     }
@@ -99,7 +100,7 @@ protected:
         messageBox->button(button)->click();
     }
 
-    static void FocusList(TfrmMain1& window)
+    static void FocusList(testsupport::MainWindow& window)
     {
         window.show();
         window.activateWindow();
@@ -108,7 +109,7 @@ protected:
         ASSERT_TRUE(ProcessEventsUntil([&] { return ListView(window)->hasFocus(); }));
     }
 
-    static void SelectRows(TfrmMain1& window, const std::vector<int>& rows)
+    static void SelectRows(testsupport::MainWindow& window, const std::vector<int>& rows)
     {
         QItemSelection selection;
         const QAbstractItemModel* model = ListView(window)->model();
@@ -122,7 +123,7 @@ protected:
 
 TEST_F(MainWindowTest, WindowTakesItsShapeAndCommands)
 {
-    TfrmMain1 window(m_system, m_desktop);
+    testsupport::MainWindow window(m_system, m_desktop);
     EXPECT_EQ(window.windowTitle(), Q("Vistrello"));
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::Tool)) << "no taskbar button";
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
@@ -246,12 +247,9 @@ TEST_F(MainWindowTest, HidingAfterAFailedSaveAsksToSaveTheList)
         ASSERT_NE(save, nullptr);
         EXPECT_EQ(save->windowTitle(), Q("Save Vistrello List"));
         EXPECT_EQ(save->defaultSuffix(), Q("vrl"));
-        testsupport::AnswerNextModal([&](QWidget* box) {
-            error = qobject_cast<QMessageBox*>(box)->text();
-            ClickButton(box, QMessageBox::Ok);
-        });
         ChooseFile(save, blockedFile);
     });
+    MessageBoxes::SetNextAnswer(QMessageBox::Ok, [&](const MessageBoxes::Asked& box) { error = box.Text; });
     {
         const testsupport::ScopedFilePermissionsEnforced enforced;
         Command(*window, "actSave1")->trigger();
@@ -261,10 +259,9 @@ TEST_F(MainWindowTest, HidingAfterAFailedSaveAsksToSaveTheList)
 
     // No leaves "List" empty: the question comes again at the next hide.
     int questions = 0;
-    testsupport::AnswerNextModal([&](QWidget* box) {
+    MessageBoxes::SetNextAnswer(QMessageBox::No, [&](const MessageBoxes::Asked& box) {
         ++questions;
-        EXPECT_EQ(qobject_cast<QMessageBox*>(box)->text(), Q("Do you want to save your list of wallpapers?"));
-        ClickButton(box, QMessageBox::No);
+        EXPECT_EQ(box.Text, Q("Do you want to save your list of wallpapers?"));
     });
     window->hide();
     EXPECT_EQ(questions, 1);
@@ -274,11 +271,8 @@ TEST_F(MainWindowTest, HidingAfterAFailedSaveAsksToSaveTheList)
     // Yes runs the save command.
     const std::string good = testsupport::MakeFolder("lists") + "Mine.vrl";
     window->show();
-    testsupport::AnswerNextModal([&](QWidget* box) {
-        ++questions;
-        testsupport::AnswerNextModal([&](QWidget* dialog) { ChooseFile(dialog, good); });
-        ClickButton(box, QMessageBox::Yes);
-    });
+    MessageBoxes::SetNextAnswer(QMessageBox::Yes, [&](const MessageBoxes::Asked&) { ++questions; });
+    testsupport::AnswerNextModal([&](QWidget* dialog) { ChooseFile(dialog, good); });
     window->hide();
     EXPECT_EQ(questions, 2);
     EXPECT_EQ(SettingsFile().ReadString("Options", "List", "?"), good);
@@ -295,10 +289,7 @@ TEST_F(MainWindowTest, AStoredListSurvivesAFailedSaveAndAnUnreadListNeverReplace
         // The close's save fails as on a full disk: Settings.ini still fits,
         // the list file does not. Its error is shown.
         QString error;
-        testsupport::AnswerNextModal([&](QWidget* box) {
-            error = qobject_cast<QMessageBox*>(box)->text();
-            ClickButton(box, QMessageBox::Ok);
-        });
+        MessageBoxes::SetNextAnswer(QMessageBox::Ok, [&](const MessageBoxes::Asked& box) { error = box.Text; });
         const auto settingsSize = std::filesystem::file_size(SettingsPath());
         ASSERT_GT(std::filesystem::file_size(stored), settingsSize + 200);
         {
@@ -316,17 +307,12 @@ TEST_F(MainWindowTest, AStoredListSurvivesAFailedSaveAndAnUnreadListNeverReplace
     // A list that failed to load: saving through the dialog's proposed name
     // asks first, and the default answer keeps the file.
     testsupport::WriteFile(stored, "damaged");
-    auto window = std::make_unique<TfrmMain1>(m_system, m_desktop);
+    auto window = std::make_unique<testsupport::MainWindow>(m_system, m_desktop);
     EXPECT_THROW(window->FormCreate(false), ListFileError);
     QString question;
-    testsupport::AnswerNextModal([&](QWidget* dialog) {
-        testsupport::AnswerNextModal([&](QWidget* box) {
-            auto* messageBox = qobject_cast<QMessageBox*>(box);
-            question = messageBox->text();
-            messageBox->defaultButton()->click();
-        });
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
+    testsupport::AnswerNextModal([&](QWidget* dialog) { QMetaObject::invokeMethod(dialog, "accept"); });
+    // Enter on the question: its default.
+    MessageBoxes::SetNextAnswer(QMessageBox::NoButton, [&](const MessageBoxes::Asked& box) { question = box.Text; });
     Command(*window, "actSave1")->trigger();
     EXPECT_TRUE(question.startsWith(QString::fromStdString(stored + " already exists"))) << question.toStdString();
     EXPECT_EQ(testsupport::ReadFile(stored), "damaged");
@@ -391,7 +377,7 @@ TEST_F(MainWindowTest, PopupMenuRefreshesTheCommandStates)
             window->hide();
         SelectRows(*window, c.SelectedRows);
 
-        window->pmMenu1Popup();
+        window->OpenPopup();
         EXPECT_EQ(Command(*window, "actDelete1")->isEnabled(), c.DeleteEnabled);
         for (QAction* follower : {Command(*window, "actSetAsWallPaper1"), Command(*window, "miSetaswallpaper1"), Command(*window, "actEditImage1")})
             EXPECT_EQ(follower->isEnabled(), c.DeleteEnabled) << follower->objectName().toStdString();
@@ -494,13 +480,8 @@ TEST_F(MainWindowTest, NeitherAStrayClickNorAMistypedNameEmptiesTheList)
     Command(*window, "actDelete1")->trigger();
     ASSERT_EQ(window->List().Count(), 2u);
     QString question;
-    testsupport::AnswerNextModal([&](QWidget* dialog) {
-        testsupport::AnswerNextModal([&](QWidget* box) {
-            question = qobject_cast<QMessageBox*>(box)->text();
-            ClickButton(box, QMessageBox::No);
-        });
-        ChooseFile(dialog, other);
-    });
+    testsupport::AnswerNextModal([&](QWidget* dialog) { ChooseFile(dialog, other); });
+    MessageBoxes::SetNextAnswer(QMessageBox::No, [&](const MessageBoxes::Asked& box) { question = box.Text; });
     Command(*window, "actLoad1")->trigger();
     EXPECT_EQ(question, QString::fromStdString("The list has changes that are not saved. Replace it with " + other + "?"));
     EXPECT_EQ(window->List().Count(), 2u);
@@ -515,12 +496,12 @@ TEST_F(MainWindowTest, CtrlAndAltWithATrayClickCycleThenGoBack)
     WriteSettings("ShowTray=0\r\nDisableCycling=1\r\nRandom=0\r\n");
     const auto window = Create();
 
-    window->trayIcon1MouseDown(Qt::AltModifier);
+    window->Tray().trayIcon1MouseDown(Qt::AltModifier);
     EXPECT_TRUE(m_desktop.Calls.empty()) << "Previous is disabled before the first cycle";
-    window->trayIcon1MouseDown(Qt::ControlModifier | Qt::AltModifier);
+    window->Tray().trayIcon1MouseDown(Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(window->Engine().CurrentWallpaperFile(), pictures[0]) << "a cycle to the second picture, then back";
     EXPECT_EQ(m_desktop.Calls.size(), 2u);
-    window->trayIcon1MouseDown(Qt::NoModifier);
+    window->Tray().trayIcon1MouseDown(Qt::NoModifier);
     EXPECT_EQ(m_desktop.Calls.size(), 2u);
 }
 
@@ -562,7 +543,7 @@ TEST_F(MainWindowTest, AListThatFailsToLoadIsNeverSavedOverItsFile)
     const std::string damaged = "this is no list file";
     testsupport::WriteFile(m_system + "Files.vrl", damaged);
     WriteSettings("ShowTray=0\r\n");
-    auto window = std::make_unique<TfrmMain1>(m_system, m_desktop);
+    auto window = std::make_unique<testsupport::MainWindow>(m_system, m_desktop);
     EXPECT_THROW(window->FormCreate(false), ListFileError);
     EXPECT_EQ(Named<QLabel>(*window, "lblFiles1")->text(), Q("0"));
 
@@ -591,7 +572,7 @@ TEST_F(MainWindowTest, AListWithADamagedEntryOrALinkLoopIsNeverSavedOver)
     std::filesystem::create_symlink(loop, loop);
     SettingsFile().WriteString("Options", "List", loop);
     {
-        auto window = std::make_unique<TfrmMain1>(m_system, m_desktop);
+        auto window = std::make_unique<testsupport::MainWindow>(m_system, m_desktop);
         EXPECT_THROW(window->FormCreate(false), ListFileError);
         window->ApplicationEnding();
     }
@@ -606,7 +587,7 @@ TEST_F(MainWindowTest, EditsAfterAListFailedToLoadAreNeverDiscardedAtClose)
     testsupport::WriteFile(picture, "picture");
     WriteSettings("ShowTray=0\r\nDisableCycling=1\r\n");
     const auto createAndAdd = [&] {
-        auto window = std::make_unique<TfrmMain1>(m_system, m_desktop);
+        auto window = std::make_unique<testsupport::MainWindow>(m_system, m_desktop);
         EXPECT_THROW(window->FormCreate(false), ListFileError);
         testsupport::AnswerNextModal([&](QWidget* dialog) { ChooseFile(dialog, picture); });
         Command(*window, "actAdd1")->trigger();
@@ -680,7 +661,7 @@ TEST_F(MainWindowTest, ACommandThatFailsToWriteShowsOneErrorBoxAndTheProgramRuns
 
 namespace {
 
-bool DeleteAndFollowersEnabled(const TfrmMain1& window, bool expected)
+bool DeleteAndFollowersEnabled(const testsupport::MainWindow& window, bool expected)
 {
     bool all = true;
     for (const char* name : {"actDelete1", "actSetAsWallPaper1", "miSetaswallpaper1", "actEditImage1"})
@@ -724,21 +705,19 @@ TEST_F(MainWindowTest, CommandStatesComeFromTheSelectionAlone)
     WallpaperList nothing;
     WriteListFile(empty, nothing, {.SaveImage = false});
     // The deletion above is an unsaved edit: Yes lets the load replace it.
-    testsupport::AnswerNextModal([&](QWidget* dialog) {
-        testsupport::AnswerNextModal([&](QWidget* box) { ClickButton(box, QMessageBox::Yes); });
-        ChooseFile(dialog, empty);
-    });
+    testsupport::AnswerNextModal([&](QWidget* dialog) { ChooseFile(dialog, empty); });
+    MessageBoxes::SetNextAnswer(QMessageBox::Yes);
     Command(*window, "actLoad1")->trigger();
     ASSERT_EQ(window->List().Count(), 0u);
     EXPECT_FALSE(Named<QPushButton>(*window, "btnCycle1")->isEnabled()) << "an empty list read";
-    window->pmMenu1Popup();
+    window->OpenPopup();
     EXPECT_FALSE(Command(*window, "Cycle1")->isEnabled()) << "the tray's Cycle! follows the button";
     testsupport::AnswerNextModal([&](QWidget* dialog) { ChooseFile(dialog, other); });
     Command(*window, "actLoad1")->trigger();
     ASSERT_EQ(window->List().Count(), 2u);
     EXPECT_TRUE(Named<QPushButton>(*window, "btnCycle1")->isEnabled());
     EXPECT_TRUE(DeleteAndFollowersEnabled(*window, true)) << "the stored selection";
-    window->pmMenu1Popup();
+    window->OpenPopup();
     EXPECT_TRUE(Command(*window, "Cycle1")->isEnabled());
 }
 

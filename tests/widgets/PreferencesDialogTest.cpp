@@ -2,10 +2,10 @@
 
 #include "main/logic/MainSettings.h"
 #include "main/logic/TextLookup.h"
-#include "main/ui/TfrmMain1.h"
 #include "platform/ini/IniFile.h"
 #include "platform/system/Paths.h"
 #include "tests/support/Lists.h"
+#include "tests/support/MainWindow.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/Process.h"
 #include "tests/support/QtApplication.h"
@@ -374,10 +374,10 @@ protected:
     std::string m_system = testsupport::MakeFolder("System");
     testsupport::RecordingDesktop m_desktop;
 
-    std::unique_ptr<TfrmMain1> Create(bool configureRequest = false)
+    std::unique_ptr<testsupport::MainWindow> Create(bool configureRequest = false)
     {
         testsupport::WriteFile(m_system + "Settings.ini", "[Options]\r\nShowTray=0\r\nInterval=600\r\n");
-        auto window = std::make_unique<TfrmMain1>(m_system, m_desktop);
+        auto window = std::make_unique<testsupport::MainWindow>(m_system, m_desktop);
         window->FormCreate(configureRequest);
         return window;
     }

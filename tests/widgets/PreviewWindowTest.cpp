@@ -2,9 +2,9 @@
 
 #include "main/logic/WindowPlacement.h"
 #include "main/ui/ListFilesView.h"
-#include "main/ui/TfrmMain1.h"
 #include "platform/ini/IniFile.h"
 #include "tests/support/Lists.h"
+#include "tests/support/MainWindow.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/QtApplication.h"
 #include "tests/support/TestEnvironment.h"
@@ -45,7 +45,7 @@ protected:
     std::string m_system = testsupport::MakeFolder("System");
     testsupport::RecordingDesktop m_desktop;
     std::vector<std::string> m_pictures;
-    std::unique_ptr<TfrmMain1> m_window;
+    std::unique_ptr<testsupport::MainWindow> m_window;
 
     // A list of one-colour pictures, the colour telling them apart, and the
     // window over it, shown.
@@ -61,7 +61,7 @@ protected:
             testsupport::WriteFile(m_pictures[index], bytes);
         testsupport::WriteListOf(m_system + "Files.vrl", m_pictures);
         testsupport::WriteFile(m_system + "Settings.ini", "[Options]\r\nShowTray=0\r\nDisableCycling=1\r\n");
-        m_window = std::make_unique<TfrmMain1>(m_system, m_desktop);
+        m_window = std::make_unique<testsupport::MainWindow>(m_system, m_desktop);
         m_window->FormCreate(false);
         m_window->show();
     }
@@ -102,7 +102,7 @@ protected:
         return image.pixel(image.width() / 2, image.height() / 2) & 0xFFFFFFu;
     }
 
-    void PopupOpens() const { m_window->pmMenu1Popup(); }
+    void PopupOpens() const { m_window->OpenPopup(); }
 };
 
 TEST_F(PreviewWindowTest, PreviewCommandAndTheWindowsOwnCloseBothClearTheCheckMark)

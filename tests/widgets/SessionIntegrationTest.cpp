@@ -2,11 +2,11 @@
 // the main window's commands.
 
 #include "main/logic/ScreensaverInstall.h"
-#include "main/ui/TfrmAbout1.h"
-#include "main/ui/TfrmMain1.h"
 #include "main/logic/TextLookup.h"
+#include "main/ui/TfrmAbout1.h"
 #include "platform/registry/AutostartEntry.h"
 #include "platform/system/Paths.h"
+#include "tests/support/MainWindow.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/QtApplication.h"
 #include "tests/support/RecordingOpener.h"
@@ -40,19 +40,19 @@ protected:
     std::string m_system = testsupport::MakeFolder("System");
     testsupport::RecordingDesktop m_desktop;
 
-    std::unique_ptr<TfrmMain1> Create()
+    std::unique_ptr<testsupport::MainWindow> Create()
     {
         testsupport::WriteFile(m_system + "Settings.ini", "[Options]\r\nShowTray=0\r\nDisableCycling=1\r\n");
-        auto window = std::make_unique<TfrmMain1>(m_system, m_desktop);
+        auto window = std::make_unique<testsupport::MainWindow>(m_system, m_desktop);
         window->FormCreate(false);
         return window;
     }
 
     static QAction* Command(QWidget& window, const char* name) { return Named<QAction>(window, name); }
 
-    bool CheckedAfterPopup(TfrmMain1& window)
+    bool CheckedAfterPopup(testsupport::MainWindow& window)
     {
-        window.pmMenu1Popup();
+        window.OpenPopup();
         return Command(window, "miStartwithWindows1")->isChecked();
     }
 

@@ -1,6 +1,6 @@
-#include "main/StartupController.h"
+#include "main/app/StartupController.h"
 
-#include "main/TerminationWatch.h"
+#include "main/app/TerminationWatch.h"
 
 #include "main/logic/Startup.h"
 #include "platform/instance/InstanceChannel.h"

@@ -1,4 +1,4 @@
-#include "main/TerminationWatch.h"
+#include "main/app/TerminationWatch.h"
 
 #include "main/ui/ErrorBox.h"
 #include "tests/support/QtApplication.h"

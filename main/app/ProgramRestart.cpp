@@ -1,6 +1,6 @@
-#include "main/ProgramRestart.h"
+#include "main/app/ProgramRestart.h"
 
-#include "main/StartupController.h"
+#include "main/app/StartupController.h"
 #include "main/ui/TfrmMain1.h"
 #include "platform/shell/ShellOpen.h"
 

@@ -2,14 +2,16 @@
 // once this start runs.
 
 #include "common/ListFile.h"
-#include "main/InstanceRequestServer.h"
-#include "main/ProgramRestart.h"
-#include "main/StartupController.h"
-#include "main/TerminationWatch.h"
-#include "main/VistrelloApplication.h"
-#include "main/WindowModule.h"
+#include "main/app/InstanceRequestServer.h"
+#include "main/app/ProgramRestart.h"
+#include "main/app/StartupController.h"
+#include "main/app/TerminationWatch.h"
+#include "main/app/VistrelloApplication.h"
+#include "main/entry/WindowModule.h"
+#include "main/logic/MainProgram.h"
 #include "main/logic/Startup.h"
 #include "main/ui/ErrorBox.h"
+#include "main/ui/ScreenSize.h"
 #include "main/ui/TfrmMain1.h"
 #include "platform/desktop/DesktopSession.h"
 #include "platform/system/Paths.h"
@@ -37,10 +39,12 @@ VISTRELLO_ENTRY int VistrelloRunWindow(WindowStart& start)
     try {
         // One desktop for the program's life: backends remember the previous picture.
         const auto desktop = platform::CreateDesktop(platform::CurrentEnvironment());
-        TfrmMain1 frmMain1(session.SystemFolder(), *desktop);
+        // The core outlives the window, which attaches to it as its view.
+        MainProgram program(session.SystemFolder(), *desktop, PrimaryScreenSize);
+        TfrmMain1 frmMain1(program);
         StartupController controller(session, start.Channel ? &*start.Channel : nullptr, frmMain1);
         ConnectGuarded(&controller, &StartupController::ConfigureRequested, &frmMain1, &TfrmMain1::ConfigureRequested);
-        InstanceRequestServer requests(frmMain1, controller);
+        InstanceRequestServer requests(program, controller);
         frmMain1.SetRestart([&] { RestartProgram(frmMain1, controller, start.Channel, platform::ExecutablePath()); });
         controller.MainWindowCreated(platform::ExecutablePath());
         try {
@@ -58,7 +62,7 @@ VISTRELLO_ENTRY int VistrelloRunWindow(WindowStart& start)
             controller.ShutDown();
             return 0;
         }
-        if (IsCloseImmediatelyRun(session.SystemFolder(), session.SettingsFile())) {
+        if (program.CloseImmediatelyRun()) {
             frmMain1.actSave1Execute();
             controller.ShutDown();
             return 0;

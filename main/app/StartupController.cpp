@@ -1,7 +1,7 @@
-#include "main/StartupController.h"
+#include "main/app/StartupController.h"
 
-#include "main/ui/ErrorBox.h"
 #include "main/logic/Startup.h"
+#include "main/ui/ErrorBox.h"
 #include "platform/instance/InstanceChannel.h"
 
 #include <QCoreApplication>

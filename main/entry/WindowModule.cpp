@@ -1,4 +1,4 @@
-#include "main/WindowModule.h"
+#include "main/entry/WindowModule.h"
 
 #include "main/logic/Startup.h"
 #include "platform/system/Paths.h"

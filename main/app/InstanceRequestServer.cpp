@@ -1,6 +1,6 @@
-#include "main/InstanceRequestServer.h"
+#include "main/app/InstanceRequestServer.h"
 
-#include "main/StartupController.h"
+#include "main/app/StartupController.h"
 #include "main/logic/Startup.h"
 #include "main/ui/ErrorBox.h"
 #include "platform/instance/InstanceChannel.h"

@@ -1,4 +1,4 @@
-#include "main/VistrelloApplication.h"
+#include "main/app/VistrelloApplication.h"
 
 #include "main/ui/ApplicationIcon.h"
 #include "main/ui/ErrorBox.h"

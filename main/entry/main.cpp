@@ -4,7 +4,7 @@
 // libraries; those live in the window module, loaded once this start runs.
 
 #include "common/ProgramInfo.h"
-#include "main/WindowModule.h"
+#include "main/entry/WindowModule.h"
 #include "main/logic/CommandLine.h"
 #include "main/logic/RemoteControl.h"
 #include "main/logic/Startup.h"

@@ -1,0 +1,50 @@
+#pragma once
+// The list's file commands with their dialogs: Save FileList, Load FileList,
+// Clear All, Add, Add Folder (the folder browser, one at a time), and the
+// save every close request makes. The list work itself is the program
+// core's; this class asks the user what it must and shows what went wrong.
+
+#include <QObject>
+#include <QPointer>
+
+class MainProgram;
+class QFileDialog;
+class QWidget;
+class TfrmBrowse1;
+
+// What the commands work on; every reference outlives them.
+struct ListFileServices {
+    MainProgram& Program;
+    // The main window: the dialogs are its children and open over it.
+    QWidget& Window;
+};
+
+class ListFileCommands : public QObject {
+    Q_OBJECT
+
+public:
+    ListFileCommands(ListFileServices services, QObject* parent);
+
+    void actSave1Execute();
+    void actLoad1Execute();
+    void miClear1Click();
+    void actAdd1Execute();
+    // Opens the folder browser, or brings the open one to the front.
+    void actAddFolder1Execute();
+
+    // The save of a close request, to where "List" names. A list changed
+    // after a load that did not read its file in full goes where the user
+    // picks in the save dialog, or, when nobody can be asked (`Unattended`),
+    // beside that file. A failure is shown; the close goes on.
+    enum class CloseKind { Attended, Unattended };
+    void SaveListForClose(CloseKind kind);
+    // The window was hidden while the list is stored nowhere (a failed save
+    // emptied "List"): the user is offered a save.
+    void OfferSaveOnHide();
+
+private:
+    ListFileServices m_services;
+    QFileDialog* dlgSave1;
+    QFileDialog* dlgOpen1;
+    QPointer<TfrmBrowse1> m_browser;
+};

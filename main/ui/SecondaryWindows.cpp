@@ -1,0 +1,87 @@
+#include "main/ui/SecondaryWindows.h"
+
+#include "common/VslTools.h"
+#include "main/logic/MainProgram.h"
+#include "main/logic/ScreensaverInstall.h"
+#include "main/ui/HelpWindow.h"
+#include "main/ui/ScreensaverCommands.h"
+#include "main/ui/TfrmAbout1.h"
+#include "main/ui/TfrmOptions1.h"
+#include "platform/system/Paths.h"
+#include "platform/system/SystemFolder.h"
+#include "platform/version/FileVersionInfo.h"
+
+namespace {
+
+// The web address Visit Website opens, set at build time; empty shows the user guide.
+constexpr const char* kWebsiteAddress = VISTRELLO_WEBSITE;
+
+} // namespace
+
+SecondaryWindows::SecondaryWindows(SecondaryWindowServices services, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_versionText(platform::ReadFileVersionInfo(platform::ExecutablePath()).FileVersion)
+{
+}
+
+void SecondaryWindows::OpenPreferences(PreferencesPage page)
+{
+    MainProgram& program = m_services.Program;
+    if (!m_options) {
+        m_options = new TfrmOptions1(
+            PreferencesServices{program.SettingsFile(), program.SettingsStore(), program.Text(),
+                program.SystemFolder(), program.PrimaryScreen(), m_services.ListViewSettingsChanged,
+                [] { return ScreensaverInstall::IsInstalled(); },
+                [this] { ScreensaverCommands::Toggle(m_options, m_services.Program.Text(), ShippedScreensaver()); }},
+            &m_services.Window);
+        m_options->ShowPage(page);
+    } else if (page != PreferencesPage::BasicOptions) {
+        m_options->ShowPage(page);
+    }
+    m_options->show();
+    m_options->raise();
+    m_options->activateWindow();
+}
+
+void SecondaryWindows::ShowCountdown(int seconds)
+{
+    if (m_options)
+        m_options->ShowCountdown(seconds);
+}
+
+void SecondaryWindows::CancelPreferences()
+{
+    if (m_options)
+        m_options->reject();
+}
+
+void SecondaryWindows::ShowAbout()
+{
+    // It deletes itself when closed.
+    auto* about = new TfrmAbout1(m_services.Program.Text(), m_versionText, kWebsiteAddress, &m_services.Window);
+    about->exec();
+}
+
+void SecondaryWindows::ShowUserGuide()
+{
+    HelpWindow::Show(m_services.Program.SystemFolder(), m_services.Program.Text(), m_services.Window);
+}
+
+void SecondaryWindows::VisitWebsite()
+{
+    if (kWebsiteAddress[0] == '\0')
+        ShowUserGuide();
+    else
+        VslTools::ShellOpen(kWebsiteAddress, "", "", 1);
+}
+
+void SecondaryWindows::CreateScreensaver()
+{
+    ScreensaverCommands::Install(&m_services.Window, m_services.Program.Text(), kMainForm, ShippedScreensaver());
+}
+
+std::string SecondaryWindows::ShippedScreensaver() const
+{
+    return platform::FindSystemFile(platform::SystemFoldersFor(m_services.Program.SystemFolder()), "Driftglow.scr");
+}
