@@ -4,13 +4,23 @@
 // (header only: the support library does not link Qt).
 
 #include "main/logic/MainProgram.h"
+#include "main/ui/ListFilesView.h"
 #include "main/ui/ScreenSize.h"
 #include "main/ui/TfrmMain1.h"
 #include "main/ui/TrayController.h"
+#include "tests/support/Pictures.h"
+#include "tests/support/QtApplication.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/Widgets.h"
 
+#include <QAction>
 #include <QMenu>
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace testsupport {
 
@@ -35,6 +45,32 @@ public:
     // The popup about to open, as the tray icon or a right-click opens it.
     void OpenPopup() const { emit findChild<QMenu*>(QStringLiteral("pmMenu1"))->aboutToShow(); }
     TrayController& Tray() const { return *findChild<TrayController*>(); }
+};
+
+// What the main window's tests start from: the application, a System
+// folder of the test's own, a desktop that records what it is given.
+class MainWindowFixture : public testing::Test {
+protected:
+    QApplication& m_application = EnsureQApplication();
+    std::string m_system = MakeFolder("System");
+    RecordingDesktop m_desktop;
+
+    std::string SettingsPath() const { return m_system + "Settings.ini"; }
+    void WriteSettings(std::string_view options) const
+    {
+        WriteFile(SettingsPath(), "[Options]\r\n" + std::string(options));
+    }
+
+    // The window as a start creates it, hidden unless creation shows it.
+    std::unique_ptr<MainWindow> Create(bool configureRequest = false)
+    {
+        auto window = std::make_unique<MainWindow>(m_system, m_desktop);
+        window->FormCreate(configureRequest);
+        return window;
+    }
+
+    static QAction* Command(const QObject& window, const char* name) { return Named<QAction>(window, name); }
+    static ListFilesView* ListView(const QObject& window) { return Named<ListFilesView>(window, "vdtListFiles1"); }
 };
 
 } // namespace testsupport

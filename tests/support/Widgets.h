@@ -9,6 +9,12 @@
 
 namespace testsupport {
 
+// A text as the tests write it, UTF-8.
+inline QString Q(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
 template <class T>
 T* Named(const QObject& root, const char* name)
 {

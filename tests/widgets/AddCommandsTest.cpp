@@ -25,20 +25,9 @@ using namespace std::chrono_literals;
 using testsupport::Named;
 using testsupport::ProcessEventsUntil;
 
-class AddCommandsTest : public testing::Test {
+class AddCommandsTest : public testsupport::MainWindowFixture {
 protected:
-    QApplication& m_application = testsupport::EnsureQApplication();
-    std::string m_system = testsupport::MakeFolder("System");
-    testsupport::RecordingDesktop m_desktop;
-
-    AddCommandsTest() { testsupport::WriteFile(m_system + "Settings.ini", "[Options]\r\nShowTray=0\r\n"); }
-
-    std::unique_ptr<testsupport::MainWindow> Create()
-    {
-        auto window = std::make_unique<testsupport::MainWindow>(m_system, m_desktop);
-        window->FormCreate(false);
-        return window;
-    }
+    AddCommandsTest() { WriteSettings("ShowTray=0\r\n"); }
 
     static std::vector<std::string> Paths(const testsupport::MainWindow& window)
     {

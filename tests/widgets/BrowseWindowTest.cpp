@@ -21,14 +21,10 @@
 
 namespace {
 
+using testsupport::Q;
 using namespace std::chrono_literals;
 using testsupport::Named;
 using testsupport::ProcessEventsUntil;
-
-QString Q(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 class BrowseWindowTest : public testing::Test {
 protected:

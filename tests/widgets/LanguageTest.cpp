@@ -37,11 +37,7 @@ namespace {
 
 using testsupport::Named;
 using testsupport::ProcessEventsUntil;
-
-QString Q(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using testsupport::Q;
 
 // A small language of its own: the blanks of the count labels left out, as
 // an INI file loses them anyway.
@@ -70,23 +66,13 @@ constexpr const char* kTestLanguage
       "&Add=&Neu\r\n"
       "&OK=&Gut\r\n";
 
-class LanguageTest : public testing::Test {
+class LanguageTest : public testsupport::MainWindowFixture {
 protected:
-    QApplication& m_application = testsupport::EnsureQApplication();
-    std::string m_system = testsupport::MakeFolder("System");
-    testsupport::RecordingDesktop m_desktop;
 
     void Remember(const char* language)
     {
         testsupport::WriteFile(m_system + "Settings.ini",
             std::string("[Options]\r\nShowTray=0\r\nDisableCycling=1\r\n[Languages]\r\nCurrLanguage=") + language + "\r\n");
-    }
-
-    std::unique_ptr<testsupport::MainWindow> Create()
-    {
-        auto window = std::make_unique<testsupport::MainWindow>(m_system, m_desktop);
-        window->FormCreate(false);
-        return window;
     }
 
     static QStringList LanguageItems(const testsupport::MainWindow& window)

@@ -19,11 +19,7 @@
 namespace {
 
 using testsupport::Named;
-
-QString Q(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using testsupport::Q;
 
 QAction* Command(const QObject& window, const char* name)
 {

@@ -35,16 +35,8 @@ namespace {
 using testsupport::Named;
 using testsupport::ProcessEventsUntil;
 
-class MainWindowCuesTest : public testing::Test {
+class MainWindowCuesTest : public testsupport::MainWindowFixture {
 protected:
-    QApplication& m_application = testsupport::EnsureQApplication();
-    std::string m_system = testsupport::MakeFolder("System");
-    testsupport::RecordingDesktop m_desktop;
-
-    void WriteSettings(std::string_view options)
-    {
-        testsupport::WriteFile(m_system + "Settings.ini", "[Options]\r\n" + std::string(options));
-    }
     std::vector<std::string> WritePicturesAndList(int count, const std::string& listPath = {})
     {
         std::vector<std::string> paths;
@@ -56,14 +48,6 @@ protected:
         testsupport::WriteListOf(listPath.empty() ? m_system + "Files.vrl" : listPath, paths);
         return paths;
     }
-    std::unique_ptr<testsupport::MainWindow> Create()
-    {
-        auto window = std::make_unique<testsupport::MainWindow>(m_system, m_desktop);
-        window->FormCreate(false);
-        return window;
-    }
-    static QAction* Command(const QObject& window, const char* name) { return Named<QAction>(window, name); }
-    static ListFilesView* ListView(const QObject& window) { return Named<ListFilesView>(window, "vdtListFiles1"); }
 
     // The darkest grey drawn in the row's cells right of the current-entry bar:
     // black text is near 0, greyed text well above.

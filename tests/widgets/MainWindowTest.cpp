@@ -36,28 +36,14 @@
 
 namespace {
 
+using testsupport::Q;
 using namespace std::chrono_literals;
 using testsupport::Named;
 using testsupport::ProcessEventsUntil;
 
-QString Q(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-class MainWindowTest : public testing::Test {
+class MainWindowTest : public testsupport::MainWindowFixture {
 protected:
-    QApplication& m_application = testsupport::EnsureQApplication();
-    std::string m_system = testsupport::MakeFolder("System");
-    testsupport::RecordingDesktop m_desktop;
-
-    std::string SettingsPath() const { return m_system + "Settings.ini"; }
     platform::IniFile SettingsFile() const { return platform::IniFile(SettingsPath()); }
-
-    void WriteSettings(std::string_view options)
-    {
-        testsupport::WriteFile(SettingsPath(), "[Options]\r\n" + std::string(options));
-    }
 
     // Pictures of distinct colours and a list file naming them, as Files.vrl.
     std::vector<std::string> WritePicturesAndList(int count)
@@ -72,15 +58,6 @@ protected:
         return paths;
     }
 
-    std::unique_ptr<testsupport::MainWindow> Create(bool configureRequest = false)
-    {
-        auto window = std::make_unique<testsupport::MainWindow>(m_system, m_desktop);
-        window->FormCreate(configureRequest);
-        return window;
-    }
-
-    static QAction* Command(const QObject& window, const char* name) { return Named<QAction>(window, name); }
-    static ListFilesView* ListView(const QObject& window) { return Named<ListFilesView>(window, "vdtListFiles1"); }
 
     // Types the full path into the save dialog and confirms, as a user would.
     static void ChooseFile(QWidget* dialog, const std::string& path)

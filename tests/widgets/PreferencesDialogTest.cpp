@@ -35,14 +35,10 @@
 
 namespace {
 
+using testsupport::Q;
 using namespace std::chrono_literals;
 using testsupport::Named;
 using testsupport::ProcessEventsUntil;
-
-QString Q(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 void AnswerNextBox(QMessageBox::StandardButton button)
 {
@@ -368,19 +364,9 @@ TEST_F(PreferencesDialogTest, RuleAddedUnderAnotherLanguageFires)
 }
 
 // The dialog as the program opens it.
-class PreferencesOpeningTest : public testing::Test {
+class PreferencesOpeningTest : public testsupport::MainWindowFixture {
 protected:
-    QApplication& m_application = testsupport::EnsureQApplication();
-    std::string m_system = testsupport::MakeFolder("System");
-    testsupport::RecordingDesktop m_desktop;
-
-    std::unique_ptr<testsupport::MainWindow> Create(bool configureRequest = false)
-    {
-        testsupport::WriteFile(m_system + "Settings.ini", "[Options]\r\nShowTray=0\r\nInterval=600\r\n");
-        auto window = std::make_unique<testsupport::MainWindow>(m_system, m_desktop);
-        window->FormCreate(configureRequest);
-        return window;
-    }
+    PreferencesOpeningTest() { WriteSettings("ShowTray=0\r\nInterval=600\r\n"); }
 
     static TfrmOptions1* OpenDialog(const QObject& window) { return window.findChild<TfrmOptions1*>(); }
     static int CurrentTab(const TfrmOptions1& dialog) { return Named<QTabWidget>(dialog, "PageControl1")->currentIndex(); }

@@ -28,22 +28,15 @@ namespace {
 
 using testsupport::Named;
 using testsupport::ProcessEventsUntil;
-
-QString Q(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using testsupport::Q;
 
 std::uint32_t PictureColour(int i)
 {
     return 0x200000u * static_cast<std::uint32_t>(i % 7 + 1) + 0x40u * static_cast<std::uint32_t>(i % 3 + 1);
 }
 
-class PreviewWindowTest : public testing::Test {
+class PreviewWindowTest : public testsupport::MainWindowFixture {
 protected:
-    QApplication& m_application = testsupport::EnsureQApplication();
-    std::string m_system = testsupport::MakeFolder("System");
-    testsupport::RecordingDesktop m_desktop;
     std::vector<std::string> m_pictures;
     std::unique_ptr<testsupport::MainWindow> m_window;
 
@@ -60,9 +53,8 @@ protected:
         for (const auto& [index, bytes] : replaced)
             testsupport::WriteFile(m_pictures[index], bytes);
         testsupport::WriteListOf(m_system + "Files.vrl", m_pictures);
-        testsupport::WriteFile(m_system + "Settings.ini", "[Options]\r\nShowTray=0\r\nDisableCycling=1\r\n");
-        m_window = std::make_unique<testsupport::MainWindow>(m_system, m_desktop);
-        m_window->FormCreate(false);
+        WriteSettings("ShowTray=0\r\nDisableCycling=1\r\n");
+        m_window = MainWindowFixture::Create();
         m_window->show();
     }
 

@@ -28,27 +28,11 @@
 namespace {
 
 using testsupport::Named;
+using testsupport::Q;
 
-QString Q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-class SessionIntegrationTest : public testing::Test {
+class SessionIntegrationTest : public testsupport::MainWindowFixture {
 protected:
-    QApplication& m_application = testsupport::EnsureQApplication();
-    std::string m_system = testsupport::MakeFolder("System");
-    testsupport::RecordingDesktop m_desktop;
-
-    std::unique_ptr<testsupport::MainWindow> Create()
-    {
-        testsupport::WriteFile(m_system + "Settings.ini", "[Options]\r\nShowTray=0\r\nDisableCycling=1\r\n");
-        auto window = std::make_unique<testsupport::MainWindow>(m_system, m_desktop);
-        window->FormCreate(false);
-        return window;
-    }
-
-    static QAction* Command(QWidget& window, const char* name) { return Named<QAction>(window, name); }
+    SessionIntegrationTest() { WriteSettings("ShowTray=0\r\nDisableCycling=1\r\n"); }
 
     bool CheckedAfterPopup(testsupport::MainWindow& window)
     {
