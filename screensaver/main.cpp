@@ -1,7 +1,7 @@
 // Driftglow: the screensaver's program entry.
 
 #include "common/ProgramInfo.h"
-#include "common/VslTools.h"
+#include "common/VslToolsShell.h"
 #include "platform/system/FileLock.h"
 #include "platform/system/Paths.h"
 #include "screensaver/TfrmMain1.h"
