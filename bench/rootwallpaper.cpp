@@ -3,7 +3,7 @@
 // bench/compare-wallpaper. `bench_rootwallpaper --write-jpeg FILE` writes the
 // picture it measures.
 
-#include "common/VslTools.h"
+#include "common/VslToolsWallpaper.h"
 #include "platform/desktop/X11RootDesktop.h"
 
 #include <benchmark/benchmark.h>

@@ -7,7 +7,7 @@
 //    85x85` and `djpeg -scale 1/8`, each run as two workers over halves;
 //  - the peak memory of one ChangeWallpaper against one decoded copy.
 
-#include "common/VslTools.h"
+#include "common/VslToolsWallpaper.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/graphics/Codecs.h"
 #include "platform/graphics/Thumbnail.h"

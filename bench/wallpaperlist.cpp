@@ -5,7 +5,7 @@
 //  - Add Folder's search (four masks, one walk) of a 50,000-file tree vs find(1).
 
 #include "common/ListFile.h"
-#include "common/VslTools.h"
+#include "common/VslToolsFiles.h"
 #include "main/logic/ListOperations.h"
 #include "platform/graphics/PictureFiles.h"
 #include "main/logic/TextLookup.h"

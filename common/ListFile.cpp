@@ -1,7 +1,7 @@
 #include "common/ListFile.h"
 
 #include "common/Stream.h"
-#include "common/VslTools.h"
+#include "common/VslToolsStreams.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/graphics/Codecs.h"
 

@@ -1,4 +1,4 @@
-#include "common/VslTools.h"
+#include "common/VslToolsWallpaper.h"
 
 #include "platform/desktop/Desktop.h"
 #include "platform/registry/Registry.h"

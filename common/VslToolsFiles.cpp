@@ -1,5 +1,5 @@
 #include "common/TextCase.h"
-#include "common/VslTools.h"
+#include "common/VslToolsFiles.h"
 #include "platform/fs/PathParts.h"
 
 #include <algorithm>

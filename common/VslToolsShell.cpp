@@ -1,4 +1,4 @@
-#include "common/VslTools.h"
+#include "common/VslToolsShell.h"
 
 #include "platform/shell/ShellOpen.h"
 

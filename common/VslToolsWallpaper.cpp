@@ -1,4 +1,4 @@
-#include "common/VslTools.h"
+#include "common/VslToolsWallpaperConvert.h"
 
 #include "platform/fs/AtomicFile.h"
 #include "platform/graphics/Codecs.h"

@@ -1,4 +1,4 @@
-// The autostart entry reader (the Run value's data) over arbitrary bytes.
+// The autostart entry reader over arbitrary bytes.
 
 #include "platform/registry/AutostartEntry.h"
 #include "platform/system/Paths.h"
@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t touched = 0;
     for (const char c : value.value_or(""))
         touched += static_cast<unsigned char>(c);
-    if (!value || touched == SIZE_MAX)
+    // Every byte read is touched; a disabled entry reads as none.
+    if (value && touched == SIZE_MAX)
         __builtin_trap();
     return 0;
 }

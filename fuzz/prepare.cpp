@@ -2,7 +2,7 @@
 // by extension, the far-larger reduction, grey, the mask frame and the
 // WallPaper.bmp write, up to the desktop, which only records what it got.
 
-#include "common/VslTools.h"
+#include "common/VslToolsWallpaper.h"
 #include "fuzz/DeclaredPixels.h"
 #include "fuzz/ScratchFolder.h"
 #include "fuzz/TouchPicture.h"

@@ -1,6 +1,6 @@
 #include "screensaver/TfrmMain1.h"
 
-#include "common/VslTools.h"
+#include "common/VslToolsShell.h"
 #include "platform/desktop/X11Window.h"
 #include "platform/graphics/Codecs.h"
 #include "platform/system/DebugLog.h"

@@ -1,8 +1,8 @@
 // Driftglow: the screensaver's program entry.
 
 #include "common/ProgramInfo.h"
-#include "common/VslTools.h"
-#include "platform/system/NamedMutex.h"
+#include "common/VslToolsShell.h"
+#include "platform/system/FileLock.h"
 #include "platform/system/Paths.h"
 #include "screensaver/TfrmMain1.h"
 #include "screensaver/logic/SaverStart.h"
@@ -38,8 +38,9 @@ int main(int argc, char** argv)
         return 0;
     }
     // Held until the program ends, so a second copy started meanwhile ends.
-    platform::NamedMutex singleCopy;
-    if (!singleCopy.TryAcquire(Saver::ApplicationTitle(platform::ExecutablePath())))
+    const auto singleCopy = platform::FileLock::Acquire(
+        Saver::ApplicationTitle(platform::ExecutablePath()), platform::FileLock::Wait::No);
+    if (!singleCopy)
         return 0;
 
     const Saver::RegistryValues registry = Saver::ReadRegistryValues();

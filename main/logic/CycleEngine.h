@@ -13,7 +13,7 @@
 // tick, a date rule or a command asks for inside "let pending messages run" or
 // inside the desktop call is not applied.
 
-#include "common/VslTools.h"
+#include "common/VslToolsWallpaper.h"
 #include "common/WallpaperList.h"
 #include "main/logic/Subscribers.h"
 

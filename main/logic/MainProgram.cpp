@@ -1,6 +1,7 @@
 #include "main/logic/MainProgram.h"
 
 #include "common/Settings.h"
+#include "common/VslToolsWallpaper.h"
 #include "main/logic/Startup.h"
 #include "platform/system/Paths.h"
 

@@ -4,7 +4,7 @@
 // through SettingsEffects, so the window and the tests plug in their own.
 
 #include "common/Settings.h"
-#include "common/VslTools.h"
+#include "common/VslToolsWallpaper.h"
 
 namespace platform {
 class IniFile;

@@ -5,7 +5,7 @@
 // a worker thread so the program keeps answering during a long walk; the
 // result is handed back whole, for the UI thread to append in one batch.
 
-#include "common/VslTools.h"
+#include "common/VslToolsFiles.h"
 
 #include <atomic>
 #include <exception>

@@ -1,32 +1,26 @@
 #include "main/logic/StartAtLogin.h"
 
-#include "platform/registry/Registry.h"
+#include "platform/registry/AutostartEntry.h"
 
 namespace StartAtLogin {
 
 namespace {
 
-// ON-DISK: the Run value's name, also the autostart entry's file name.
-constexpr std::string_view kValueName = "Vistrello";
+// ON-DISK: the autostart entry's file name, Vistrello.desktop.
+constexpr std::string_view kEntryName = "Vistrello";
 
 } // namespace
 
-std::optional<bool> IsSet()
+bool IsSet()
 {
-    const auto run = platform::RegistryKey::Open(platform::kRunKey, false);
-    if (!run)
-        return std::nullopt;
-    return run->ValueExists(kValueName);
+    return platform::ReadAutostartEntry(kEntryName).has_value();
 }
 
 bool Toggle(const std::string& executablePath)
 {
-    auto run = platform::RegistryKey::Open(platform::kRunKey, false);
-    if (!run)
-        return true;
-    if (run->ValueExists(kValueName))
-        return run->DeleteValue(kValueName);
-    return run->WriteString(kValueName, "\"" + executablePath + "\"");
+    if (IsSet())
+        return platform::RemoveAutostartEntry(kEntryName);
+    return platform::WriteAutostartEntry(kEntryName, executablePath);
 }
 
 } // namespace StartAtLogin

@@ -3,8 +3,8 @@
 #include "common/Settings.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/instance/InstanceChannel.h"
-#include "platform/instance/RuntimeLock.h"
 #include "platform/registry/Registry.h"
+#include "platform/system/FileLock.h"
 #include "platform/system/Paths.h"
 #include "platform/system/SystemFolder.h"
 #include "platform/system/TickCount.h"
@@ -15,7 +15,7 @@ using Settings::Reader;
 
 namespace {
 
-constexpr std::string_view kStartupLockName = "startup.lock";
+constexpr std::string_view kStartupLockName = "startup";
 constexpr std::string_view kSystemPathValue = "SystemPath";
 constexpr std::string_view kProgramPathValue = "Vistrello";
 
@@ -57,7 +57,7 @@ HandshakeOutcome StartupSession::Handshake(const ForwardToInstance& forward, std
     using namespace Startup;
     // Without a private runtime folder there is no lock to take; the start
     // goes on unguarded rather than not at all.
-    const auto lock = platform::RuntimeLock::Acquire(kStartupLockName, platform::RuntimeLock::Wait::UntilFree);
+    const auto lock = platform::FileLock::Acquire(kStartupLockName, platform::FileLock::Wait::UntilFree);
 
     if (m_startup.ReadInteger(kSection, kValue, 0) == 1) {
         const auto lastBeat = static_cast<std::uint32_t>(m_startup.ReadInteger(kSection, kTickCount, 0));

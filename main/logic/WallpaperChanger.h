@@ -4,7 +4,7 @@
 // current settings and hands it to the desktop.
 
 #include "common/Settings.h"
-#include "common/VslTools.h"
+#include "common/VslToolsWallpaper.h"
 
 #include <functional>
 #include <string>

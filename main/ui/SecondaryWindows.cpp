@@ -1,6 +1,6 @@
 #include "main/ui/SecondaryWindows.h"
 
-#include "common/VslTools.h"
+#include "common/VslToolsShell.h"
 #include "main/logic/MainProgram.h"
 #include "main/logic/ScreensaverInstall.h"
 #include "main/ui/HelpWindow.h"

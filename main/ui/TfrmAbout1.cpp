@@ -1,6 +1,6 @@
 #include "main/ui/TfrmAbout1.h"
 
-#include "common/VslTools.h"
+#include "common/VslToolsShell.h"
 #include "main/logic/AboutBox.h"
 #include "main/logic/TextLookup.h"
 #include "main/ui/ApplicationIcon.h"

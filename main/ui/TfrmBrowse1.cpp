@@ -1,6 +1,6 @@
 #include "main/ui/TfrmBrowse1.h"
 
-#include "common/VslTools.h"
+#include "common/VslToolsFiles.h"
 #include "main/logic/TextLookup.h"
 #include "main/ui/ErrorBox.h"
 #include "main/ui/PathText.h"

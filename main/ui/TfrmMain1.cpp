@@ -1,6 +1,6 @@
 #include "main/ui/TfrmMain1.h"
 
-#include "common/VslTools.h"
+#include "common/VslToolsShell.h"
 #include "main/logic/MainProgram.h"
 #include "main/logic/StartAtLogin.h"
 #include "main/logic/WindowPlacement.h"

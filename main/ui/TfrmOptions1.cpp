@@ -1,6 +1,6 @@
 #include "main/ui/TfrmOptions1.h"
 
-#include "common/VslTools.h"
+#include "common/VslToolsFiles.h"
 #include "main/logic/MainSettings.h"
 #include "main/logic/TextLookup.h"
 #include "main/ui/ErrorBox.h"

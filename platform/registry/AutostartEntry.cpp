@@ -48,14 +48,11 @@ std::string AutostartEntryPath(std::string_view name)
     return AutostartFolder() + "/" + std::string(name) + ".desktop";
 }
 
-bool WriteAutostartEntry(std::string_view name, std::string_view commandLine)
+bool WriteAutostartEntry(std::string_view name, std::string_view program)
 {
     const std::string path = AutostartEntryPath(name);
     if (path.empty() || !MakeFolders(AutostartFolder(), 0700))
         return false;
-    std::string_view program = commandLine;
-    if (program.size() >= 2 && program.front() == '"' && program.back() == '"')
-        program = program.substr(1, program.size() - 2);
     const std::string entry = "[Desktop Entry]\n"
                               "Type=Application\n"
                               "Name="
@@ -82,7 +79,7 @@ std::optional<std::string> ReadAutostartEntry(std::string_view name)
     const auto exec = DesktopEntryValue(entry, "Exec");
     if (!exec)
         return std::string();
-    return std::string(1, '"').append(FirstExecArgument(*exec)).append("\"");
+    return FirstExecArgument(*exec);
 }
 
 bool RemoveAutostartEntry(std::string_view name)

@@ -1,9 +1,7 @@
 #include "platform/registry/Registry.h"
 
 #include "platform/ini/IniFile.h"
-#include "platform/registry/AutostartEntry.h"
 #include "platform/system/Paths.h"
-#include "platform/text/AsciiCase.h"
 
 namespace platform {
 
@@ -12,14 +10,6 @@ namespace {
 // Marks a key that exists even while it holds no value: an INI section
 // without keys would vanish from a reader's view of "does the key exist".
 constexpr std::string_view kKeyMarker = "@";
-
-// The Run key's values live in the autostart folder, not in Registry.ini.
-// The key itself always exists, as it does on every Windows account: a fresh
-// account merely has no autostart folder yet.
-bool IsRunKey(std::string_view path)
-{
-    return EqualsIgnoringAsciiCase(path, kRunKey);
-}
 
 } // namespace
 
@@ -30,8 +20,6 @@ std::string RegistryFile()
 
 std::optional<RegistryKey> RegistryKey::Open(std::string_view path, bool create)
 {
-    if (IsRunKey(path))
-        return RegistryKey(std::string(path));
     IniFile store(RegistryFile());
     if (store.SectionExists(path))
         return RegistryKey(std::string(path));
@@ -49,8 +37,6 @@ std::optional<RegistryKey> RegistryKey::Open(std::string_view path, bool create)
 
 std::optional<std::string> RegistryKey::ReadString(std::string_view name) const
 {
-    if (IsRunKey(m_path))
-        return ReadAutostartEntry(name);
     IniFile store(RegistryFile());
     if (name == kKeyMarker || !store.ValueExists(m_path, name))
         return std::nullopt;
@@ -59,15 +45,11 @@ std::optional<std::string> RegistryKey::ReadString(std::string_view name) const
 
 bool RegistryKey::ValueExists(std::string_view name) const
 {
-    if (IsRunKey(m_path))
-        return ReadAutostartEntry(name).has_value();
     return name != kKeyMarker && IniFile(RegistryFile()).ValueExists(m_path, name);
 }
 
 bool RegistryKey::WriteString(std::string_view name, std::string_view value)
 {
-    if (IsRunKey(m_path))
-        return WriteAutostartEntry(name, value);
     if (name == kKeyMarker)
         return false;
     try {
@@ -80,8 +62,6 @@ bool RegistryKey::WriteString(std::string_view name, std::string_view value)
 
 bool RegistryKey::DeleteValue(std::string_view name)
 {
-    if (IsRunKey(m_path))
-        return RemoveAutostartEntry(name);
     if (name == kKeyMarker)
         return false;
     try {

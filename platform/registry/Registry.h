@@ -11,11 +11,9 @@
 
 namespace platform {
 
-// Key paths the system uses. ON-DISK: section names of Registry.ini, except
-// the Run key, whose values are XDG autostart entries (AutostartEntry.h).
+// Key paths the system uses. ON-DISK: section names of Registry.ini.
 inline constexpr std::string_view kVistrelloKey = "Software\\Vistrello";
 inline constexpr std::string_view kDesktopKey = "Control Panel\\Desktop";
-inline constexpr std::string_view kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 // The file behind the store.
 std::string RegistryFile();

@@ -1,4 +1,4 @@
-#include "common/VslTools.h"
+#include "common/VslToolsFiles.h"
 
 #include "common/TextCase.h"
 

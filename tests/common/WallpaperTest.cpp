@@ -1,4 +1,4 @@
-#include "common/VslTools.h"
+#include "common/VslToolsWallpaperConvert.h"
 
 #include "platform/graphics/Codecs.h"
 #include "tests/support/Pictures.h"

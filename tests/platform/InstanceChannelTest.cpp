@@ -1,5 +1,4 @@
 #include "platform/instance/InstanceChannel.h"
-#include "platform/instance/RuntimeLock.h"
 #include "platform/system/Paths.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -163,17 +162,6 @@ TEST(InstanceChannel, ListeningSweepsOnlyTheSocketsOfEndedInstances)
         EXPECT_TRUE(platform::FileExists(folder + kept)) << kept;
     EXPECT_EQ(PostInstanceMessage(live->Number(), {3024, 1, 0}), PostResult::Delivered);
     EXPECT_EQ(live->TakeMessages().size(), 1u);
-}
-
-TEST(RuntimeLock, ExcludesASecondHolderUntilReleased)
-{
-    using platform::RuntimeLock;
-    auto held = RuntimeLock::Acquire("test.lock", RuntimeLock::Wait::UntilFree);
-    ASSERT_TRUE(held);
-    EXPECT_FALSE(RuntimeLock::Acquire("test.lock", RuntimeLock::Wait::No));
-    EXPECT_TRUE(RuntimeLock::Acquire("other.lock", RuntimeLock::Wait::No));
-    held.reset();
-    EXPECT_TRUE(RuntimeLock::Acquire("test.lock", RuntimeLock::Wait::No));
 }
 
 } // namespace

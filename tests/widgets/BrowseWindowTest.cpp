@@ -1,6 +1,6 @@
 #include "main/ui/TfrmBrowse1.h"
 
-#include "common/VslTools.h"
+#include "common/VslToolsFiles.h"
 #include "main/logic/TextLookup.h"
 #include "tests/support/Process.h"
 #include "tests/support/QtApplication.h"

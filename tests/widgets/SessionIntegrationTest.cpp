@@ -64,7 +64,7 @@ TEST_F(SessionIntegrationTest, StartAtLoginTogglesTheEntryAndTheCheckMarkFollows
     EXPECT_FALSE(CheckedAfterPopup(*window));
 
     Command(*window, "miStartwithWindows1")->trigger();
-    EXPECT_EQ(platform::ReadAutostartEntry("Vistrello"), "\"" + platform::ExecutablePath() + "\"");
+    EXPECT_EQ(platform::ReadAutostartEntry("Vistrello"), platform::ExecutablePath());
     EXPECT_TRUE(CheckedAfterPopup(*window));
 
     Command(*window, "miStartwithWindows1")->trigger();
@@ -77,7 +77,7 @@ TEST_F(SessionIntegrationTest, StartAtLoginTogglesTheEntryAndTheCheckMarkFollows
     testsupport::WriteFile(entry, "[Desktop Entry]\nType=Application\nExec=/elsewhere/vistrello\nHidden=true\n");
     EXPECT_FALSE(CheckedAfterPopup(*window));
     Command(*window, "miStartwithWindows1")->trigger();
-    EXPECT_EQ(platform::ReadAutostartEntry("Vistrello"), "\"" + platform::ExecutablePath() + "\"") << "replaced";
+    EXPECT_EQ(platform::ReadAutostartEntry("Vistrello"), platform::ExecutablePath()) << "replaced";
     EXPECT_TRUE(CheckedAfterPopup(*window));
 }
 

@@ -1,5 +1,5 @@
 #include "common/Stream.h"
-#include "common/VslTools.h"
+#include "common/VslToolsStreams.h"
 
 #include <limits>
 #include <stdexcept>
