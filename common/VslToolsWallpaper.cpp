@@ -174,13 +174,16 @@ PreparedWallpaper ConvertPngToWallpaper(
     return prepared;
 }
 
-WallpaperChange ChangeWallpaper(const std::string& fileName, const std::string& systemFolder, const WallpaperSettings& settings,
-    Settings::ScreenSize screen, platform::Desktop& desktop)
+WallpaperPreparation PrepareWallpaper(const std::string& fileName, const std::string& systemFolder,
+    const WallpaperSettings& settings, Settings::ScreenSize screen)
 {
+    WallpaperPreparation preparation;
+    preparation.Source = fileName;
     struct stat st {};
     if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         platform::DebugLog("wallpaper not changed: no picture file " + fileName);
-        return WallpaperChange::NoPictureFile;
+        preparation.Outcome = WallpaperChange::NoPictureFile;
+        return preparation;
     }
     try {
         PreparedWallpaper prepared;
@@ -206,16 +209,40 @@ WallpaperChange ChangeWallpaper(const std::string& fileName, const std::string& 
             }
             break;
         }
-        const bool stretch = ShouldStretch(prepared.Width, prepared.Height, screen, settings);
-        ApplyWallpaper(prepared.Path, stretch, desktop, &prepared.Picture, settings.KeepAspect);
-        return WallpaperChange::Changed;
+        preparation.Stretch = ShouldStretch(prepared.Width, prepared.Height, screen, settings);
+        preparation.KeepAspect = settings.KeepAspect;
+        preparation.Path = std::move(prepared.Path);
+        preparation.Picture = std::make_shared<const platform::Bitmap>(std::move(prepared.Picture));
+        preparation.Outcome = WallpaperChange::Changed;
     } catch (const std::exception& error) {
         // The user is told nothing: the desktop keeps what it showed.
         platform::DebugLog("wallpaper not changed to " + fileName + ": " + error.what());
-        // The desktop's refusal is a DesktopError, a failed write a WallpaperWriteError.
+        // A failed write is a WallpaperWriteError.
         const bool notDecoded = dynamic_cast<const platform::PictureError*>(&error) != nullptr;
-        return notDecoded ? WallpaperChange::NotDecoded : WallpaperChange::NotApplied;
+        preparation.Outcome = notDecoded ? WallpaperChange::NotDecoded : WallpaperChange::NotApplied;
     }
+    return preparation;
+}
+
+WallpaperChange ApplyPreparedWallpaper(const WallpaperPreparation& preparation, platform::Desktop& desktop)
+{
+    if (preparation.Outcome != WallpaperChange::Changed)
+        return preparation.Outcome;
+    try {
+        ApplyWallpaper(
+            preparation.Path, preparation.Stretch, desktop, preparation.Picture.get(), preparation.KeepAspect);
+        return WallpaperChange::Changed;
+    } catch (const std::exception& error) {
+        // The desktop's refusal is a DesktopError; it keeps what it showed.
+        platform::DebugLog("wallpaper not changed to " + preparation.Source + ": " + error.what());
+        return WallpaperChange::NotApplied;
+    }
+}
+
+WallpaperChange ChangeWallpaper(const std::string& fileName, const std::string& systemFolder, const WallpaperSettings& settings,
+    Settings::ScreenSize screen, platform::Desktop& desktop)
+{
+    return ApplyPreparedWallpaper(PrepareWallpaper(fileName, systemFolder, settings, screen), desktop);
 }
 
 } // namespace VslTools

@@ -5,6 +5,7 @@
 
 #include "common/Settings.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -35,16 +36,39 @@ struct WallpaperSettings {
     bool KeepAspect = false;
 };
 
-// Turns the picture file into the desktop wallpaper: decodes it by extension,
-// draws the mask frame or turns a BMP grey where the settings say, writes
-// WallPaper.bmp into the System folder (which ends with '/') where needed,
-// decides stretch or centre against `screen` (the primary screen in physical
-// pixels) and hands the result to the desktop. Every failure is silent and
-// leaves the desktop as it was; a missing or non-regular file changes nothing.
-// The outcome tells a picture that does not decode from other failures.
+// Turns the picture file into the desktop wallpaper: PrepareWallpaper, then
+// ApplyPreparedWallpaper. Every failure is silent and leaves the desktop as
+// it was; a missing or non-regular file changes nothing. The outcome tells a
+// picture that does not decode from other failures.
 enum class WallpaperChange { Changed, NoPictureFile, NotDecoded, NotApplied };
 WallpaperChange ChangeWallpaper(const std::string& fileName, const std::string& systemFolder, const WallpaperSettings& settings,
     Settings::ScreenSize screen, platform::Desktop& desktop);
+
+// A picture made ready for the desktop, not yet handed to it.
+struct WallpaperPreparation {
+    // Changed: ready to apply; otherwise why it is not.
+    WallpaperChange Outcome = WallpaperChange::NotApplied;
+    // The picture file asked for.
+    std::string Source;
+    // The file to hand over (WallPaper.bmp, or a BMP picture's own file) and
+    // the picture in it.
+    std::string Path;
+    std::shared_ptr<const platform::Bitmap> Picture;
+    bool Stretch = false;
+    bool KeepAspect = false;
+};
+
+// The slow half, safe on any thread and touching only files: decodes the
+// picture by extension, draws the mask frame or turns a BMP grey where the
+// settings say, writes WallPaper.bmp into the System folder (which ends with
+// '/') where needed and decides stretch or centre against `screen` (the
+// primary screen in physical pixels).
+WallpaperPreparation PrepareWallpaper(const std::string& fileName, const std::string& systemFolder,
+    const WallpaperSettings& settings, Settings::ScreenSize screen);
+// The quick half, on the thread that owns `desktop`: records the style and
+// hands the prepared picture over. A preparation that failed changes nothing
+// and its outcome comes back.
+WallpaperChange ApplyPreparedWallpaper(const WallpaperPreparation& preparation, platform::Desktop& desktop);
 
 // The stretch-or-centre decision for a picture of width x height.
 bool ShouldStretch(int width, int height, Settings::ScreenSize screen, const WallpaperSettings& settings);

@@ -6,9 +6,12 @@
 #include "platform/instance/InstanceChannel.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -39,21 +42,29 @@ void InstanceRequestServer::PacketArrived(const platform::InstancePacket& packet
     auto received = m_assembler.AddRequestPacket(packet);
     if (!received)
         return;
-    InstanceReply reply = Dispatch(received->Request);
-    if (received->Request.Command == RemoteCommand::Quit) {
-        m_quitReplies.push_back({received->ReplyChannel, received->MessageId, std::move(reply)});
-        return;
-    }
-    SendPackets(received->ReplyChannel, FrameReply(reply, received->MessageId), kReplyNoWait);
+    const bool quit = received->Request.Command == RemoteCommand::Quit;
+    Dispatch(received->Request,
+        [this, quit, channel = received->ReplyChannel, messageId = received->MessageId](InstanceReply reply) {
+            if (quit)
+                m_quitReplies.push_back({channel, messageId, std::move(reply)});
+            else
+                SendPackets(channel, FrameReply(reply, messageId), kReplyNoWait);
+        });
 }
 
-InstanceReply InstanceRequestServer::Dispatch(const InstanceRequest& request)
+void InstanceRequestServer::Dispatch(const InstanceRequest& request, ReplyFunction reply)
 {
+    // Once, and never to a server that has gone: a change may end after it.
+    auto once = [server = QPointer(this), reply = std::move(reply), replied = std::make_shared<bool>(false)](
+                    InstanceReply answer) {
+        if (server && !std::exchange(*replied, true))
+            reply(std::move(answer));
+    };
     try {
-        return DispatchRequest(request, m_program, *this);
+        DispatchRequest(request, m_program, *this, once);
     } catch (const std::exception& error) {
         // The asker reports it; the window shows no box for a request it did not make.
-        return {1, {}, std::string(error.what()) + "\n"};
+        once({1, {}, std::string(error.what()) + "\n"});
     }
 }
 
@@ -67,10 +78,11 @@ void InstanceRequestServer::SendQuitReplies()
 void InstanceRequestServer::ActOnStart(const InstanceRequest& request)
 {
     QTimer::singleShot(0, this, [this, request] {
-        const InstanceReply reply = Dispatch(request);
-        std::fputs(reply.Output.c_str(), stdout);
-        std::fputs(reply.Error.c_str(), stderr);
-        std::fflush(stdout);
+        Dispatch(request, [](const InstanceReply& reply) {
+            std::fputs(reply.Output.c_str(), stdout);
+            std::fputs(reply.Error.c_str(), stderr);
+            std::fflush(stdout);
+        });
     });
 }
 

@@ -40,7 +40,8 @@ private:
     };
 
     void PacketArrived(const platform::InstancePacket& packet);
-    InstanceReply Dispatch(const InstanceRequest& request);
+    // `reply` hears the reply once, perhaps after a change has ended.
+    void Dispatch(const InstanceRequest& request, ReplyFunction reply);
     void SendQuitReplies();
 
     // SessionCommands

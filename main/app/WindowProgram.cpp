@@ -11,10 +11,15 @@
 #include "main/logic/MainProgram.h"
 #include "main/logic/Startup.h"
 #include "main/ui/ErrorBox.h"
+#include "main/ui/PooledWork.h"
 #include "main/ui/ScreenSize.h"
 #include "main/ui/TfrmMain1.h"
+#include "main/ui/WorkerPool.h"
 #include "platform/desktop/DesktopSession.h"
 #include "platform/system/Paths.h"
+
+#include <QEventLoop>
+#include <QTimer>
 
 #include <exception>
 #include <optional>
@@ -39,9 +44,12 @@ VISTRELLO_ENTRY int VistrelloRunWindow(WindowStart& start)
     try {
         // One desktop for the program's life: backends remember the previous picture.
         const auto desktop = platform::CreateDesktop(platform::CurrentEnvironment());
+        // Decodes pictures away from the window: the wallpaper's, thumbnails, the preview.
+        WorkerPool pictureWorkers;
+        PooledWork pooledWork(pictureWorkers);
         // The core outlives the window, which attaches to it as its view.
-        MainProgram program(session.SystemFolder(), *desktop, PrimaryScreenSize);
-        TfrmMain1 frmMain1(program);
+        MainProgram program(session.SystemFolder(), *desktop, pooledWork, PrimaryScreenSize);
+        TfrmMain1 frmMain1(program, pictureWorkers);
         StartupController controller(session, start.Channel ? &*start.Channel : nullptr, frmMain1);
         ConnectGuarded(&controller, &StartupController::ConfigureRequested, &frmMain1, &TfrmMain1::ConfigureRequested);
         InstanceRequestServer requests(program, controller);
@@ -63,7 +71,20 @@ VISTRELLO_ENTRY int VistrelloRunWindow(WindowStart& start)
             return 0;
         }
         if (program.CloseImmediatelyRun()) {
-            frmMain1.actSave1Execute();
+            // The one change runs on a worker: once it has ended, the save is
+            // offered and the program ends (a termination signal ends this
+            // loop as well).
+            QEventLoop untilSaved;
+            const auto saveAndEnd = [&] {
+                RunGuarded([&] { frmMain1.actSave1Execute(); });
+                untilSaved.exit(0);
+            };
+            if (program.ChangeInProgress())
+                program.OnNextChangeEnded(
+                    [&](const ChangeOutcome&) { QTimer::singleShot(0, &untilSaved, saveAndEnd); });
+            else
+                QTimer::singleShot(0, &untilSaved, saveAndEnd);
+            untilSaved.exec();
             controller.ShutDown();
             return 0;
         }

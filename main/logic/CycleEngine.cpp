@@ -6,6 +6,7 @@
 #include "platform/system/DebugLog.h"
 
 #include <random>
+#include <utility>
 
 std::size_t DrawUniformPosition(std::size_t count)
 {
@@ -16,29 +17,6 @@ std::size_t DrawUniformPosition(std::size_t count)
     }();
     return std::uniform_int_distribution<std::size_t>(0, count - 1)(generator);
 }
-
-// Holds the busy flag for one request and shows it on the commands.
-class CycleEngine::BusyScope {
-public:
-    explicit BusyScope(CycleEngine& engine)
-        : m_engine(engine)
-    {
-        m_engine.m_busy = true;
-        m_engine.m_outcome = {};
-        m_engine.PublishCommandStates();
-    }
-    ~BusyScope()
-    {
-        m_engine.m_busy = false;
-        m_engine.PublishCommandStates();
-        m_engine.m_changeEnded.Publish(m_engine.m_outcome);
-    }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    CycleEngine& m_engine;
-};
 
 CycleEngine::CycleEngine(WallpaperList& list, MainSettingsStore& settings, const TextLookup& text, CycleHost& host,
     WallpaperChanger& changer, PositionDraw drawPosition)
@@ -69,21 +47,63 @@ EntryId CycleEngine::LocateFromCurrIndex() const
 
 void CycleEngine::Cycle()
 {
-    if (m_busy)
-        return;
-    BusyScope busy(*this);
+    if (!m_busy)
+        RunRequest("cycle failed: ", [this] { CycleUnguarded(); });
+}
+
+void CycleEngine::RunRequest(const char* failure, const std::function<void()>& start)
+{
+    m_busy = true;
+    m_outcome = {};
+    PublishCommandStates();
+    m_starting = true;
     try {
-        CycleUnguarded();
+        start();
     } catch (const std::exception& error) {
-        // A failed cycle is dropped without a message; the commands stay usable.
-        platform::DebugLog(std::string("cycle failed: ") + error.what());
+        // A failed request is dropped without a message; the commands stay usable.
+        platform::DebugLog(failure + std::string(error.what()));
         m_previousEnabled = true;
+        m_changing = false;
     }
+    m_starting = false;
+    if (!m_changing)
+        EndRequest();
+}
+
+void CycleEngine::EndRequest()
+{
+    m_busy = false;
+    PublishCommandStates();
+    m_changeEnded.Publish(m_outcome);
+    if (std::exchange(m_tickWaiting, false)) {
+        m_countdown = m_settings.Values().Interval;
+        FinishTick();
+    }
+}
+
+void CycleEngine::Change(const std::string& path, std::function<void()> ended)
+{
+    m_outcome.Path = path;
+    m_changing = true;
+    m_changer.ChangeWallpaper(path,
+        [this, alive = std::weak_ptr(m_alive), ended = std::move(ended)](VslTools::WallpaperChange result) {
+            if (alive.expired())
+                return;
+            m_outcome.Result = result;
+            m_changing = false;
+            try {
+                if (ended)
+                    ended();
+            } catch (const std::exception& error) {
+                platform::DebugLog(std::string("after a change: ") + error.what());
+            }
+            if (!m_starting)
+                EndRequest();
+        });
 }
 
 void CycleEngine::CycleUnguarded()
 {
-    m_host.LetPendingMessagesRun();
     m_host.StopStartDelay();
     if (m_list.Empty())
         return;
@@ -104,31 +124,23 @@ void CycleEngine::CycleUnguarded()
     if (next == m_current)
         return;
 
-    Change(path);
-    m_previousEnabled = true;
-
-    const auto position = m_list.IndexOf(next);
-    m_current = position ? next : kNoEntry;
-    if (position)
-        m_settings.SetCurrIndex(static_cast<int>(*position));
+    Change(path, [this, next] {
+        m_previousEnabled = true;
+        const auto position = m_list.IndexOf(next);
+        m_current = position ? next : kNoEntry;
+        if (position)
+            m_settings.SetCurrIndex(static_cast<int>(*position));
+    });
 }
 
 void CycleEngine::Previous()
 {
-    if (m_busy)
-        return;
-    BusyScope busy(*this);
-    try {
-        PreviousUnguarded();
-    } catch (const std::exception& error) {
-        platform::DebugLog(std::string("going back failed: ") + error.what());
-        m_previousEnabled = true;
-    }
+    if (!m_busy)
+        RunRequest("going back failed: ", [this] { PreviousUnguarded(); });
 }
 
 void CycleEngine::PreviousUnguarded()
 {
-    m_host.LetPendingMessagesRun();
     if (!m_previousEnabled)
         return;
     m_host.StopStartDelay();
@@ -143,22 +155,30 @@ void CycleEngine::PreviousUnguarded()
     SetPrevious(m_current);
     if (formerPrevious == m_current)
         return;
-    Change(path);
     // CurrIndex stays, so the next sequential cycle continues from where it was.
-    m_current = m_list.Find(formerPrevious) ? formerPrevious : kNoEntry;
+    Change(path, [this, formerPrevious] { m_current = m_list.Find(formerPrevious) ? formerPrevious : kNoEntry; });
 }
 
 void CycleEngine::CountdownTick()
 {
-    // Stopped while the handler runs, so the time a cycle takes adds to the interval.
+    // Stopped while the tick's cycle runs, so the time it takes adds to the interval.
     m_host.SetCycleTimerRunning(false);
     if (m_countdown <= 0) {
         m_host.SetTitle(m_text.TranslateText("Vistrello - Cycling...", kMainForm));
         Cycle();
+        if (m_busy) {
+            m_tickWaiting = true;
+            return;
+        }
         m_countdown = m_settings.Values().Interval;
     }
+    FinishTick();
+}
+
+void CycleEngine::FinishTick()
+{
     --m_countdown;
-    // Auto cycling may have been switched off while the cycle let messages run.
+    // Auto cycling may have been switched off while the tick's cycle ran.
     const bool disabled = m_settings.Values().DisableCycling;
     if (disabled)
         AutoCyclingSwitched(true);
@@ -187,27 +207,22 @@ void CycleEngine::ApplyEntry(EntryId id)
     const ListEntry* entry = m_list.Find(id);
     if (m_busy || !entry)
         return;
-    BusyScope busy(*this);
     const std::string path = entry->Info.FullPath;
-    m_currentWallpaperFile = path;
-    SetPrevious(m_current);
-    Change(path);
-    m_current = m_list.Find(id) ? id : kNoEntry;
+    RunRequest("applying an entry failed: ", [this, id, path] {
+        m_currentWallpaperFile = path;
+        SetPrevious(m_current);
+        Change(path, [this, id] { m_current = m_list.Find(id) ? id : kNoEntry; });
+    });
 }
 
 void CycleEngine::SetAsWallpaper(const std::string& fullPath)
 {
     if (m_busy)
         return;
-    BusyScope busy(*this);
-    m_currentWallpaperFile = fullPath;
-    Change(fullPath);
-}
-
-void CycleEngine::Change(const std::string& path)
-{
-    m_outcome.Path = path;
-    m_outcome.Result = m_changer.ChangeWallpaper(path);
+    RunRequest("setting a wallpaper failed: ", [this, fullPath] {
+        m_currentWallpaperFile = fullPath;
+        Change(fullPath);
+    });
 }
 
 void CycleEngine::FileAdded(const std::string& fullPath)

@@ -9,9 +9,10 @@
 //
 // Cycles never nest. One busy flag is set before any work by every path that
 // applies a picture (Cycle, Previous, an entry's double-click, Set as
-// wallpaper), and a request arriving while it is set is dropped: what a timer
-// tick, a date rule or a command asks for inside "let pending messages run" or
-// inside the desktop call is not applied.
+// wallpaper) and cleared when its change has ended, and a request arriving
+// while it is set is dropped: what a timer tick, a date rule or a command
+// asks for while a picture is being prepared and applied is not applied.
+// The change runs away from the window's thread, which goes on meanwhile.
 
 #include "common/VslToolsWallpaper.h"
 #include "common/WallpaperList.h"
@@ -19,6 +20,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
 class MainSettingsStore;
@@ -29,9 +31,6 @@ class WallpaperChanger;
 class CycleHost {
 public:
     virtual ~CycleHost() = default;
-    // Lets queued window messages run (so the title repaints before the
-    // desktop call blocks). Cycle requests among them are dropped.
-    virtual void LetPendingMessagesRun() = 0;
     virtual void SetTitle(const std::string& title) = 0;
     // actCycle1 and miPrevious1 take these enabled states.
     virtual void CommandStatesApplied(bool cycleEnabled, bool previousEnabled) = 0;
@@ -76,7 +75,9 @@ public:
     void Cycle();
     // Back to the previous entry; pressed again, forward to where it was.
     void Previous();
-    // tmrCycle1's tick.
+    // tmrCycle1's tick. One that cycles finishes when the change has ended:
+    // the title says "Cycling..." meanwhile and the time the change takes
+    // adds to the interval.
     void CountdownTick();
     // tmrStart1's tick: the countdown starts over from the full interval.
     void StartDelayElapsed();
@@ -116,18 +117,28 @@ public:
     {
         return m_changeEnded.Subscribe(std::move(listener));
     }
+    // Hears the next request's outcome only.
+    void OnNextChangeEnded(std::function<void(const ChangeOutcome&)> listener)
+    {
+        m_changeEnded.SubscribeOnce(std::move(listener));
+    }
     bool CycleEnabled() const { return !m_busy; }
     bool PreviousEnabled() const { return m_previousEnabled && !m_busy; }
 
 private:
-    class BusyScope;
-
     EntryId LocateFromCurrIndex() const;
+    // A request's start: busy, then `start`; the request ends here unless
+    // `start` began a change that is still under way.
+    void RunRequest(const char* failure, const std::function<void()>& start);
+    void EndRequest();
     void CycleUnguarded();
     void PreviousUnguarded();
     void PublishCommandStates();
-    // The changer's call, its outcome kept for the end of the request.
-    void Change(const std::string& path);
+    // Hands `path` to the changer; once the change has ended, `ended` sets
+    // what follows from it and the request ends.
+    void Change(const std::string& path, std::function<void()> ended = {});
+    // The tick's second half: one second down, the title and the timer.
+    void FinishTick();
 
     WallpaperList& m_list;
     MainSettingsStore& m_settings;
@@ -144,6 +155,14 @@ private:
     bool m_previousEnabled = false;
     bool m_publishedCycleEnabled = true;
     bool m_publishedPreviousEnabled = false;
+    // A change handed to the changer has not ended yet.
+    bool m_changing = false;
+    // Inside RunRequest's `start`: a change that ends there is ended by it.
+    bool m_starting = false;
+    // A tick that cycled waits for the change to end.
+    bool m_tickWaiting = false;
     ChangeOutcome m_outcome;
     Subscribers<ChangeOutcome> m_changeEnded;
+    // A change that ends after the engine is gone does nothing.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };

@@ -8,14 +8,15 @@
 #include <algorithm>
 #include <cstdio>
 
-MainProgram::MainProgram(std::string systemFolder, platform::Desktop& desktop, ScreenSizeFunction screenSize)
+MainProgram::MainProgram(
+    std::string systemFolder, platform::Desktop& desktop, BackgroundWork& work, ScreenSizeFunction screenSize)
     : m_systemFolder(std::move(systemFolder))
     , m_screenSize(std::move(screenSize))
     , m_settingsFile(m_systemFolder + std::string(Settings::kFileName))
     , m_text(m_systemFolder)
     , m_settings(m_settingsFile, m_relay)
     , m_listOperations(m_list, m_relay, m_settingsFile, m_text, m_systemFolder)
-    , m_changer(m_settings.Values(), m_screenSize, desktop, m_systemFolder)
+    , m_changer(m_settings.Values(), m_screenSize, desktop, m_systemFolder, work)
     , m_engine(m_list, m_settings, m_text, m_relay, m_changer)
     , m_dateRules(m_settingsFile, [this] { m_engine.Cycle(); })
 {
@@ -123,7 +124,6 @@ void MainProgram::DeleteCurrentWallpaper()
 
 void MainProgram::ApplySelectedEntry()
 {
-    m_relay.LetPendingMessagesRun();
     const auto selected = m_list.SelectedIds();
     if (selected.size() == 1)
         m_engine.ApplyEntry(selected.front());
@@ -159,6 +159,11 @@ InstanceStatus MainProgram::Status() const
 {
     return {m_engine.CurrentWallpaperFile(), m_list.Count(), !m_settings.Values().DisableCycling,
         std::max(m_engine.Countdown(), 0)};
+}
+
+void MainProgram::OnNextChangeEnded(std::function<void(const ChangeOutcome&)> listener)
+{
+    m_engine.OnNextChangeEnded(std::move(listener));
 }
 
 void MainProgram::Cycle()
@@ -247,12 +252,6 @@ void MainProgram::ViewRelay::SetCaption(const std::string& caption)
 {
     if (Views)
         Views->List.SetCaption(caption);
-}
-
-void MainProgram::ViewRelay::LetPendingMessagesRun()
-{
-    if (Views)
-        Views->Cycle.LetPendingMessagesRun();
 }
 
 void MainProgram::ViewRelay::SetTitle(const std::string& title)

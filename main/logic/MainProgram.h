@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+class BackgroundWork;
+
 namespace platform {
 class Desktop;
 }
@@ -39,10 +41,12 @@ struct ProgramViews {
 
 class MainProgram final : public ProgramCommands {
 public:
-    // `systemFolder` ends with '/'; `desktop` takes every wallpaper change and
-    // outlives the program; `screenSize` is asked at each change. Nothing
-    // is read yet: window creation brings the settings and the list in.
-    MainProgram(std::string systemFolder, platform::Desktop& desktop, ScreenSizeFunction screenSize);
+    // `systemFolder` ends with '/'; `desktop` takes every wallpaper change,
+    // prepared through `work`; both outlive the program. `screenSize` is
+    // asked at each change. Nothing is read yet: window creation brings the
+    // settings and the list in.
+    MainProgram(std::string systemFolder, platform::Desktop& desktop, BackgroundWork& work,
+        ScreenSizeFunction screenSize);
     ~MainProgram() override;
     MainProgram(const MainProgram&) = delete;
     MainProgram& operator=(const MainProgram&) = delete;
@@ -109,6 +113,7 @@ public:
     bool ChangeInProgress() const override;
     bool CanGoBack() const override;
     InstanceStatus Status() const override;
+    void OnNextChangeEnded(std::function<void(const ChangeOutcome&)> listener) override;
     void Cycle() override;
     void Previous() override;
     void SetDisableCycling(bool disabled) override;
@@ -136,7 +141,6 @@ private:
         void FocusList() override;
         std::string Caption() const override;
         void SetCaption(const std::string& caption) override;
-        void LetPendingMessagesRun() override;
         void SetTitle(const std::string& title) override;
         void CommandStatesApplied(bool cycleEnabled, bool previousEnabled) override;
         void SetCycleTimerRunning(bool running) override;

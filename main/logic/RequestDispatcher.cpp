@@ -29,50 +29,76 @@ std::string AddedText(std::size_t added)
 
 } // namespace
 
-InstanceReply DispatchRequest(const InstanceRequest& request, ProgramCommands& program, SessionCommands& session)
+namespace {
+
+// What a request that changes the wallpaper tells once its change has ended.
+InstanceReply ChangeReply(const ChangeOutcome& outcome)
+{
+    // Nothing handed over: the picture asked for is already shown.
+    if (outcome.Path.empty() || outcome.Applied())
+        return {};
+    using VslTools::WallpaperChange;
+    switch (outcome.Result) {
+    case WallpaperChange::NoPictureFile:
+        return Failure(outcome.Path + ": no such picture file; the wallpaper stays as it was.");
+    case WallpaperChange::NotDecoded:
+        return Failure(outcome.Path + " cannot be read as a picture; the wallpaper stays as it was.");
+    default:
+        return Failure("The desktop did not take " + outcome.Path + "; the wallpaper stays as it was.");
+    }
+}
+
+// Starts a change and replies once it has ended.
+void ReplyWhenChanged(ProgramCommands& program, const ReplyFunction& reply, const std::function<void()>& start)
+{
+    program.OnNextChangeEnded([reply](const ChangeOutcome& outcome) { reply(ChangeReply(outcome)); });
+    start();
+}
+
+} // namespace
+
+void DispatchRequest(
+    const InstanceRequest& request, ProgramCommands& program, SessionCommands& session, const ReplyFunction& reply)
 {
     if (RefusedWhileBusy(request.Command) && program.ChangeInProgress())
-        return Failure(kBusyMessage);
+        return reply(Failure(kBusyMessage));
 
     switch (request.Command) {
     case RemoteCommand::Next:
         if (program.Status().Count == 0)
-            return Failure(kEmptyListMessage);
-        program.Cycle();
-        return {};
+            return reply(Failure(kEmptyListMessage));
+        return ReplyWhenChanged(program, reply, [&] { program.Cycle(); });
     case RemoteCommand::Previous:
         if (!program.CanGoBack())
-            return Failure(kNoPreviousMessage);
-        program.Previous();
-        return {};
+            return reply(Failure(kNoPreviousMessage));
+        return ReplyWhenChanged(program, reply, [&] { program.Previous(); });
     case RemoteCommand::Pause:
     case RemoteCommand::Resume:
         program.SetDisableCycling(request.Command == RemoteCommand::Pause);
-        return {};
+        return reply({});
     case RemoteCommand::Set:
         if (request.Arguments.size() != 1)
-            return Failure("--set takes one file");
-        program.SetAsWallpaper(request.Arguments.front());
-        return {};
+            return reply(Failure("--set takes one file"));
+        return ReplyWhenChanged(program, reply, [&] { program.SetAsWallpaper(request.Arguments.front()); });
     case RemoteCommand::Add:
-        return {0, AddedText(program.AddFiles(request.Arguments)), {}};
+        return reply({0, AddedText(program.AddFiles(request.Arguments)), {}});
     case RemoteCommand::AddFolder:
         if (request.Arguments.size() != 1)
-            return Failure("--add-folder takes one folder");
-        return {0, AddedText(program.AddFolder(request.Arguments.front())), {}};
+            return reply(Failure("--add-folder takes one folder"));
+        return reply({0, AddedText(program.AddFolder(request.Arguments.front())), {}});
     case RemoteCommand::Show:
         session.Show();
-        return {};
+        return reply({});
     case RemoteCommand::Preferences:
         session.OpenPreferences();
-        return {};
+        return reply({});
     case RemoteCommand::Quit:
         session.Quit();
-        return {};
+        return reply({});
     case RemoteCommand::Status:
-        return {0, FormatStatus(program.Status()), {}};
+        return reply({0, FormatStatus(program.Status()), {}});
     }
-    return Failure("unknown request");
+    reply(Failure("unknown request"));
 }
 
 std::string FormatStatus(const InstanceStatus& status)

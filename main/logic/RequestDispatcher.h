@@ -2,9 +2,11 @@
 // What the running instance does with a request from the command line: each
 // goes to the handler its menu command uses, and the reply says how it went.
 
+#include "main/logic/CycleEngine.h"
 #include "main/logic/InstanceRequests.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,9 @@ public:
     // Previous has a picture to go back to.
     virtual bool CanGoBack() const = 0;
     virtual InstanceStatus Status() const = 0;
+    // Cycle, Previous and SetAsWallpaper each end with one change outcome,
+    // which `listener` hears (perhaps before they return).
+    virtual void OnNextChangeEnded(std::function<void(const ChangeOutcome&)> listener) = 0;
     virtual void Cycle() = 0;
     virtual void Previous() = 0;
     // As the Disable auto cycling command stores it.
@@ -46,10 +51,13 @@ public:
     virtual void Quit() = 0;
 };
 
-// The reply to send back. Requests that would change the wallpaper or the
-// list, or open a window over a change, are refused while a change is being
-// applied (the busy rule): nothing is queued behind it.
-InstanceReply DispatchRequest(const InstanceRequest& request, ProgramCommands& program, SessionCommands& session);
+// `reply` hears the reply to send back, once: at once, or for a request that
+// changes the wallpaper once the change has ended. Requests that would change
+// the wallpaper or the list, or open a window over a change, are refused
+// while a change is being applied (the busy rule): nothing is queued behind it.
+using ReplyFunction = std::function<void(InstanceReply reply)>;
+void DispatchRequest(
+    const InstanceRequest& request, ProgramCommands& program, SessionCommands& session, const ReplyFunction& reply);
 
 // One "key: value" line each, for scripts.
 std::string FormatStatus(const InstanceStatus& status);

@@ -11,7 +11,11 @@
 
 template <class Report>
 class Subscribers {
-    using Listeners = std::map<unsigned, std::function<void(const Report&)>>;
+    struct Listener {
+        std::function<void(const Report&)> Hear;
+        bool Once = false;
+    };
+    using Listeners = std::map<unsigned, Listener>;
 
 public:
     class Subscription {
@@ -56,12 +60,19 @@ public:
     [[nodiscard]] Subscription Subscribe(std::function<void(const Report&)> listener)
     {
         const unsigned key = m_nextKey++;
-        m_listeners->emplace(key, std::move(listener));
+        m_listeners->emplace(key, Listener {std::move(listener), false});
         return Subscription(m_listeners, key);
     }
 
+    // Hears the next report only.
+    void SubscribeOnce(std::function<void(const Report&)> listener)
+    {
+        m_listeners->emplace(m_nextKey++, Listener {std::move(listener), true});
+    }
+
     // Every listener in the order it subscribed; one that unsubscribes
-    // another meanwhile keeps that one from hearing this report.
+    // another meanwhile keeps that one from hearing this report. A listener
+    // may cancel its own subscription while it hears.
     void Publish(const Report& report) const
     {
         std::vector<unsigned> keys;
@@ -70,8 +81,12 @@ public:
             keys.push_back(key);
         for (const unsigned key : keys) {
             const auto found = m_listeners->find(key);
-            if (found != m_listeners->end())
-                found->second(report);
+            if (found == m_listeners->end())
+                continue;
+            const std::function<void(const Report&)> hear = found->second.Hear;
+            if (found->second.Once)
+                m_listeners->erase(found);
+            hear(report);
         }
     }
 

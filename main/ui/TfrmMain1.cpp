@@ -16,7 +16,6 @@
 #include "main/ui/TfrmOptions1.h"
 #include "main/ui/TrayController.h"
 #include "main/ui/WallpaperListModel.h"
-#include "main/ui/WorkerPool.h"
 #include "platform/desktop/X11Window.h"
 #include "platform/graphics/PictureFiles.h"
 #include "platform/system/Paths.h"
@@ -46,12 +45,13 @@ constexpr const char* kPlacementKey = "frmMain1";
 
 } // namespace
 
-TfrmMain1::TfrmMain1(MainProgram& program, QWidget* parent)
+TfrmMain1::TfrmMain1(MainProgram& program, WorkerPool& pictureWorkers, QWidget* parent)
     : QMainWindow(parent)
     , m_program(program)
     , m_commands(new MainCommands(*this))
     , m_languages(new LanguageMenu(
           (*m_commands)[Menu::miSetLanguage1], *this, m_program.Text(), m_program.SettingsFile(), this))
+    , m_pictureWorkers(pictureWorkers)
 {
     setObjectName(QStringLiteral("frmMain1"));
     setWindowTitle(QStringLiteral("Vistrello"));
@@ -75,7 +75,7 @@ TfrmMain1::TfrmMain1(MainProgram& program, QWidget* parent)
     CreateTimers();
     m_listFiles = new ListFileCommands({m_program, *this}, this);
     m_preview = new PreviewController(
-        {m_program, *m_commands, *m_pictureWorkers, *vdtListFiles1, *m_listModel, *this}, this);
+        {m_program, *m_commands, m_pictureWorkers, *vdtListFiles1, *m_listModel, *this}, this);
     m_windows = new SecondaryWindows({m_program, *this, [this] { ReinitializeListView(); }}, this);
     ConnectCommands();
 
@@ -124,8 +124,7 @@ void TfrmMain1::CreateLayout()
     auto* listRow = new QHBoxLayout(listHolder);
     listRow->setContentsMargins(2, 0, 2, 0);
     m_listModel = new WallpaperListModel(m_program.List(), this);
-    m_pictureWorkers = new WorkerPool(this);
-    vdtListFiles1 = new ListFilesView(m_program.List(), *m_listModel, *m_pictureWorkers,
+    vdtListFiles1 = new ListFilesView(m_program.List(), *m_listModel, m_pictureWorkers,
         [this] { return m_program.CurrentSettings().ShowImages; }, listHolder);
     vdtListFiles1->FollowWallpaperChanges(m_program.Engine());
     m_listModel->BindSelection(*vdtListFiles1->selectionModel());
@@ -556,11 +555,6 @@ void TfrmMain1::miStartwithWindows1Click()
 }
 
 // --- Timers and the cycle engine's host -----------------------------------------
-
-void TfrmMain1::LetPendingMessagesRun()
-{
-    QCoreApplication::processEvents();
-}
 
 void TfrmMain1::SetTitle(const std::string& title)
 {

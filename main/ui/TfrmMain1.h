@@ -33,9 +33,11 @@ class TfrmMain1 : public QMainWindow, private SettingsEffects, private ListWindo
     Q_OBJECT
 
 public:
-    // `program` outlives the window, which attaches to it as its view. Builds
-    // the widgets only: FormCreate brings the settings and the list in.
-    explicit TfrmMain1(MainProgram& program, QWidget* parent = nullptr);
+    // `program` outlives the window, which attaches to it as its view;
+    // `pictureWorkers` (outliving it too) decodes the list's thumbnails and
+    // the preview. Builds the widgets only: FormCreate brings the settings
+    // and the list in.
+    TfrmMain1(MainProgram& program, WorkerPool& pictureWorkers, QWidget* parent = nullptr);
     ~TfrmMain1() override;
 
     // Window creation from the tray icon on: loads the settings and the list
@@ -138,7 +140,6 @@ private:
     std::string Caption() const override;
     void SetCaption(const std::string& caption) override;
     // CycleHost
-    void LetPendingMessagesRun() override;
     void SetTitle(const std::string& title) override;
     void CommandStatesApplied(bool cycleEnabled, bool previousEnabled) override;
     void SetCycleTimerRunning(bool running) override;
@@ -148,10 +149,9 @@ private:
     MainProgram& m_program;
     MainCommands* m_commands;
     LanguageMenu* m_languages;
+    WorkerPool& m_pictureWorkers;
     TrayController* m_tray;
     WallpaperListModel* m_listModel;
-    // Decodes pictures off the UI thread: thumbnails, the preview.
-    WorkerPool* m_pictureWorkers;
     ListFilesView* vdtListFiles1;
     ListFileCommands* m_listFiles;
     PreviewController* m_preview;

@@ -25,22 +25,25 @@ struct FakeWindow : CycleHost, WallpaperChanger {
     bool startDelayRunning = false;
     bool cycleCommandEnabled = true;
     bool previousCommandEnabled = false;
+    // Runs while the changer has the picture.
     std::function<void()> duringApply;
-    std::function<void()> duringPendingMessages;
     VslTools::WallpaperChange result = VslTools::WallpaperChange::Changed;
+    // A change ends before ChangeWallpaper returns, unless held: a held one
+    // is under way until EndChange.
+    bool holdChanges = false;
+    Done held;
 
-    VslTools::WallpaperChange ChangeWallpaper(const std::string& fullPath) override
+    void ChangeWallpaper(const std::string& fullPath, Done done) override
     {
         applied.push_back(fullPath);
         if (duringApply)
             duringApply();
-        return result;
+        if (holdChanges)
+            held = std::move(done);
+        else
+            done(result);
     }
-    void LetPendingMessagesRun() override
-    {
-        if (duringPendingMessages)
-            duringPendingMessages();
-    }
+    void EndChange() { std::exchange(held, nullptr)(result); }
     void SetTitle(const std::string& title) override { titles.push_back(title); }
     void CommandStatesApplied(bool cycle, bool previous) override
     {
@@ -275,6 +278,27 @@ TEST_F(CycleEngineTest, CountdownTitlesFromTheIntervalDown)
     EXPECT_EQ(window.titles.back(), "Vistrello - 599 Sek");
 }
 
+TEST_F(CycleEngineTest, ATickThatCyclesFinishesOnceTheChangeHasEnded)
+{
+    MakeEntries(2);
+    settings.SetRandom(false);
+    settings.SetInterval(60);
+    window.cycleTimerRunning = true;
+    engine.WindowCreated();
+    engine.SetCountdown(0);
+    window.holdChanges = true;
+    engine.CountdownTick();
+    // Under way: the title says so, and the time it takes adds to the interval.
+    EXPECT_EQ(window.titles.back(), "Vistrello - Cycling...");
+    EXPECT_FALSE(window.cycleTimerRunning);
+    EXPECT_TRUE(engine.Busy());
+    window.EndChange();
+    EXPECT_FALSE(engine.Busy());
+    EXPECT_EQ(window.titles.back(), "Vistrello - 59 sec");
+    EXPECT_TRUE(window.cycleTimerRunning);
+    EXPECT_EQ(Applied(), "b");
+}
+
 TEST_F(CycleEngineTest, IntervalZeroCyclesOnEveryTick)
 {
     MakeEntries(3);
@@ -349,25 +373,24 @@ TEST_F(CycleEngineTest, RequestsWhileApplyingAreDropped)
         [&] { engine.SetAsWallpaper(pictures + "a.jpg"); },
         [&] { engine.SetCountdown(0), engine.CountdownTick(); },
     };
-    // Each request comes once while the cycle lets messages run and once
-    // while it applies its picture.
-    const std::function<void()>* queuedForPending = nullptr;
+    // Each request comes once while the changer has the picture and once
+    // while the change is under way, the window's thread free meanwhile.
     const std::function<void()>* queuedForApply = nullptr;
     bool commandsDisabledWhileApplying = false;
-    window.duringPendingMessages = [&] {
-        if (const auto* request = std::exchange(queuedForPending, nullptr))
-            (*request)();
-    };
     window.duringApply = [&] {
         commandsDisabledWhileApplying = !window.cycleCommandEnabled && !window.previousCommandEnabled;
         if (const auto* request = std::exchange(queuedForApply, nullptr))
             (*request)();
     };
+    window.holdChanges = true;
     for (const auto& request : requests) {
-        queuedForPending = queuedForApply = &request;
+        queuedForApply = &request;
         commandsDisabledWhileApplying = false;
         engine.Cycle();
         EXPECT_TRUE(commandsDisabledWhileApplying);
+        request();
+        EXPECT_FALSE(window.cycleCommandEnabled) << "busy until the change has ended";
+        window.EndChange();
     }
     // Each cycle applied exactly its own picture: c, a, b, c, a.
     EXPECT_EQ(Applied(), "cabca");
@@ -397,11 +420,11 @@ TEST_F(CycleEngineTest, DisablingCyclingDuringATickCycleSticks)
     window.cycleTimerRunning = true;
     engine.WindowCreated();
     engine.SetCountdown(0);
-    window.duringPendingMessages = [&] {
-        settings.SetDisableCycling(true);
-        window.cycleTimerRunning = false;
-    };
+    window.holdChanges = true;
     engine.CountdownTick();
+    settings.SetDisableCycling(true);
+    window.cycleTimerRunning = false;
+    window.EndChange();
     EXPECT_EQ(Applied(), "b");
     EXPECT_FALSE(window.cycleTimerRunning);
     EXPECT_EQ(window.titles.back(), "Vistrello") << "no countdown frozen in the title";

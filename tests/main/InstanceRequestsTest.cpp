@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -127,15 +129,28 @@ struct FakeTarget : ProgramCommands, SessionCommands {
     bool busy = false;
     bool canGoBack = true;
     InstanceStatus status {"/p/a.jpg", 3, true, 41};
+    // Changes end before the request returns, as applied.
+    bool endChanges = true;
     std::vector<std::string> calls;
+    std::function<void(const ChangeOutcome&)> changeEnded;
 
     bool ChangeInProgress() const override { return busy; }
     bool CanGoBack() const override { return canGoBack; }
     InstanceStatus Status() const override { return status; }
-    void Cycle() override { calls.push_back("Cycle"); }
-    void Previous() override { calls.push_back("Previous"); }
+    void OnNextChangeEnded(std::function<void(const ChangeOutcome&)> listener) override
+    {
+        changeEnded = std::move(listener);
+    }
+    void Cycle() override { Changed("Cycle", "/p/b.jpg"); }
+    void Previous() override { Changed("Previous", "/p/a.jpg"); }
     void SetDisableCycling(bool disabled) override { calls.push_back(disabled ? "Disable" : "Enable"); }
-    void SetAsWallpaper(const std::string& path) override { calls.push_back("Set " + path); }
+    void SetAsWallpaper(const std::string& path) override { Changed("Set " + path, path); }
+    void Changed(std::string call, const std::string& path)
+    {
+        calls.push_back(std::move(call));
+        if (endChanges && changeEnded)
+            std::exchange(changeEnded, nullptr)({path, VslTools::WallpaperChange::Changed});
+    }
     std::size_t AddFiles(std::vector<std::string> paths) override
     {
         calls.push_back("AddFiles");
@@ -163,13 +178,43 @@ std::ostream& operator<<(std::ostream& os, const DispatchRow& row) { return os <
 
 class Dispatch : public testing::TestWithParam<DispatchRow> {};
 
+// The reply the dispatcher gave, exactly once.
+InstanceReply Dispatched(const InstanceRequest& request, FakeTarget& target)
+{
+    std::vector<InstanceReply> replies;
+    DispatchRequest(request, target, target, [&](InstanceReply reply) { replies.push_back(std::move(reply)); });
+    EXPECT_EQ(replies.size(), 1u);
+    return replies.empty() ? InstanceReply {} : replies.front();
+}
+
 TEST_P(Dispatch, EachRequestReachesItsHandler)
 {
     const DispatchRow& row = GetParam();
     FakeTarget target;
     target.busy = row.busy;
-    EXPECT_EQ(DispatchRequest(row.request, target, target), row.reply);
+    EXPECT_EQ(Dispatched(row.request, target), row.reply);
     EXPECT_EQ(target.calls, row.calls);
+}
+
+TEST(RequestDispatcher, AChangeIsAnsweredWhenItHasEndedAndAFailureSaysWhy)
+{
+    using Result = VslTools::WallpaperChange;
+    const std::pair<Result, const char*> cases[] = {
+        {Result::Changed, ""},
+        {Result::NoPictureFile, "/p/c.jpg: no such picture file; the wallpaper stays as it was.\n"},
+        {Result::NotDecoded, "/p/c.jpg cannot be read as a picture; the wallpaper stays as it was.\n"},
+        {Result::NotApplied, "The desktop did not take /p/c.jpg; the wallpaper stays as it was.\n"},
+    };
+    FakeTarget target;
+    target.endChanges = false;
+    for (const auto& [result, error] : cases) {
+        std::vector<InstanceReply> replies;
+        DispatchRequest({C::Set, {"/p/c.jpg"}}, target, target, [&](InstanceReply reply) { replies.push_back(reply); });
+        EXPECT_TRUE(replies.empty()) << "not before the change has ended";
+        ASSERT_TRUE(target.changeEnded);
+        std::exchange(target.changeEnded, nullptr)({"/p/c.jpg", result});
+        EXPECT_EQ(replies, (std::vector<InstanceReply> {{*error ? 1 : 0, "", error}}));
+    }
 }
 
 const InstanceReply kOk {};
@@ -209,8 +254,8 @@ TEST(RequestDispatcher, NothingToShowIsSaidPlainly)
     FakeTarget target;
     target.status.Count = 0;
     target.canGoBack = false;
-    EXPECT_EQ(DispatchRequest({C::Next, {}}, target, target), (InstanceReply {1, "", std::string(kEmptyListMessage) + "\n"}));
-    EXPECT_EQ(DispatchRequest({C::Previous, {}}, target, target), (InstanceReply {1, "", std::string(kNoPreviousMessage) + "\n"}));
+    EXPECT_EQ(Dispatched({C::Next, {}}, target), (InstanceReply {1, "", std::string(kEmptyListMessage) + "\n"}));
+    EXPECT_EQ(Dispatched({C::Previous, {}}, target), (InstanceReply {1, "", std::string(kNoPreviousMessage) + "\n"}));
     EXPECT_TRUE(target.calls.empty());
     EXPECT_EQ(FormatStatus({"", 0, false, 7}), "wallpaper: \ncount: 0\ncycling: off\nnext-change: none\n");
 }
@@ -243,7 +288,7 @@ private:
         while (!m_stop) {
             for (const auto& packet : m_channel->TakeInput().Packets) {
                 if (auto received = assembler.AddRequestPacket(packet))
-                    SendPackets(received->ReplyChannel, FrameReply(DispatchRequest(received->Request, target, target),
+                    SendPackets(received->ReplyChannel, FrameReply(Dispatched(received->Request, target),
                         received->MessageId), 0ms);
             }
             std::this_thread::sleep_for(5ms);

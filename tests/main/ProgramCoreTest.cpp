@@ -1,6 +1,6 @@
 #include "main/logic/MainProgram.h"
 
-#include "platform/desktop/Desktop.h"
+#include "main/logic/BackgroundWork.h"
 #include "tests/support/Lists.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/TestEnvironment.h"
@@ -8,22 +8,32 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
-// A desktop that takes every picture and, while it does, lets the test act
-// as a second request arriving in the middle of the change.
-class ReenteredDesktop : public platform::Desktop {
+// Background work the test lets run: at once, or held until Finish, as if
+// a worker were still preparing the picture.
+class HeldWork : public BackgroundWork {
 public:
-    void SetWallpaper(const platform::WallpaperRequest& request) override
+    void Run(Job job) override
     {
-        Shown.push_back(request.Path);
-        if (DuringChange)
-            DuringChange();
+        if (Hold)
+            m_jobs.push_back(std::move(job));
+        else
+            job()();
     }
-    std::vector<std::string> Shown;
-    std::function<void()> DuringChange;
+    void Finish()
+    {
+        for (auto jobs = std::exchange(m_jobs, {}); auto& job : jobs)
+            job()();
+    }
+    bool Hold = false;
+
+private:
+    std::vector<Job> m_jobs;
 };
 
 // The command line's session half: only whether it was asked.
@@ -47,7 +57,6 @@ struct RecordingView : SettingsEffects, ListWindow, CycleHost {
     void FocusList() override {}
     std::string Caption() const override { return {}; }
     void SetCaption(const std::string&) override {}
-    void LetPendingMessagesRun() override {}
     void SetTitle(const std::string& title) override { titles.push_back(title); }
     void CommandStatesApplied(bool, bool) override {}
     void SetCycleTimerRunning(bool) override {}
@@ -68,55 +77,72 @@ protected:
         testsupport::WriteListOf(system + "Files.vrl", pictures);
     }
 
-    InstanceReply Ask(RemoteCommand command, std::vector<std::string> arguments = {})
+    // The reply, or nothing while the request waits for its change to end.
+    std::optional<InstanceReply> Ask(RemoteCommand command, std::vector<std::string> arguments = {})
     {
-        return DispatchRequest({command, std::move(arguments)}, program, session);
+        auto reply = std::make_shared<std::optional<InstanceReply>>();
+        DispatchRequest({command, std::move(arguments)}, program, session, [this, reply](InstanceReply answer) {
+            *reply = answer;
+            lateReply = std::move(answer);
+        });
+        return *reply;
     }
 
     std::string system = testsupport::MakeFolder("System");
     std::vector<std::string> pictures;
-    ReenteredDesktop desktop;
+    testsupport::RecordingDesktop desktop;
+    HeldWork work;
     NoSession session;
-    MainProgram program {system, desktop, [] { return Settings::ScreenSize {64, 48}; }};
+    // The last reply, however late it came.
+    std::optional<InstanceReply> lateReply;
+    MainProgram program {system, desktop, work, [] { return Settings::ScreenSize {64, 48}; }};
 };
 
 TEST_F(ProgramCore, RequestsReachTheEngineAndStatusTellsWhatIsShown)
 {
     program.LoadAtCreation();
-    EXPECT_EQ(Ask(RemoteCommand::Status).Output, "wallpaper: \ncount: 2\ncycling: on\nnext-change: 1\n");
+    EXPECT_EQ(Ask(RemoteCommand::Status)->Output, "wallpaper: \ncount: 2\ncycling: on\nnext-change: 1\n");
 
-    EXPECT_EQ(Ask(RemoteCommand::Next).ExitStatus, 0);
-    ASSERT_EQ(desktop.Shown.size(), 1u);
-    const InstanceReply status = Ask(RemoteCommand::Status);
-    EXPECT_NE(status.Output.find("wallpaper: " + pictures[1] + "\n"), std::string::npos) << status.Output;
+    EXPECT_EQ(Ask(RemoteCommand::Next)->ExitStatus, 0);
+    ASSERT_EQ(desktop.Calls.size(), 1u);
+    const std::string status = Ask(RemoteCommand::Status)->Output;
+    EXPECT_NE(status.find("wallpaper: " + pictures[1] + "\n"), std::string::npos) << status;
 
-    EXPECT_EQ(Ask(RemoteCommand::Previous).ExitStatus, 0);
+    EXPECT_EQ(Ask(RemoteCommand::Previous)->ExitStatus, 0);
     EXPECT_EQ(program.Engine().CurrentWallpaperFile(), pictures[0]);
 
-    EXPECT_EQ(Ask(RemoteCommand::Pause).ExitStatus, 0);
+    EXPECT_EQ(Ask(RemoteCommand::Pause)->ExitStatus, 0);
     EXPECT_TRUE(program.CurrentSettings().DisableCycling);
-    EXPECT_NE(Ask(RemoteCommand::Status).Output.find("next-change: none"), std::string::npos);
+    EXPECT_NE(Ask(RemoteCommand::Status)->Output.find("next-change: none"), std::string::npos);
+
+    // A picture that cannot be shown: the asker hears why.
+    testsupport::WriteFile(system + "broken.jpg", "not a picture");
+    const auto refused = Ask(RemoteCommand::Set, {system + "broken.jpg"});
+    EXPECT_EQ(refused->ExitStatus, 1);
+    EXPECT_NE(refused->Error.find("cannot be read as a picture"), std::string::npos) << refused->Error;
 }
 
-TEST_F(ProgramCore, RequestsThatWouldChangeSomethingAreRefusedWhileAChangeIsApplied)
+TEST_F(ProgramCore, WhileAPictureIsPreparedChangesAreRefusedAndTheReplyWaitsForTheChange)
 {
     program.LoadAtCreation();
-    std::vector<InstanceReply> meanwhile;
-    desktop.DuringChange = [&] {
-        desktop.DuringChange = nullptr;
-        for (const RemoteCommand command :
-            {RemoteCommand::Next, RemoteCommand::Set, RemoteCommand::Add, RemoteCommand::Status})
-            meanwhile.push_back(Ask(command, command == RemoteCommand::Status ? std::vector<std::string> {}
-                                                                               : std::vector {pictures[0]}));
-    };
-    EXPECT_EQ(Ask(RemoteCommand::Next).ExitStatus, 0);
-    ASSERT_EQ(meanwhile.size(), 4u);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(meanwhile[i].ExitStatus, 1) << i;
-        EXPECT_NE(meanwhile[i].Error.find(kBusyMessage), std::string::npos) << i;
+    work.Hold = true;
+    EXPECT_FALSE(Ask(RemoteCommand::Next)) << "no reply before the change has ended";
+    EXPECT_TRUE(program.ChangeInProgress());
+    for (const RemoteCommand command : {RemoteCommand::Next, RemoteCommand::Set, RemoteCommand::Add}) {
+        const auto reply = Ask(command, command == RemoteCommand::Next ? std::vector<std::string> {}
+                                                                        : std::vector {pictures[0]});
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->ExitStatus, 1);
+        EXPECT_NE(reply->Error.find(kBusyMessage), std::string::npos);
     }
-    EXPECT_EQ(meanwhile[3].ExitStatus, 0) << "asking how things are is always answered";
-    EXPECT_EQ(desktop.Shown.size(), 1u);
+    EXPECT_EQ(Ask(RemoteCommand::Status)->ExitStatus, 0) << "asking how things are is always answered";
+    EXPECT_TRUE(desktop.Calls.empty());
+
+    work.Finish();
+    EXPECT_FALSE(program.ChangeInProgress());
+    ASSERT_TRUE(lateReply);
+    EXPECT_EQ(lateReply->ExitStatus, 0);
+    EXPECT_EQ(desktop.Calls.size(), 1u);
     EXPECT_EQ(program.List().Count(), 2u);
 }
 
@@ -127,10 +153,10 @@ TEST_F(ProgramCore, FilesAddedFromTheCommandLineReachTheListTheEngineAndTheView)
     const std::string more = testsupport::MakeFolder("more");
     testsupport::WriteJpegFile(more + "c.jpg", testsupport::TwoColourPicture(8, 8, 0x102030, 0x405060));
 
-    EXPECT_EQ(Ask(RemoteCommand::Add, {pictures[1], pictures[0]}).ExitStatus, 0);
+    EXPECT_EQ(Ask(RemoteCommand::Add, {pictures[1], pictures[0]})->ExitStatus, 0);
     // The first added file becomes the wallpaper file while there is none.
     EXPECT_EQ(program.Engine().CurrentWallpaperFile(), pictures[1]);
-    EXPECT_EQ(Ask(RemoteCommand::AddFolder, {more}).ExitStatus, 0);
+    EXPECT_EQ(Ask(RemoteCommand::AddFolder, {more})->ExitStatus, 0);
     EXPECT_EQ(program.List().Count(), 3u);
     EXPECT_EQ(program.List().At(2).Info.FullPath, more + "c.jpg");
     EXPECT_EQ(program.Engine().CurrentWallpaperFile(), pictures[1]);

@@ -3,11 +3,13 @@
 // the program core built first and torn down last, the window attached to it
 // (header only: the support library does not link Qt).
 
+#include "main/logic/BackgroundWork.h"
 #include "main/logic/MainProgram.h"
 #include "main/ui/ListFilesView.h"
 #include "main/ui/ScreenSize.h"
 #include "main/ui/TfrmMain1.h"
 #include "main/ui/TrayController.h"
+#include "main/ui/WorkerPool.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/QtApplication.h"
 #include "tests/support/TestEnvironment.h"
@@ -24,16 +26,24 @@
 
 namespace testsupport {
 
-// Built before the window it sits under (a base class listed first).
+// Built before the window it sits under (a base class listed first). The
+// wallpaper changes end before the command that asked returns, so tests see
+// their effects at once; thumbnails and the preview decode on workers.
 struct ProgramCoreHolder {
+    ProgramCoreHolder(const std::string& systemFolder, platform::Desktop& desktop)
+        : Program(systemFolder, desktop, Work, PrimaryScreenSize)
+    {
+    }
+    ImmediateWork Work;
+    WorkerPool Pool;
     MainProgram Program;
 };
 
 class MainWindow : private ProgramCoreHolder, public TfrmMain1 {
 public:
     MainWindow(const std::string& systemFolder, platform::Desktop& desktop)
-        : ProgramCoreHolder {MainProgram(systemFolder, desktop, PrimaryScreenSize)}
-        , TfrmMain1(ProgramCoreHolder::Program)
+        : ProgramCoreHolder(systemFolder, desktop)
+        , TfrmMain1(ProgramCoreHolder::Program, ProgramCoreHolder::Pool)
     {
     }
 
