@@ -1,0 +1,238 @@
+// The desktops that draw their own background on X11, each started as its
+// session starts it on a private X server with its own session bus: the real
+// Vistrello, started with that session's variables, picks its backend by
+// itself and changes the wallpaper on `vistrello --set`; the screen then has
+// to show the picture as the user's settings place it.
+
+#include "tests/desktop/DesktopHarness.h"
+#include "tests/support/Process.h"
+#include "tests/support/ProcessTree.h"
+#include "tests/support/SessionBusStandIn.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/Xvfb.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <gio/gio.h>
+#include <memory>
+#include <optional>
+#include <xcb/xcb.h>
+
+namespace desktoptest {
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+
+struct X11Desktop {
+    const char* Name;
+    // The program that draws the desktop, as the session starts it.
+    std::vector<std::string> Command;
+    // The variables the session sets: its display manager from the session
+    // file's DesktopNames and name, its start script the rest.
+    Variables Session;
+    // For the desktop program alone (no GPU here: Qt Quick draws in software).
+    Variables ProgramOnly = {};
+    // Waits for this name on the session bus before the first change.
+    const char* BusName = nullptr;
+    // Draws into a window of type _NET_WM_WINDOW_TYPE_DESKTOP (else as a compositor, with no such window).
+    bool DesktopWindow = true;
+    // A window manager of its own (the compositor); the others get openbox.
+    bool OwnWindowManager = false;
+    // GNOME Shell: a system bus for its login manager, and the overview it starts in left.
+    bool ShellSession = false;
+    // Installed by scripts/setup, and so by CI; the others by scripts/setup --desktops.
+    bool InEveryRun = true;
+};
+
+void PrintTo(const X11Desktop& desktop, std::ostream* out) { *out << desktop.Name; }
+
+const X11Desktop kDesktops[] = {
+    {"XFCE", {"xfdesktop"}, {"XDG_CURRENT_DESKTOP=XFCE", "DESKTOP_SESSION=xfce", "XDG_SESSION_DESKTOP=xfce", "XDG_SESSION_TYPE=x11"}},
+    {"LXDE", {"pcmanfm", "--desktop", "--profile", "LXDE"},
+        {"XDG_CURRENT_DESKTOP=LXDE", "DESKTOP_SESSION=LXDE", "XDG_SESSION_DESKTOP=LXDE", "XDG_SESSION_TYPE=x11"}},
+    {"LXQt", {"pcmanfm-qt", "--desktop", "--profile=lxqt"},
+        {"XDG_CURRENT_DESKTOP=LXQt", "DESKTOP_SESSION=lxqt", "XDG_SESSION_DESKTOP=lxqt", "XDG_SESSION_TYPE=x11"}, {},
+        "org.pcmanfm.PCManFM"},
+    {"MATE", {"caja", "--no-default-window", "--force-desktop"},
+        {"XDG_CURRENT_DESKTOP=MATE", "DESKTOP_SESSION=mate", "XDG_SESSION_DESKTOP=mate", "XDG_SESSION_TYPE=x11"}},
+    {"Plasma", {"plasmashell", "--no-respawn"},
+        {"XDG_CURRENT_DESKTOP=KDE", "DESKTOP_SESSION=plasma", "XDG_SESSION_DESKTOP=KDE", "XDG_SESSION_TYPE=x11",
+            "KDE_FULL_SESSION=true", "KDE_SESSION_VERSION=5"},
+        {"QT_QUICK_BACKEND=software"}, "org.kde.plasmashell", true, false, false, false},
+    {"GNOME", {"gnome-shell", "--x11", "--replace"},
+        {"XDG_CURRENT_DESKTOP=GNOME", "DESKTOP_SESSION=gnome", "GDMSESSION=gnome", "XDG_SESSION_DESKTOP=gnome",
+            "XDG_SESSION_TYPE=x11"},
+        {}, "org.gnome.Shell", false, true, true, false},
+};
+
+template <class T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name)
+{
+    Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr), &std::free);
+    return reply ? reply->atom : xcb_atom_t {XCB_ATOM_NONE};
+}
+
+bool HasAtomProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t value)
+{
+    Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_ATOM, 0, 32), nullptr), &std::free);
+    if (!reply)
+        return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    for (int i = 0; i < xcb_get_property_value_length(reply.get()) / 4; ++i)
+        if (atoms[i] == value)
+            return true;
+    return false;
+}
+
+// Asked over a connection of its own, through DISPLAY and XAUTHORITY.
+struct X11Questions {
+    X11Questions() : c(xcb_connect(nullptr, nullptr)) {}
+    ~X11Questions() { xcb_disconnect(c); }
+    X11Questions(const X11Questions&) = delete;
+    X11Questions& operator=(const X11Questions&) = delete;
+
+    xcb_window_t Root() const { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
+
+    // A window manager has announced itself.
+    bool WindowManagerRuns() const
+    {
+        Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c,
+            xcb_get_property(c, 0, Root(), Atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr), &std::free);
+        return reply && xcb_get_property_value_length(reply.get()) == 4;
+    }
+
+    // A mapped desktop window, on the root or inside a window manager's frame.
+    bool DesktopWindowMapped() const
+    {
+        const xcb_atom_t type = Atom(c, "_NET_WM_WINDOW_TYPE"), desktop = Atom(c, "_NET_WM_WINDOW_TYPE_DESKTOP");
+        Reply<xcb_query_tree_reply_t> top(xcb_query_tree_reply(c, xcb_query_tree(c, Root()), nullptr), &std::free);
+        if (!top)
+            return false;
+        const xcb_window_t* windows = xcb_query_tree_children(top.get());
+        for (int i = 0; i < xcb_query_tree_children_length(top.get()); ++i) {
+            Reply<xcb_get_window_attributes_reply_t> attributes(
+                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, windows[i]), nullptr), &std::free);
+            if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+                continue;
+            if (HasAtomProperty(c, windows[i], type, desktop))
+                return true;
+            Reply<xcb_query_tree_reply_t> inner(xcb_query_tree_reply(c, xcb_query_tree(c, windows[i]), nullptr), &std::free);
+            if (!inner)
+                continue;
+            const xcb_window_t* framed = xcb_query_tree_children(inner.get());
+            for (int j = 0; j < xcb_query_tree_children_length(inner.get()); ++j)
+                if (HasAtomProperty(c, framed[j], type, desktop))
+                    return true;
+        }
+        return false;
+    }
+
+    xcb_connection_t* c;
+};
+
+// GNOME Shell starts in its overview; the desktop's background shows once it is left.
+bool LeaveOverview(const std::string& busAddress)
+{
+    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(busAddress.c_str(),
+        static_cast<GDBusConnectionFlags>(
+            G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+    if (bus == nullptr)
+        return false;
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.gnome.Shell", "/org/gnome/Shell",
+        "org.freedesktop.DBus.Properties", "Set",
+        g_variant_new("(ssv)", "org.gnome.Shell", "OverviewActive", g_variant_new_boolean(FALSE)), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+    bool left = false;
+    if (reply != nullptr) {
+        g_variant_unref(reply);
+        reply = g_dbus_connection_call_sync(bus, "org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties",
+            "Get", g_variant_new("(ss)", "org.gnome.Shell", "OverviewActive"), G_VARIANT_TYPE("(v)"),
+            G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+        if (reply != nullptr) {
+            GVariant* value = nullptr;
+            g_variant_get(reply, "(v)", &value);
+            left = !g_variant_get_boolean(value);
+            g_variant_unref(value);
+            g_variant_unref(reply);
+        }
+    } else {
+        g_error_free(error);
+    }
+    g_object_unref(bus);
+    return left;
+}
+
+class RealX11Desktop : public testing::TestWithParam<X11Desktop> {
+protected:
+    // Declared first, so it goes last: it ends whatever the desktop left running.
+    testsupport::ProcessTreeGuard m_processes;
+};
+
+TEST_P(RealX11Desktop, ShowsEachChangeAsTheUserPlacedIt)
+{
+    const X11Desktop& desktop = GetParam();
+    if (!Installed(desktop.Command[0])) {
+        if (desktop.InEveryRun)
+            FAIL() << desktop.Command[0] << " is not installed: scripts/setup installs it";
+        GTEST_SKIP() << desktop.Command[0] << " is not installed: scripts/setup --desktops installs it";
+    }
+
+    UseSessionVariables(desktop.Session);
+    testsupport::XvfbServer server(kWidth, kHeight);
+    server.UseInThisProcess();
+    // Started after the session's variables are set: the services it starts on demand inherit them.
+    testsupport::PrivateSessionBus bus;
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
+    std::optional<testsupport::PrivateSessionBus> systemBus;
+    if (desktop.ShellSession) {
+        // Its login manager only needs a system bus to talk to, not logind itself.
+        systemBus.emplace();
+        ::setenv("DBUS_SYSTEM_BUS_ADDRESS", systemBus->Address().c_str(), 1);
+    }
+    const X11Questions x;
+    if (!desktop.OwnWindowManager) {
+        testsupport::StartProcess({"openbox"});
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return x.WindowManagerRuns(); }, 30s)) << "openbox did not start";
+    }
+    const pid_t program = testsupport::StartProcess(desktop.Command, desktop.ProgramOnly);
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] {
+            return (desktop.BusName == nullptr || BusNameOwned(bus.Address(), desktop.BusName))
+                && (!desktop.DesktopWindow || x.DesktopWindowMapped());
+        },
+        120s))
+        << desktop.Command[0] << " did not come up" << (testsupport::IsRunning(program) ? "" : ": it ended");
+    if (desktop.ShellSession) {
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return LeaveOverview(bus.Address()); }, 30s)) << "the overview stayed";
+    }
+
+    const Camera screen = [&] { return Frame([&](int px, int py) { return server.RootPixel(px, py); }); };
+    const Picture first = MakePicture("first", 0xD02020, 0x2040D0);
+    const Picture second = MakePicture("second", 0x20B040, 0xE0D020);
+    Vistrello vistrello({"QT_QPA_PLATFORM=xcb"}, {first, second});
+
+    ASSERT_TRUE(vistrello.Start(Placement::Stretched));
+    EXPECT_EQ(vistrello.Set(first), 0);
+    EXPECT_TRUE(WaitToShow(screen, first, Placement::Stretched, kWidth, kHeight));
+    EXPECT_EQ(vistrello.Set(second), 0);
+    EXPECT_TRUE(WaitToShow(screen, second, Placement::Stretched, kWidth, kHeight)) << "the second change replaces the first";
+    EXPECT_TRUE(vistrello.Quit());
+
+    ASSERT_TRUE(vistrello.Start(Placement::Centred));
+    EXPECT_EQ(vistrello.Set(first), 0);
+    EXPECT_TRUE(WaitToShow(screen, first, Placement::Centred, kWidth, kHeight));
+    EXPECT_TRUE(vistrello.Quit());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, RealX11Desktop, testing::ValuesIn(kDesktops),
+    [](const testing::TestParamInfo<X11Desktop>& info) { return std::string(info.param.Name); });
+
+} // namespace
+} // namespace desktoptest
