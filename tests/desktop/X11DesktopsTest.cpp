@@ -135,38 +135,47 @@ struct X11Questions {
     xcb_connection_t* c;
 };
 
-// GNOME Shell starts in its overview; the desktop's background shows once it is left.
-bool LeaveOverview(const std::string& busAddress)
+// GNOME Shell's OverviewActive property: read, or written when `set` is given.
+std::optional<bool> OverviewActive(const std::string& busAddress, std::optional<bool> set = std::nullopt)
 {
     GDBusConnection* bus = g_dbus_connection_new_for_address_sync(busAddress.c_str(),
         static_cast<GDBusConnectionFlags>(
             G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, nullptr);
     if (bus == nullptr)
-        return false;
-    GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(bus, "org.gnome.Shell", "/org/gnome/Shell",
-        "org.freedesktop.DBus.Properties", "Set",
-        g_variant_new("(ssv)", "org.gnome.Shell", "OverviewActive", g_variant_new_boolean(FALSE)), nullptr,
-        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
-    bool left = false;
-    if (reply != nullptr) {
-        g_variant_unref(reply);
-        reply = g_dbus_connection_call_sync(bus, "org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties",
-            "Get", g_variant_new("(ss)", "org.gnome.Shell", "OverviewActive"), G_VARIANT_TYPE("(v)"),
-            G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-        if (reply != nullptr) {
-            GVariant* value = nullptr;
-            g_variant_get(reply, "(v)", &value);
-            left = !g_variant_get_boolean(value);
-            g_variant_unref(value);
-            g_variant_unref(reply);
-        }
-    } else {
-        g_error_free(error);
+        return std::nullopt;
+    GVariant* reply = set ? g_dbus_connection_call_sync(bus, "org.gnome.Shell", "/org/gnome/Shell",
+                                "org.freedesktop.DBus.Properties", "Set",
+                                g_variant_new("(ssv)", "org.gnome.Shell", "OverviewActive", g_variant_new_boolean(*set)),
+                                nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr)
+                          : g_dbus_connection_call_sync(bus, "org.gnome.Shell", "/org/gnome/Shell",
+                                "org.freedesktop.DBus.Properties", "Get",
+                                g_variant_new("(ss)", "org.gnome.Shell", "OverviewActive"), G_VARIANT_TYPE("(v)"),
+                                G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    std::optional<bool> result;
+    if (reply != nullptr && set) {
+        result = *set;
+    } else if (reply != nullptr) {
+        GVariant* value = nullptr;
+        g_variant_get(reply, "(v)", &value);
+        result = g_variant_get_boolean(value);
+        g_variant_unref(value);
     }
+    if (reply != nullptr)
+        g_variant_unref(reply);
     g_object_unref(bus);
-    return left;
+    return result;
+}
+
+// GNOME Shell opens its overview once its start-up is complete; the
+// desktop's background shows in full once it is left.
+testing::AssertionResult LeaveOverview(const std::string& busAddress)
+{
+    if (!testsupport::WaitUntil([&] { return OverviewActive(busAddress) == true; }, 60s))
+        return testing::AssertionFailure() << "the shell never opened its overview";
+    if (!testsupport::WaitUntil([&] { return OverviewActive(busAddress, false) && OverviewActive(busAddress) == false; }, 30s))
+        return testing::AssertionFailure() << "the overview stayed";
+    return testing::AssertionSuccess();
 }
 
 class RealX11Desktop : public testing::TestWithParam<X11Desktop> {
@@ -210,7 +219,7 @@ TEST_P(RealX11Desktop, ShowsEachChangeAsTheUserPlacedIt)
         120s))
         << desktop.Command[0] << " did not come up" << (testsupport::IsRunning(program) ? "" : ": it ended");
     if (desktop.ShellSession) {
-        ASSERT_TRUE(testsupport::WaitUntil([&] { return LeaveOverview(bus.Address()); }, 30s)) << "the overview stayed";
+        ASSERT_TRUE(LeaveOverview(bus.Address()));
     }
 
     const Camera screen = [&] { return Frame([&](int px, int py) { return server.RootPixel(px, py); }); };
