@@ -19,7 +19,7 @@ void UseSessionVariables(const Variables& session)
     for (const char* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "GDMSESSION", "XDG_SESSION_DESKTOP",
              "XDG_SESSION_TYPE", "KDE_SESSION_VERSION", "KDE_FULL_SESSION", "SWAYSOCK", "I3SOCK", "WAYLAND_DISPLAY",
              "HYPRLAND_INSTANCE_SIGNATURE", "DISPLAY", "XAUTHORITY", "GSETTINGS_BACKEND", "DBUS_SESSION_BUS_ADDRESS",
-             "DBUS_SYSTEM_BUS_ADDRESS", "SESSION_MANAGER"})
+             "DBUS_SYSTEM_BUS_ADDRESS", "SESSION_MANAGER", "QT_QPA_PLATFORM"})
         ::unsetenv(name);
     for (const std::string& entry : session) {
         const auto equals = entry.find('=');

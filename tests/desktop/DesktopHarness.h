@@ -18,9 +18,11 @@ using namespace std::chrono_literals;
 // "NAME=value" entries.
 using Variables = std::vector<std::string>;
 
-// Removes from this process every variable that tells a session apart, so
-// the session running the tests cannot leak into the desktop under test;
-// then sets `session`, which everything started later inherits.
+// Removes from this process every variable that tells a session apart (and
+// the test runner's Qt platform), so the session running the tests cannot
+// leak into the desktop under test; then sets `session`, which everything
+// started later inherits: Qt programs choose their platform from it, as
+// they do in the session.
 void UseSessionVariables(const Variables& session);
 
 // A picture of 400 x 200 pixels, its left half one colour, its right half another.

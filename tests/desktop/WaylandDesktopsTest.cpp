@@ -46,12 +46,15 @@ public:
     HeadlessSway(const HeadlessSway&) = delete;
     HeadlessSway& operator=(const HeadlessSway&) = delete;
 
-    // The variables sway set for the programs it starts (those that differ
-    // from this process's own); empty until it has started one.
+    // The variables of a sway session: those sway set for the programs it
+    // starts (where they differ from this process's own), and the session
+    // type a login manager sets. Empty until sway has started a program.
     Variables SessionVariables() const
     {
         const std::string all = testsupport::ReadFile(m_sessionFile);
-        Variables session;
+        if (all.empty())
+            return {};
+        Variables session {"XDG_SESSION_TYPE=wayland"};
         for (std::size_t start = 0; start < all.size();) {
             const std::size_t end = all.find('\0', start);
             const std::string entry = all.substr(start, end - start);
@@ -111,7 +114,7 @@ TEST_F(RealSway, ShowsEachChangeAsTheUserPlacedIt)
 {
     const Variables session = m_sway->SessionVariables();
     UseSessionVariables(session);
-    Vistrello vistrello({"QT_QPA_PLATFORM=wayland"}, {m_first, m_second});
+    Vistrello vistrello({}, {m_first, m_second});
 
     ASSERT_TRUE(vistrello.Start(Placement::Stretched));
     EXPECT_EQ(vistrello.Set(m_first), 0);
@@ -138,7 +141,7 @@ TEST_F(RealSway, OtherCompositorsGetOneSwaybgOfVistrellosOwn)
     }
     session.emplace_back("XDG_CURRENT_DESKTOP=wlroots");
     UseSessionVariables(session);
-    Vistrello vistrello({"QT_QPA_PLATFORM=wayland"}, {m_first, m_second});
+    Vistrello vistrello({}, {m_first, m_second});
 
     ASSERT_TRUE(vistrello.Start(Placement::Stretched));
     EXPECT_EQ(vistrello.Set(m_first), 0);

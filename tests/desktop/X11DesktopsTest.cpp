@@ -225,7 +225,7 @@ TEST_P(RealX11Desktop, ShowsEachChangeAsTheUserPlacedIt)
     const Camera screen = [&] { return Frame([&](int px, int py) { return server.RootPixel(px, py); }); };
     const Picture first = MakePicture("first", 0xD02020, 0x2040D0);
     const Picture second = MakePicture("second", 0x20B040, 0xE0D020);
-    Vistrello vistrello({"QT_QPA_PLATFORM=xcb"}, {first, second});
+    Vistrello vistrello({}, {first, second});
 
     ASSERT_TRUE(vistrello.Start(Placement::Stretched));
     EXPECT_EQ(vistrello.Set(first), 0);
