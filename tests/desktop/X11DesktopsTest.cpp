@@ -37,15 +37,31 @@ struct X11Desktop {
     const char* BusName = nullptr;
     // Draws into a window of type _NET_WM_WINDOW_TYPE_DESKTOP (else as a compositor, with no such window).
     bool DesktopWindow = true;
-    // A window manager of its own (the compositor); the others get openbox.
+    // Is its own window manager (a compositor); the others get openbox.
     bool OwnWindowManager = false;
-    // GNOME Shell: a system bus for its login manager, and the overview it starts in left.
-    bool ShellSession = false;
+    // A system bus, for the shell's login manager.
+    bool SystemBus = false;
+    // GNOME Shell's overview, which it starts in, left before the first change.
+    bool LeaveOverview = false;
+    // Another program of the session that takes part in drawing the background.
+    std::vector<std::string> Helper = {};
+    // Answers as the session manager would that the session runs: the
+    // helper draws only then. (The session manager draws nothing itself.)
+    bool SessionManager = false;
     // Installed by scripts/setup, and so by CI; the others by scripts/setup --desktops.
     bool InEveryRun = true;
 };
 
 void PrintTo(const X11Desktop& desktop, std::ostream* out) { *out << desktop.Name; }
+
+X11Desktop Compositor(X11Desktop desktop)
+{
+    desktop.DesktopWindow = false;
+    desktop.OwnWindowManager = true;
+    desktop.SystemBus = true;
+    desktop.InEveryRun = false;
+    return desktop;
+}
 
 const X11Desktop kDesktops[] = {
     {"XFCE", {"xfdesktop"}, {"XDG_CURRENT_DESKTOP=XFCE", "DESKTOP_SESSION=xfce", "XDG_SESSION_DESKTOP=xfce", "XDG_SESSION_TYPE=x11"}},
@@ -56,15 +72,35 @@ const X11Desktop kDesktops[] = {
         "org.pcmanfm.PCManFM"},
     {"MATE", {"caja", "--no-default-window", "--force-desktop"},
         {"XDG_CURRENT_DESKTOP=MATE", "DESKTOP_SESSION=mate", "XDG_SESSION_DESKTOP=mate", "XDG_SESSION_TYPE=x11"}},
-    {"Plasma", {"plasmashell", "--no-respawn"},
-        {"XDG_CURRENT_DESKTOP=KDE", "DESKTOP_SESSION=plasma", "XDG_SESSION_DESKTOP=KDE", "XDG_SESSION_TYPE=x11",
+    {.Name = "Plasma",
+        .Command = {"plasmashell", "--no-respawn"},
+        .Session = {"XDG_CURRENT_DESKTOP=KDE", "DESKTOP_SESSION=plasma", "XDG_SESSION_DESKTOP=KDE", "XDG_SESSION_TYPE=x11",
             "KDE_FULL_SESSION=true", "KDE_SESSION_VERSION=5"},
-        {"QT_QUICK_BACKEND=software"}, "org.kde.plasmashell", true, false, false, false},
-    {"GNOME", {"gnome-shell", "--x11", "--replace"},
-        {"XDG_CURRENT_DESKTOP=GNOME", "DESKTOP_SESSION=gnome", "GDMSESSION=gnome", "XDG_SESSION_DESKTOP=gnome",
+        .ProgramOnly = {"QT_QUICK_BACKEND=software"},
+        .BusName = "org.kde.plasmashell",
+        .InEveryRun = false},
+    Compositor({.Name = "GNOME",
+        .Command = {"gnome-shell", "--x11", "--replace"},
+        .Session = {"XDG_CURRENT_DESKTOP=GNOME", "DESKTOP_SESSION=gnome", "GDMSESSION=gnome", "XDG_SESSION_DESKTOP=gnome",
             "XDG_SESSION_TYPE=x11"},
-        {}, "org.gnome.Shell", false, true, true, false},
+        .BusName = "org.gnome.Shell",
+        .LeaveOverview = true}),
+    // Cinnamon's settings daemon draws the root window's picture, which the shell shows.
+    Compositor({.Name = "Cinnamon",
+        .Command = {"cinnamon", "--replace"},
+        .Session = {"XDG_CURRENT_DESKTOP=X-Cinnamon", "DESKTOP_SESSION=cinnamon", "GDMSESSION=cinnamon",
+            "XDG_SESSION_DESKTOP=cinnamon", "XDG_SESSION_TYPE=x11"},
+        .BusName = "org.Cinnamon",
+        .Helper = {"csd-background"},
+        .SessionManager = true}),
 };
+
+// What csd-background asks of the session manager before it draws.
+constexpr const char* kSessionManagerXml = R"(<node><interface name="org.gnome.SessionManager">
+  <method name="IsSessionRunning"><arg type="b" direction="out"/></method>
+  <method name="RegisterClient"><arg type="s" direction="in"/><arg type="s" direction="in"/>
+    <arg type="o" direction="out"/></method>
+</interface></node>)";
 
 template <class T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
@@ -200,7 +236,7 @@ TEST_P(RealX11Desktop, ShowsEachChangeAsTheUserPlacedIt)
     testsupport::PrivateSessionBus bus;
     ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
     std::optional<testsupport::PrivateSessionBus> systemBus;
-    if (desktop.ShellSession) {
+    if (desktop.SystemBus) {
         // Its login manager only needs a system bus to talk to, not logind itself.
         systemBus.emplace();
         ::setenv("DBUS_SYSTEM_BUS_ADDRESS", systemBus->Address().c_str(), 1);
@@ -210,7 +246,17 @@ TEST_P(RealX11Desktop, ShowsEachChangeAsTheUserPlacedIt)
         testsupport::StartProcess({"openbox"});
         ASSERT_TRUE(testsupport::WaitUntil([&] { return x.WindowManagerRuns(); }, 30s)) << "openbox did not start";
     }
+    std::optional<testsupport::StandInService> sessionManager;
+    if (desktop.SessionManager) {
+        sessionManager.emplace(bus.Address(), "org.gnome.SessionManager", "/org/gnome/SessionManager", kSessionManagerXml,
+            [](const std::string& method, GVariant*) {
+                return method == "IsSessionRunning" ? g_variant_new("(b)", TRUE)
+                                                    : g_variant_new("(o)", "/org/gnome/SessionManager/Client1");
+            });
+    }
     const pid_t program = testsupport::StartProcess(desktop.Command, desktop.ProgramOnly);
+    if (!desktop.Helper.empty())
+        testsupport::StartProcess(desktop.Helper);
     ASSERT_TRUE(testsupport::WaitUntil(
         [&] {
             return (desktop.BusName == nullptr || BusNameOwned(bus.Address(), desktop.BusName))
@@ -218,7 +264,7 @@ TEST_P(RealX11Desktop, ShowsEachChangeAsTheUserPlacedIt)
         },
         120s))
         << desktop.Command[0] << " did not come up" << (testsupport::IsRunning(program) ? "" : ": it ended");
-    if (desktop.ShellSession) {
+    if (desktop.LeaveOverview) {
         ASSERT_TRUE(LeaveOverview(bus.Address()));
     }
 
