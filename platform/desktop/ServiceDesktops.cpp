@@ -333,26 +333,77 @@ void SwayDesktop::SetWallpaper(const WallpaperRequest& request)
 
 // --- swaybg ------------------------------------------------------------------
 
+namespace {
+
+// How long the previous swaybg outlives the start of the next: the new one
+// has connected, loaded the picture and drawn by then.
+constexpr auto kSwaybgOverlap = std::chrono::seconds(1);
+
+} // namespace
+
 void SwaybgDesktop::SetWallpaper(const WallpaperRequest& request)
 {
     m_files.Show(request.Path, [&](const std::string& fresh) {
         const pid_t started = StartProgram(
             {"swaybg", "-o", "*", "-i", fresh, "-m", ModeWord(request.Style), "-c", "#000000"}, m_env);
-        // swaybg reports a picture it cannot load, or a compositor it cannot
-        // use, by exiting at once.
+        // Without a compositor to draw on, swaybg exits at once. (A picture
+        // it cannot load leaves it running on the colour alone; the file is
+        // one we decoded ourselves.)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         int status = 0;
         if (::waitpid(started, &status, WNOHANG) == started)
             throw DesktopError("swaybg could not show the picture");
-        // The old one goes once the new one has had time to draw: no black
-        // frame between the two.
-        if (const pid_t previous = std::exchange(m_current, started); previous > 0) {
-            std::thread([previous] {
-                std::this_thread::sleep_for(std::chrono::seconds(1));
-                StopProgram(previous);
-            }).detach();
+        pid_t previous = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            previous = std::exchange(m_current, started);
         }
+        if (previous > 0)
+            EndLater(previous);
     });
+}
+
+void SwaybgDesktop::EndLater(pid_t previous)
+{
+    std::lock_guard lock(m_mutex);
+    m_ending.emplace_back(previous, std::chrono::steady_clock::now() + kSwaybgOverlap);
+    if (!m_ender.joinable())
+        m_ender = std::thread([this] { EndDueChildren(); });
+    m_wake.notify_one();
+}
+
+void SwaybgDesktop::EndDueChildren()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_closing) {
+        if (m_ending.empty()) {
+            m_wake.wait(lock);
+            continue;
+        }
+        const auto [pid, due] = m_ending.front();
+        if (std::chrono::steady_clock::now() < due) {
+            m_wake.wait_until(lock, due);
+            continue;
+        }
+        m_ending.erase(m_ending.begin());
+        lock.unlock();
+        StopProgram(pid);
+        lock.lock();
+    }
+}
+
+SwaybgDesktop::~SwaybgDesktop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_closing = true;
+    }
+    m_wake.notify_one();
+    if (m_ender.joinable())
+        m_ender.join();
+    for (const auto& ending : m_ending)
+        StopProgram(ending.first);
+    StopProgram(m_current);
 }
 
 } // namespace platform

@@ -7,7 +7,13 @@
 
 #include "platform/desktop/WallpaperFileRotation.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <sys/types.h>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -64,17 +70,32 @@ private:
     WallpaperFileRotation m_files;
 };
 
-// Other wlroots compositors: a swaybg process per picture; the previous one
-// is stopped a moment after the new one has started, so nothing flickers.
+// Other compositors with the layer-shell protocol: swaybg, one child at a
+// time. A new picture starts a new swaybg; the one before is ended a moment
+// later, once the new one has drawn, so no bare frame shows between the two.
+// Ending the backend ends every swaybg it started: the program must destroy
+// it when it ends.
 class SwaybgDesktop : public Desktop {
 public:
     explicit SwaybgDesktop(const SessionEnvironment& env) : m_env(env), m_files(env) {}
+    ~SwaybgDesktop() override;
+    SwaybgDesktop(const SwaybgDesktop&) = delete;
+    SwaybgDesktop& operator=(const SwaybgDesktop&) = delete;
     void SetWallpaper(const WallpaperRequest& request) override;
 
 private:
+    // Ends `previous` once the new swaybg has had time to draw.
+    void EndLater(pid_t previous);
+    void EndDueChildren();
+
     SessionEnvironment m_env;
     WallpaperFileRotation m_files;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
     pid_t m_current = 0;
+    std::vector<std::pair<pid_t, std::chrono::steady_clock::time_point>> m_ending;
+    bool m_closing = false;
+    std::thread m_ender;
 };
 
 } // namespace platform
