@@ -72,6 +72,8 @@ void CycleEngine::RunRequest(const char* failure, const std::function<void()>& s
 
 void CycleEngine::EndRequest()
 {
+    if (m_outcome.Applied())
+        m_recent.Shown(m_outcome.Path);
     m_busy = false;
     PublishCommandStates();
     m_changeEnded.Publish(m_outcome);
@@ -109,7 +111,9 @@ void CycleEngine::CycleUnguarded()
         return;
 
     EntryId next;
-    if (m_settings.Values().Random) {
+    if (m_settings.Values().Random && m_settings.Values().NoRepeat) {
+        next = m_round.Take(m_list, m_drawPosition, m_current);
+    } else if (m_settings.Values().Random) {
         // The current entry may be drawn again; nothing is applied then.
         next = m_list.Entries().at(m_drawPosition(m_list.Count())).Id();
     } else {
@@ -209,6 +213,7 @@ void CycleEngine::ApplyEntry(EntryId id)
         return;
     const std::string path = entry->Info.FullPath;
     RunRequest("applying an entry failed: ", [this, id, path] {
+        m_round.Shown(m_list, id);
         m_currentWallpaperFile = path;
         SetPrevious(m_current);
         Change(path, [this, id] { m_current = m_list.Find(id) ? id : kNoEntry; });
@@ -241,6 +246,7 @@ void CycleEngine::EntriesRemoved()
 
 void CycleEngine::ListReplaced()
 {
+    m_round.Reset();
     m_current = kNoEntry;
     if (m_previous != kNoEntry)
         SetPrevious(kNoEntry);

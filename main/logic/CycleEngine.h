@@ -16,6 +16,8 @@
 
 #include "common/VslToolsWallpaper.h"
 #include "common/WallpaperList.h"
+#include "main/logic/RecentPictures.h"
+#include "main/logic/ShuffleRound.h"
 #include "main/logic/Subscribers.h"
 
 #include <cstddef>
@@ -71,7 +73,8 @@ public:
     // located from CurrIndex, and the first countdown tick due at once.
     void WindowCreated();
 
-    // One cycle: the next entry in list order after CurrIndex, or a random one.
+    // One cycle: the next entry in list order after CurrIndex, or a random
+    // one (with NoRepeat, the next of the shuffle round).
     void Cycle();
     // Back to the previous entry; pressed again, forward to where it was.
     void Previous();
@@ -107,6 +110,12 @@ public:
     void SetCountdown(int seconds) { m_countdown = seconds; }
 
     int Countdown() const { return m_countdown; }
+    // The pictures the desktop took lately, newest first.
+    const RecentPictures& Recent() const { return m_recent; }
+    const ShuffleRound& Round() const { return m_round; }
+    // What a former run left: the round's shown pictures and the recent ones.
+    void RestoreRound(std::vector<std::uint64_t> shownHashes) { m_round.Restore(m_list, std::move(shownHashes)); }
+    void RestoreRecent(std::vector<std::string> paths) { m_recent.Restore(std::move(paths)); }
     const std::string& CurrentWallpaperFile() const { return m_currentWallpaperFile; }
     EntryId CurrentEntry() const { return m_current; }
     EntryId PreviousEntry() const { return m_previous; }
@@ -163,6 +172,8 @@ private:
     bool m_tickWaiting = false;
     ChangeOutcome m_outcome;
     Subscribers<ChangeOutcome> m_changeEnded;
+    ShuffleRound m_round;
+    RecentPictures m_recent;
     // A change that ends after the engine is gone does nothing.
     std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };

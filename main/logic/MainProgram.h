@@ -122,6 +122,9 @@ public:
     // The program's end: the prepared picture goes with it.
     void DeleteWallPaperBmp() const;
 
+    // Where the shuffle round and the recent wallpapers are kept.
+    std::string CycleStatePath() const;
+
 private:
     // Passes each report on to the attached view, or nowhere; what a
     // setting does to the cycle itself happens here, view or no view.
@@ -151,6 +154,8 @@ private:
     // The engine hears of what was added: the first added file becomes the
     // wallpaper file while there is none.
     std::size_t Added(const std::vector<std::string>& added);
+    // After each change: the round and the recent wallpapers, as a restart finds them.
+    void SaveCycleState() const;
 
     std::string m_systemFolder;
     ScreenSizeFunction m_screenSize;
@@ -164,4 +169,5 @@ private:
     DesktopWallpaperChanger m_changer;
     CycleEngine m_engine;
     DateRuleTimer m_dateRules;
+    Subscribers<ChangeOutcome>::Subscription m_cycleStateKeeper;
 };

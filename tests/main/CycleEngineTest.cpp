@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <optional>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -108,7 +111,11 @@ protected:
     TextLookup text{systemFolder};
     FakeWindow window;
     std::deque<std::size_t> draws;
+    // Draws beyond `draws`, when set: seeded, so a failure repeats.
+    std::optional<std::mt19937> randomDraws;
     CycleEngine engine{list, settings, text, window, window, [this](std::size_t count) {
+                           if (draws.empty() && randomDraws)
+                               return std::uniform_int_distribution<std::size_t>(0, count - 1)(*randomDraws);
                            const std::size_t r = draws.front();
                            draws.pop_front();
                            EXPECT_LT(r, count);
@@ -151,6 +158,8 @@ TEST_F(CycleEngineTest, CommandSequences)
         window.applied.clear();
         MakeEntries(c.entries);
         settings.SetRandom(c.random);
+        // The Part's random pick: the current entry may come again.
+        settings.SetNoRepeat(false);
         settings.SetCurrIndex(c.currIndex);
         draws.assign(c.draws.begin(), c.draws.end());
         engine.WindowCreated();
@@ -202,6 +211,7 @@ TEST_F(CycleEngineTest, EveryRequestReportsOneOutcome)
     using Result = VslTools::WallpaperChange;
     MakeEntries(2);
     settings.SetRandom(true);
+    settings.SetNoRepeat(false);
     engine.WindowCreated();
     std::vector<std::pair<std::string, bool>> heard;
     auto subscription = engine.OnChangeEnded([&](const ChangeOutcome& outcome) {
@@ -224,6 +234,31 @@ TEST_F(CycleEngineTest, EveryRequestReportsOneOutcome)
     subscription.Cancel();
     engine.SetAsWallpaper(pictures + "a.jpg");
     EXPECT_EQ(heard.size(), 3u);
+}
+
+TEST_F(CycleEngineTest, RandomWithoutRepeatsShowsEveryPictureOncePerRoundAndRemembersThem)
+{
+    MakeEntries(4);
+    settings.SetRandom(true);
+    engine.WindowCreated();
+    randomDraws.emplace(7);
+    // The picture on the desktop at start (a, at CurrIndex 0) counts as shown
+    // in the first round; each later round shows all four.
+    for (int change = 0; change < 11; ++change)
+        engine.Cycle();
+    const std::string applied = Applied();
+    ASSERT_EQ(applied.size(), 11u);
+    const auto sorted = [](std::string round) {
+        std::sort(round.begin(), round.end());
+        return round;
+    };
+    EXPECT_EQ(sorted(applied.substr(0, 3)), "bcd") << applied;
+    EXPECT_EQ(sorted(applied.substr(3, 4)), "abcd") << applied;
+    EXPECT_EQ(sorted(applied.substr(7, 4)), "abcd") << applied;
+    EXPECT_NE(applied[3], applied[2]) << "no repeat across the seam";
+    EXPECT_NE(applied[7], applied[6]) << "no repeat across the seam";
+    // Shown pictures are the recent ones, newest first.
+    EXPECT_EQ(engine.Recent().Paths().front(), window.applied.back());
 }
 
 TEST_F(CycleEngineTest, MissingPictureIsCycledToAndKept)
