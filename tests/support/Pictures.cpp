@@ -11,15 +11,26 @@
 
 namespace testsupport {
 
-bool NearColour(std::uint32_t actual, std::uint32_t expected)
+bool NearColour(std::uint32_t actual, std::uint32_t expected, int tolerance)
 {
     for (const int shift : {0, 8, 16}) {
         const int a = static_cast<int>((actual >> shift) & 0xFF);
         const int e = static_cast<int>((expected >> shift) & 0xFF);
-        if (std::abs(a - e) > 12)
+        if (std::abs(a - e) > tolerance)
             return false;
     }
     return true;
+}
+
+std::vector<std::string> WritePlainPictures(const std::vector<std::uint32_t>& colours, int width, int height)
+{
+    const std::string folder = MakeFolder("pictures");
+    std::vector<std::string> paths;
+    for (const std::uint32_t colour : colours) {
+        paths.push_back(folder + "plain" + std::to_string(paths.size()) + ".jpg");
+        WriteJpegFile(paths.back(), TwoColourPicture(width, height, colour, colour));
+    }
+    return paths;
 }
 
 platform::Bitmap MakePicture(int width, int height, const std::function<Bgr(int x, int y)>& colour)
