@@ -3,9 +3,7 @@
 
 #include "platform/ini/IniFile.h"
 #include "platform/system/Paths.h"
-#include "tests/support/Lists.h"
 #include "tests/support/MainProgramFixture.h"
-#include "tests/support/Pictures.h"
 #include "tests/support/Process.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -13,7 +11,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 
 namespace {

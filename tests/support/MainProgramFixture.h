@@ -64,14 +64,13 @@ protected:
     // SIGTERM ends `program` with status 0, its Startup.ini saying it closed correctly.
     testing::AssertionResult EndsInOrderOnSigterm(pid_t program) const;
 
-private:
-    MainProgramFixture(ProgramCopy copy, int screenWidth, int screenHeight);
-
-protected:
     XvfbServer m_x;
     XClient m_client{m_x};
     const std::string m_program;
     const std::string m_system; // ends with '/'
+
+private:
+    MainProgramFixture(ProgramCopy copy, int screenWidth, int screenHeight);
 };
 
 } // namespace testsupport

@@ -6,6 +6,7 @@
 #include <png.h>
 #include <turbojpeg.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -27,7 +28,10 @@ std::vector<std::string> WritePlainPictures(const std::vector<std::uint32_t>& co
     const std::string folder = MakeFolder("pictures");
     std::vector<std::string> paths;
     for (const std::uint32_t colour : colours) {
-        paths.push_back(folder + "plain" + std::to_string(paths.size()) + ".jpg");
+        // Named by what it shows: a second call never replaces a picture by another.
+        char name[64];
+        std::snprintf(name, sizeof name, "plain%zu-%06x-%dx%d.jpg", paths.size(), colour, width, height);
+        paths.push_back(folder + name);
         WriteJpegFile(paths.back(), TwoColourPicture(width, height, colour, colour));
     }
     return paths;
