@@ -24,6 +24,7 @@ struct FakeWindow : CycleHost, WallpaperChanger {
     std::vector<std::string> applied;
     std::vector<std::string> titles;
     std::vector<int> shownCountdowns;
+    std::string shownNote;
     bool cycleTimerRunning = false;
     bool startDelayRunning = false;
     bool cycleCommandEnabled = true;
@@ -55,7 +56,11 @@ struct FakeWindow : CycleHost, WallpaperChanger {
     }
     void SetCycleTimerRunning(bool running) override { cycleTimerRunning = running; }
     void StopStartDelay() override { startDelayRunning = false; }
-    void ShowCountdown(int seconds) override { shownCountdowns.push_back(seconds); }
+    void ShowCountdown(int seconds, const std::string& pausedNote) override
+    {
+        shownCountdowns.push_back(seconds);
+        shownNote = pausedNote;
+    }
 };
 
 class CycleEngineTest : public testing::Test {

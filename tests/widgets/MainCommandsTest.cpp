@@ -107,7 +107,7 @@ TEST_F(MainCommandsTest, MenusHoldTheirItemsInOrder)
     const std::vector<std::pair<std::string, std::vector<std::string>>> menuBar{
         {"&File", {"actSave1", "actLoad1", "-", "actClose1"}},
         {"&Edit", {"actAdd1", "actAddFolder1", "actDelete1", "actClearNonExisting1"}},
-        {"&Tools", {"actPreview1", "actSetAsWallPaper1", "-", "actEditImage1", "-", "actCreateScreensaver1"}},
+        {"&Tools", {"actPreview1", "actSetAsWallPaper1", "miRecent1", "-", "actEditImage1", "-", "actCreateScreensaver1"}},
         {"&Options", {"actDisableCycling1", "actShowTray1", "-", "actPreferences1"}},
         {"&Help", {"Action1", "actContents1", "-", "actAbout1"}},
     };
@@ -121,7 +121,7 @@ TEST_F(MainCommandsTest, MenusHoldTheirItemsInOrder)
     EXPECT_EQ(MenuItems(Named<QMenu>(window, "pmMenu1")),
         (std::vector<std::string>{"miShow1", "-", "actAdd1", "actAddFolder1", "actDelete1", "miClear1",
             "actClearNonExisting1", "-", "miSetaswallpaper1", "Deletecurrentwallpaper1", "miPreview1", "-", "actSave1",
-            "actLoad1", "-", "Options1", "Cycle1", "miPrevious1", "-", "Close1"}));
+            "actLoad1", "-", "Options1", "Cycle1", "miPrevious1", "miRecent1", "-", "Close1"}));
     EXPECT_EQ(Named<QMenu>(window, "pmMenu1")->defaultAction(), Command(window, "miShow1"));
     EXPECT_EQ(MenuItems(Named<QMenu>(window, "Options1")),
         (std::vector<std::string>{"actDisableCycling1", "actShowTray1", "miStartwithWindows1", "-", "actPreferences1",
