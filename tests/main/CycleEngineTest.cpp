@@ -339,6 +339,59 @@ TEST_F(CycleEngineTest, ATickThatCyclesFinishesOnceTheChangeHasEnded)
     EXPECT_EQ(Applied(), "b");
 }
 
+TEST_F(CycleEngineTest, APauseHoldsAutomaticChangesBackAndTheyComeWhenItEnds)
+{
+    MakeEntries(3);
+    settings.SetRandom(false);
+    settings.SetInterval(60);
+    window.cycleTimerRunning = true;
+    engine.WindowCreated();
+    std::optional<PauseReason> pause = PauseReason::FullScreen;
+    engine.SetPauseCheck([&] { return pause; });
+
+    engine.SetCountdown(0);
+    engine.CountdownTick();
+    engine.CountdownTick();
+    EXPECT_EQ(Applied(), "");
+    EXPECT_EQ(window.titles.back(), "Vistrello - 0 sec (paused: full screen)");
+    EXPECT_EQ(window.shownNote, "(paused: full screen)");
+    EXPECT_TRUE(window.cycleTimerRunning);
+    // A calendar rule waits too; a command does not.
+    engine.AutomaticCycle();
+    EXPECT_EQ(Applied(), "");
+    engine.Cycle();
+    EXPECT_EQ(Applied(), "b");
+
+    pause = PauseReason::OnBattery;
+    engine.CountdownTick();
+    EXPECT_EQ(window.titles.back(), "Vistrello - 0 sec (paused: on battery)");
+    // The pause ends: the rule's cycle and the interval's, one each, and no more.
+    pause.reset();
+    engine.CountdownTick();
+    EXPECT_EQ(Applied(), "bca");
+    EXPECT_EQ(window.titles.back(), "Vistrello - 59 sec");
+    engine.CountdownTick();
+    EXPECT_EQ(Applied(), "bca");
+    EXPECT_EQ(window.shownNote, "");
+}
+
+TEST_F(CycleEngineTest, TimeTheMachineSleptCountsAndAnOverdueChangeComesOnce)
+{
+    MakeEntries(3);
+    settings.SetRandom(false);
+    settings.SetInterval(600);
+    window.cycleTimerRunning = true;
+    engine.WindowCreated();
+    engine.SetCountdown(500);
+    engine.TimeSkipped(3 * 600);
+    engine.CountdownTick();
+    engine.CountdownTick();
+    EXPECT_EQ(Applied(), "b") << "once, not once per missed interval";
+    EXPECT_EQ(engine.Countdown(), 598);
+    engine.TimeSkipped(100);
+    EXPECT_EQ(engine.Countdown(), 498);
+}
+
 TEST_F(CycleEngineTest, IntervalZeroCyclesOnEveryTick)
 {
     MakeEntries(3);
