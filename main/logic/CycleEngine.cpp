@@ -38,6 +38,23 @@ void CycleEngine::WindowCreated()
     m_countdown = 1;
 }
 
+EntryId CycleEngine::EntryAfter(EntryId id) const
+{
+    const auto position = m_list.IndexOf(id);
+    return position && *position + 1 < m_list.Count() ? m_list.At(*position + 1).Id() : m_list.At(0).Id();
+}
+
+std::vector<EntryId> CycleEngine::NextInOrder(std::size_t count) const
+{
+    std::vector<EntryId> next;
+    if (m_settings.Values().Random || m_list.Empty())
+        return next;
+    EntryId at = LocateFromCurrIndex();
+    for (std::size_t i = 0; i < count; ++i)
+        next.push_back(at = EntryAfter(at));
+    return next;
+}
+
 EntryId CycleEngine::LocateFromCurrIndex() const
 {
     // Stepping CurrIndex times from the first entry: a negative count takes no step.
@@ -119,8 +136,7 @@ void CycleEngine::CycleUnguarded()
         next = m_list.Entries().at(m_drawPosition(m_list.Count())).Id();
     } else {
         m_current = LocateFromCurrIndex();
-        const auto position = m_list.IndexOf(m_current);
-        next = position && *position + 1 < m_list.Count() ? m_list.At(*position + 1).Id() : m_list.At(0).Id();
+        next = EntryAfter(m_current);
     }
 
     const std::string path = m_list.Find(next)->Info.FullPath;

@@ -7,6 +7,7 @@
 #include "main/ui/LanguageCaptions.h"
 #include "main/ui/MessageBoxes.h"
 #include "main/ui/PathText.h"
+#include "main/ui/TfrmRulePreview1.h"
 #include "main/ui/WidgetText.h"
 #include "platform/ini/IniFile.h"
 
@@ -128,6 +129,7 @@ TfrmOptions1::TfrmOptions1(PreferencesServices services, QWidget* parent)
     // Which numbers are valid depends on the kind too.
     ConnectGuarded(cbList1, &QComboBox::currentIndexChanged, this, &TfrmOptions1::cbNr1Change);
     ConnectGuarded(btnAdd1, &QPushButton::clicked, this, &TfrmOptions1::btnAdd1Click);
+    ConnectGuarded(btnNextDays1, &QPushButton::clicked, this, &TfrmOptions1::btnNextDays1Click);
     ConnectGuarded(PopupMenu1, &QMenu::aboutToShow, this, &TfrmOptions1::PopupMenu1Popup);
     ConnectGuarded(lbList1, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& position) { PopupMenu1->popup(lbList1->viewport()->mapToGlobal(position)); });
@@ -308,6 +310,8 @@ QWidget* TfrmOptions1::CreateTimeBasedCyclingTab()
     btnAdd1 = Named(new QPushButton(QStringLiteral("&Add"), tab), "btnAdd1");
     btnAdd1->setAutoDefault(false);
     btnAdd1->setEnabled(false);
+    btnNextDays1 = Named(new QPushButton(QStringLiteral("Show the next &30 days"), tab), "btnNextDays1");
+    btnNextDays1->setAutoDefault(false);
 
     auto* column = new QVBoxLayout(tab);
     column->setContentsMargins(8, 8, 8, 8);
@@ -320,7 +324,19 @@ QWidget* TfrmOptions1::CreateTimeBasedCyclingTab()
     addRow->addWidget(cbList1, 1);
     addRow->addWidget(btnAdd1);
     column->addLayout(addRow);
+    auto* previewRow = new QHBoxLayout;
+    previewRow->addStretch(1);
+    previewRow->addWidget(btnNextDays1);
+    column->addLayout(previewRow);
     return tab;
+}
+
+void TfrmOptions1::btnNextDays1Click()
+{
+    const auto noPictures = [](std::size_t) { return std::vector<std::string>(); };
+    auto* preview = new TfrmRulePreview1(
+        m_rules, m_services.NextPictures ? m_services.NextPictures : noPictures, m_services.Text, this);
+    preview->open();
 }
 
 QString TfrmOptions1::Translated(const char* english) const

@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -87,7 +88,12 @@ protected:
     {
         auto* dialog = new TfrmOptions1(PreferencesServices{m_settings, m_store, m_text, m_system, screen,
             [this] { ++m_listViewCalls; }, [this] { return m_installed; }, {}, std::move(fullScreenUnknown),
-            std::move(batteryUnknown)});
+            std::move(batteryUnknown), [](std::size_t count) {
+                std::vector<std::string> names;
+                for (std::size_t i = 0; i < count; ++i)
+                    names.push_back("picture" + std::to_string(i) + ".jpg");
+                return names;
+            }});
         dialog->show();
         return dialog;
     }
@@ -285,6 +291,26 @@ TEST_F(PreferencesDialogTest, PausesGreyWhereNothingTellsAndNoRepeatFollowsRando
     Click(*dialog, "btnOK1");
     EXPECT_EQ(m_settings.ReadString("Options", "NoRepeat", "?"), "0");
     EXPECT_FALSE(m_store.Values().NoRepeat);
+}
+
+TEST_F(PreferencesDialogTest, TheNextThirtyDaysShowTheRulesAsListedAndThePicturesTheyWouldShow)
+{
+    const auto dialog = Open();
+    Named<QTabWidget>(*dialog, "PageControl1")->setCurrentIndex(3);
+    Named<QComboBox>(*dialog, "cbNr1")->setEditText(Q("8"));
+    Named<QComboBox>(*dialog, "cbList1")->setCurrentIndex(15);
+    Click(*dialog, "btnAdd1");
+    Click(*dialog, "btnNextDays1");
+    auto* preview = dialog->findChild<QDialog*>(QStringLiteral("frmRulePreview1"));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    auto* firings = Named<QTreeWidget>(*preview, "lvFirings1");
+    // Every day at 8, in the order the cycle would show the list.
+    ASSERT_EQ(firings->topLevelItemCount(), 30);
+    EXPECT_EQ(firings->topLevelItem(0)->text(1), Q("First minute of each 8th Hour"));
+    EXPECT_EQ(firings->topLevelItem(0)->text(2), Q("picture0.jpg"));
+    EXPECT_EQ(firings->topLevelItem(29)->text(2), Q("picture29.jpg"));
+    preview->close();
 }
 
 TEST_F(PreferencesDialogTest, CloseImmediatelyAsksFirstAndCancelStoresNothing)
