@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QStyle>
@@ -206,6 +207,8 @@ void UseToolkitTranslation(const std::string& locale)
     delete application->findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly);
     if (locale.empty())
         return;
+    // Dates and numbers the windows format follow the language too.
+    QLocale::setDefault(QLocale(QString::fromStdString(locale)));
     auto* translator = new QTranslator(application);
     translator->setObjectName(name);
     if (translator->load(QStringLiteral("qtbase_") + QString::fromStdString(locale),

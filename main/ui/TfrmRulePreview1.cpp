@@ -6,12 +6,16 @@
 
 #include <QDateTime>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 
 TfrmRulePreview1::TfrmRulePreview1(const std::vector<DateRule>& rules,
@@ -38,8 +42,8 @@ TfrmRulePreview1::TfrmRulePreview1(const std::vector<DateRule>& rules,
             std::chrono::duration_cast<std::chrono::seconds>(firings[i].When.time_since_epoch()).count());
         // An hourly rule fires at its hour; the others on their day.
         const bool hourly = RecogniseKind(rule.Text, rule.Info) == DateRuleKind::Hourly;
-        const QString whenText = hourly ? locale.toString(when, QLocale::ShortFormat)
-                                        : locale.toString(when.date(), QLocale::LongFormat);
+        const QString day = locale.toString(when.date(), QLocale::LongFormat);
+        const QString whenText = hourly ? day + QStringLiteral(", ") + locale.toString(when.time(), QLocale::ShortFormat) : day;
         const QString picture = i < pictures.size() ? FromPath(pictures[i]) : Translated("a picture at random");
         lvFirings1->addTopLevelItem(new QTreeWidgetItem({whenText, FromText(rule.Text), picture}));
     }
@@ -48,7 +52,7 @@ TfrmRulePreview1::TfrmRulePreview1(const std::vector<DateRule>& rules,
         lvFirings1->addTopLevelItem(none);
         none->setFirstColumnSpanned(true);
     }
-    for (int column = 0; column < 2; ++column)
+    for (int column = 0; column < 3; ++column)
         lvFirings1->resizeColumnToContents(column);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
@@ -57,7 +61,11 @@ TfrmRulePreview1::TfrmRulePreview1(const std::vector<DateRule>& rules,
     auto* column = new QVBoxLayout(this);
     column->addWidget(lvFirings1, 1);
     column->addWidget(buttons);
-    resize(560, 380);
+    // Wide enough for every column, as far as the screen allows.
+    const int wanted = lvFirings1->header()->length() + lvFirings1->verticalScrollBar()->sizeHint().width() + 40;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().width() * 9 / 10 : wanted;
+    resize(std::clamp(wanted, 560, std::max(room, 560)), 420);
 }
 
 QString TfrmRulePreview1::Translated(const char* english) const
