@@ -1,5 +1,6 @@
 #include "main/logic/CycleEngine.h"
 
+#include "main/logic/Durations.h"
 #include "main/logic/MainSettings.h"
 #include "main/logic/TextLookup.h"
 #include "main/logic/WallpaperChanger.h"
@@ -208,7 +209,7 @@ void CycleEngine::ShowPause(PauseReason reason)
         reason == PauseReason::FullScreen ? "(paused: full screen)" : "(paused: on battery)", kMainForm);
     const bool disabled = m_settings.Values().DisableCycling;
     if (!disabled)
-        m_host.SetTitle("Vistrello - 0 " + m_text.TranslateText("sec", kMainForm) + " " + note);
+        m_host.SetTitle("Vistrello - " + CountdownText(0, m_text) + " " + note);
     m_host.ShowCountdown(0, note);
     if (!disabled)
         m_host.SetCycleTimerRunning(true);
@@ -245,7 +246,7 @@ void CycleEngine::FinishTick()
     if (disabled)
         AutoCyclingSwitched(true);
     else
-        m_host.SetTitle("Vistrello - " + std::to_string(m_countdown) + " " + m_text.TranslateText("sec", kMainForm));
+        m_host.SetTitle("Vistrello - " + CountdownText(m_countdown, m_text));
     m_host.ShowCountdown(m_countdown, {});
     if (!disabled)
         m_host.SetCycleTimerRunning(true);

@@ -115,6 +115,7 @@ private:
     QCheckBox* chkDisableCycling1;
     QLabel* lblInterval1;
     QLineEdit* edtInterval1;
+    QComboBox* cbxIntervalUnit1;
     QLabel* lblTimer1;
     QCheckBox* chkRandom1;
     QCheckBox* chkNoRepeat1;
@@ -141,6 +142,7 @@ private:
     QComboBox* cbNr1;
     QComboBox* cbList1;
     QPushButton* btnAdd1;
+    QPushButton* btnDeleteRule1;
     QPushButton* btnNextDays1;
     QPushButton* btnCancel1;
     QPushButton* btnOK1;

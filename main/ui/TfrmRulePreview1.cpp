@@ -1,5 +1,6 @@
 #include "main/ui/TfrmRulePreview1.h"
 
+#include "main/logic/RuleWording.h"
 #include "main/logic/TextLookup.h"
 #include "main/ui/PathText.h"
 #include "main/ui/WidgetText.h"
@@ -45,7 +46,7 @@ TfrmRulePreview1::TfrmRulePreview1(const std::vector<DateRule>& rules,
         const QString day = locale.toString(when.date(), QLocale::LongFormat);
         const QString whenText = hourly ? day + QStringLiteral(", ") + locale.toString(when.time(), QLocale::ShortFormat) : day;
         const QString picture = i < pictures.size() ? FromPath(pictures[i]) : Translated("a picture at random");
-        lvFirings1->addTopLevelItem(new QTreeWidgetItem({whenText, FromText(rule.Text), picture}));
+        lvFirings1->addTopLevelItem(new QTreeWidgetItem({whenText, FromText(DescribeRule(rule, m_text)), picture}));
     }
     if (firings.empty()) {
         auto* none = new QTreeWidgetItem({Translated("No rule fires in the next 30 days.")});
