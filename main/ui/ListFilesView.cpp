@@ -578,6 +578,7 @@ void ListFilesView::paintEvent(QPaintEvent* event)
             }
         }
     }
+    RequestRowsAhead();
     DropRowsOutOfView();
 }
 
@@ -639,11 +640,41 @@ void ListFilesView::ResizeColumnToContents(int column)
         setColumnWidth(column, std::max(contents, m_header->sectionSizeHint(column)));
 }
 
+std::optional<std::pair<int, int>> ListFilesView::RowsWanted() const
+{
+    const auto rows = RowsInView();
+    if (!rows)
+        return std::nullopt;
+    const int page = rows->second - rows->first + 1;
+    return std::pair {std::max(0, rows->first - page),
+        static_cast<int>(std::min<std::size_t>(rows->second + page, m_rows.Count() - 1))};
+}
+
+void ListFilesView::RequestRowsAhead()
+{
+    const auto inView = RowsInView();
+    const auto wanted = RowsWanted();
+    if (!inView || !wanted || !m_showImages())
+        return;
+    const auto request = [this](int row) {
+        const ListEntry& entry = m_list.At(static_cast<std::size_t>(row));
+        if (entry.Info.Thumbnail.Empty())
+            m_thumbnails->Request(entry, WorkerPool::Urgency::Ahead);
+    };
+    // Below first: a list is read downwards more often than upwards.
+    for (int step = 1; inView->second + step <= wanted->second || inView->first - step >= wanted->first; ++step) {
+        if (inView->second + step <= wanted->second)
+            request(inView->second + step);
+        if (inView->first - step >= wanted->first)
+            request(inView->first - step);
+    }
+}
+
 void ListFilesView::DropRowsOutOfView()
 {
     if (!m_thumbnails->AnyPending())
         return;
-    const auto rows = RowsInView();
+    const auto rows = RowsWanted();
     m_thumbnails->DropQueuedUnless([this, rows](EntryId id) {
         const auto row = m_list.IndexOf(id);
         return rows && row && *row >= static_cast<std::size_t>(rows->first)

@@ -146,6 +146,13 @@ private:
     // A row's height as the entry has it now; true when it changed.
     bool FollowRowHeight(int row);
     void EntryChanged(EntryId id);
+    // The rows in view and a page of rows above and below them, whose
+    // thumbnails are made ahead of need; nullopt when none are in view.
+    std::optional<std::pair<int, int>> RowsWanted() const;
+    // Thumbnails of the rows within a page of the view, nearest first, queued
+    // behind those of the rows in view.
+    void RequestRowsAhead();
+    // Queued thumbnails of rows that are no longer wanted go.
     void DropRowsOutOfView();
     void ResizeColumnToContents(int column);
     void ChangeEnded(const ChangeOutcome& outcome);
