@@ -116,9 +116,10 @@ void ListFilesDelegate::vdtListFiles1DrawNode(QPainter& painter, const QStyleOpt
         font.setPointSize(7);
         painter.setFont(font);
         painter.setPen(unusable ? kUnusablePathText : QColor(192, 192, 192));
+        // Cut at the left: the file name and its nearest folders stay.
         const QString path = FromPath(entry.Info.FullPath);
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-            painter.fontMetrics().elidedText(path, Qt::ElideMiddle, textRect.width()));
+            painter.fontMetrics().elidedText(path, Qt::ElideLeft, textRect.width()));
     }
     painter.restore();
 }
@@ -196,7 +197,9 @@ ListFilesView::ListFilesView(WallpaperList& list, WallpaperListModel& model, Wor
     m_header->setSectionsMovable(true);
     m_header->setFirstSectionMovable(true);
     m_header->setSectionResizeMode(QHeaderView::Interactive);
-    m_header->setStretchLastSection(false);
+    // The last column takes the width the others leave; its stored width
+    // is where it starts.
+    m_header->setStretchLastSection(true);
     m_header->setVisible(true);
     ApplyColumnWidths();
     connect(m_header, &QHeaderView::sectionResized, this, [this] {
@@ -275,6 +278,16 @@ std::string_view ColumnSet(bool showImages)
 }
 
 } // namespace
+
+QSize ListFilesView::SizeShowing(int thumbnailRows) const
+{
+    int columns = 0;
+    for (int column = 0; column < m_model.columnCount(); ++column)
+        columns += columnWidth(column);
+    const int frame = 2 * frameWidth();
+    return {columns + verticalScrollBar()->sizeHint().width() + frame,
+        thumbnailRows * ListFilesDelegate::kThumbnailRowHeight + m_header->sizeHint().height() + frame};
+}
 
 void ListFilesView::RestoreColumnWidths(const WindowPlacement& placement)
 {

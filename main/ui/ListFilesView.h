@@ -88,6 +88,9 @@ public:
     QHeaderView* header() const { return m_header; }
     int columnWidth(int column) const;
     void setColumnWidth(int column, int width);
+    // The size that shows the columns at their widths and `thumbnailRows`
+    // rows of thumbnails, frame, header and scroll bar included.
+    QSize SizeShowing(int thumbnailRows) const;
     // Column 0 105 wide while ShowImages is on, else 200; column 1 250.
     void ApplyColumnWidths();
     // The design's widths, or those the user gave the columns in the
