@@ -10,6 +10,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSystemTrayIcon>
 
 #include <algorithm>
 #include <climits>
@@ -537,6 +538,27 @@ bool ListFilesView::InitialiseRows(int from, int step, int pixels)
     return moved;
 }
 
+void ListFilesView::SetEmptyHints(QString addPictures, QString livesInTray)
+{
+    m_addPicturesHint = std::move(addPictures);
+    m_livesInTrayHint = std::move(livesInTray);
+    if (m_list.Empty())
+        viewport()->update();
+}
+
+void ListFilesView::PaintEmptyHint()
+{
+    QString hint = m_addPicturesHint;
+    // The window's tray icon, when it shows one, is where Vistrello goes on closing.
+    const auto* tray = window()->findChild<QSystemTrayIcon*>();
+    if (tray != nullptr && tray->isVisible() && QSystemTrayIcon::isSystemTrayAvailable())
+        hint += QStringLiteral("\n\n") + m_livesInTrayHint;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    const QRect area = viewport()->rect().adjusted(16, 16, -16, -16);
+    painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, hint);
+}
+
 void ListFilesView::paintEvent(QPaintEvent* event)
 {
     if (m_rows.Count() != m_list.Count())
@@ -548,6 +570,10 @@ void ListFilesView::paintEvent(QPaintEvent* event)
             UpdateScrollRanges();
         else
             QMetaObject::invokeMethod(this, &ListFilesView::updateGeometries, Qt::QueuedConnection);
+    }
+    if (m_list.Empty()) {
+        PaintEmptyHint();
+        return;
     }
     const auto rows = RowsInView();
     if (rows) {

@@ -88,6 +88,9 @@ public:
     QHeaderView* header() const { return m_header; }
     int columnWidth(int column) const;
     void setColumnWidth(int column, int width);
+    // What an empty list shows: how to add pictures, and, while Vistrello
+    // shows a tray icon, that it keeps running there.
+    void SetEmptyHints(QString addPictures, QString livesInTray);
     // The size that shows the columns at their widths and `thumbnailRows`
     // rows of thumbnails, frame, header and scroll bar included.
     QSize SizeShowing(int thumbnailRows) const;
@@ -157,6 +160,7 @@ private:
     void RequestRowsAhead();
     // Queued thumbnails of rows that are no longer wanted go.
     void DropRowsOutOfView();
+    void PaintEmptyHint();
     void ResizeColumnToContents(int column);
     void ChangeEnded(const ChangeOutcome& outcome);
 
@@ -167,6 +171,8 @@ private:
     ListFilesDelegate* m_delegate;
     QHeaderView* m_header;
     RowPositions m_rows;
+    QString m_addPicturesHint;
+    QString m_livesInTrayHint;
     // updateGeometries moves the header, which lays the viewport out again.
     bool m_updatingGeometries = false;
     Subscribers<ChangeOutcome>::Subscription m_changes;

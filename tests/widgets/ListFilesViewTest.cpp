@@ -12,6 +12,7 @@
 #include "tests/support/Process.h"
 #include "tests/support/QtApplication.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Widgets.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -321,6 +322,33 @@ TEST_F(ListFilesViewTest, ThumbnailsOfAPageAboveAndBelowAreMadeAfterTheRowsInVie
     for (const QList<QVariant>& call : requested)
         EXPECT_GT(std::find(ids.begin(), ids.end(), call.at(0).value<EntryId>()) - ids.begin(), last + page)
             << "only rows ahead of the new view are asked for";
+}
+
+TEST_F(ListFilesViewTest, AnEmptyListSaysHowToAddPictures)
+{
+    Create();
+    m_view->SetEmptyHints(testsupport::Q("Add pictures with Add."), testsupport::Q("It lives in the tray."));
+    // Rows of the hint's ink across the middle of the view.
+    const auto inkRows = [this] {
+        const QImage drawn = Paint();
+        const QRgb base = drawn.pixel(2, 2);
+        int rows = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                if (drawn.pixel(x, y) != base) {
+                    ++rows;
+                    break;
+                }
+            }
+        }
+        return rows;
+    };
+    EXPECT_GT(inkRows(), 5);
+    Add("p.jpg");
+    m_showImages = false;
+    m_view->reset();
+    const int withAnEntry = inkRows();
+    EXPECT_LE(withAnEntry, ListFilesDelegate::kTextRowHeight) << "one row and no hint";
 }
 
 TEST_F(ListFilesViewTest, TurningThumbnailsOnOrOffKeepsTheRowAtTheTop)
