@@ -3,6 +3,7 @@
 #include "common/VslToolsShell.h"
 #include "main/logic/MainProgram.h"
 #include "main/logic/ScreensaverInstall.h"
+#include "main/ui/ErrorBox.h"
 #include "main/ui/HelpWindow.h"
 #include "main/ui/ScreensaverCommands.h"
 #include "main/ui/TfrmAbout1.h"
@@ -33,7 +34,10 @@ void SecondaryWindows::OpenPreferences(PreferencesPage page)
             PreferencesServices{program.SettingsFile(), program.SettingsStore(), program.Text(),
                 program.SystemFolder(), program.PrimaryScreen(), m_services.ListViewSettingsChanged,
                 [] { return ScreensaverInstall::IsInstalled(); },
-                [this] { ScreensaverCommands::Toggle(m_options, m_services.Program.Text(), ShippedScreensaver()); }},
+                [this] {
+                    SaveListForScreensaver();
+                    ScreensaverCommands::Toggle(m_options, m_services.Program.Text(), ShippedScreensaver());
+                }},
             &m_services.Window);
         m_options->ShowPage(page);
     } else if (page != PreferencesPage::BasicOptions) {
@@ -78,7 +82,15 @@ void SecondaryWindows::VisitWebsite()
 
 void SecondaryWindows::CreateScreensaver()
 {
+    SaveListForScreensaver();
     ScreensaverCommands::Install(&m_services.Window, m_services.Program.Text(), kMainForm, ShippedScreensaver());
+}
+
+void SecondaryWindows::SaveListForScreensaver()
+{
+    // Driftglow reads the list file: it must hold what the window shows. A
+    // failed save is shown, and the screensaver is installed all the same.
+    RunGuarded([this] { m_services.Program.Autosave().SaveNow(); });
 }
 
 std::string SecondaryWindows::ShippedScreensaver() const

@@ -83,7 +83,7 @@ TfrmMain1::TfrmMain1(MainProgram& program, WorkerPool& pictureWorkers, QWidget* 
         move(screen->availableGeometry().center() - rect().center());
     RememberPlacement(*this, m_program.SettingsFile(), kPlacementKey,
         [this](WindowPlacement& placement) { vdtListFiles1->StoreColumnWidths(placement); });
-    m_program.AttachViews({*this, *this, *this});
+    m_program.AttachViews({*this, *this, *this, *m_listFiles});
 }
 
 TfrmMain1::~TfrmMain1()

@@ -6,6 +6,7 @@
 #include "main/ui/TfrmAbout1.h"
 #include "platform/registry/AutostartEntry.h"
 #include "platform/system/Paths.h"
+#include "tests/support/Lists.h"
 #include "tests/support/MainWindow.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/QtApplication.h"
@@ -97,6 +98,17 @@ TEST_F(SessionIntegrationTest, CreateScreensaverInstallsOrReportsTheMissingProgr
         EXPECT_EQ(BoxOf([&] { create->trigger(); }), std::make_pair(QMessageBox::Information, hint)) << "always installs";
         EXPECT_TRUE(ScreensaverInstall::IsInstalled());
     }
+}
+
+TEST_F(SessionIntegrationTest, CreateScreensaverSavesTheListFirstSoDriftglowFindsIt)
+{
+    testsupport::WriteFile(m_system + "Driftglow.scr", "program");
+    const auto window = Create();
+    const std::string picture = m_system + "a.jpg";
+    window->Program().AddFiles({picture});
+    ASSERT_FALSE(platform::FileExists(m_system + "Files.vrl")) << "the change waits for the autosave's timer";
+    BoxOf([&] { Command(*window, "actCreateScreensaver1")->trigger(); });
+    EXPECT_EQ(testsupport::ReadList(m_system + "Files.vrl"), std::vector<std::string> {picture});
 }
 
 TEST_F(SessionIntegrationTest, PreferencesButtonTogglesAndItsTextsFollowTheDisk)
