@@ -118,7 +118,7 @@ void ListFileCommands::actAdd1Execute()
     if (dialog.exec() != QDialog::Accepted)
         return;
     std::vector<std::string> paths;
-    for (const QString& file : dialog.selectedFiles())
+    for (const QString& file : dialog.ChosenFiles())
         paths.push_back(ToPath(file));
     if (paths.empty())
         return;
