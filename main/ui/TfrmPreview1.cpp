@@ -128,7 +128,8 @@ void TfrmPreview1::CreateLayout()
 
     Setaswallpaper1 = new QAction(QStringLiteral("&Set as wallpaper"), imgPreview1);
     Setaswallpaper1->setObjectName(QStringLiteral("Setaswallpaper1"));
-    Setaswallpaper1->setShortcut(QKeySequence(Qt::Key_F9));
+    // The main window's key for the same command; F9 alone as it always was.
+    Setaswallpaper1->setShortcuts({QKeySequence(Qt::SHIFT | Qt::Key_F9), QKeySequence(Qt::Key_F9)});
     Setaswallpaper1->setShortcutContext(Qt::WindowShortcut);
     // Nothing to apply while the area is black.
     Setaswallpaper1->setEnabled(false);

@@ -63,13 +63,13 @@ TEST_F(MainCommandsTest, CommandsCarryTheirCaptionsShortcutsAndFirstStates)
     const CommandCase cases[] = {
         {"actSave1", "&Save FileList...", QKeySequence(Qt::CTRL | Qt::Key_S), true},
         {"actLoad1", "L&oad FileList...", QKeySequence(Qt::CTRL | Qt::Key_L), true},
-        {"actClose1", "C&lose      ", QKeySequence(Qt::ALT | Qt::Key_F4), true},
+        {"actClose1", "C&lose      ", QKeySequence(Qt::CTRL | Qt::Key_Q), true},
         {"actAdd1", "&Add", QKeySequence(Qt::CTRL | Qt::Key_A), true},
         {"actAddFolder1", "Add &Folder", {}, true},
         {"actDelete1", "&Delete selected", QKeySequence(Qt::Key_Delete), true},
         {"actClearNonExisting1", "C&lear non existing              ", {}, true},
         {"actPreview1", "&Preview", QKeySequence(Qt::Key_F2), true},
-        {"actSetAsWallPaper1", "Set as &Wallpaper", QKeySequence(Qt::Key_Enter), false},
+        {"actSetAsWallPaper1", "Set as &Wallpaper", QKeySequence(Qt::SHIFT | Qt::Key_F9), false},
         {"actEditImage1", "&Edit Image       ", {}, false},
         {"actCreateScreensaver1", "&Create Screensaver", {}, true},
         {"actDisableCycling1", "&Disable auto cycling", {}, true},
@@ -81,13 +81,13 @@ TEST_F(MainCommandsTest, CommandsCarryTheirCaptionsShortcutsAndFirstStates)
         {"actCycle1", "&Cycle!", QKeySequence(Qt::Key_F9), true},
         {"miShow1", "S&how", {}, true},
         {"miClear1", "Cl&ear All", {}, true},
-        {"miSetaswallpaper1", "&Set as wallpaper", QKeySequence(Qt::Key_Enter), false},
+        {"miSetaswallpaper1", "&Set as wallpaper", QKeySequence(Qt::SHIFT | Qt::Key_F9), false},
         {"Deletecurrentwallpaper1", "Delete current &wallpaper", QKeySequence(Qt::CTRL | Qt::Key_Delete), true},
         {"miPreview1", "&Preview", QKeySequence(Qt::Key_F2), true},
         {"miStartwithWindows1", "&Start at login", {}, true},
         {"Cycle1", "&Cycle!", QKeySequence(Qt::Key_F9), true},
         {"miPrevious1", "&Previous", {}, false},
-        {"Close1", "C&lose", QKeySequence(Qt::ALT | Qt::Key_F4), true},
+        {"Close1", "C&lose", QKeySequence(Qt::CTRL | Qt::Key_Q), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -393,6 +393,29 @@ TEST_F(MainWindowTest, F9AlwaysCyclesAndEnterInTheListSetsTheSelectedEntry)
     SelectRows(*window, {1, 2});
     QTest::keyClick(ListView(*window), Qt::Key_Return);
     EXPECT_EQ(m_desktop.Calls.size(), 4u) << "two rows: nothing is set";
+
+    // Set as wallpaper has a key of its own, the one its menu items show,
+    // and leaves the current entry alone.
+    SelectRows(*window, {2});
+    for (const char* name : {"actSetAsWallPaper1", "miSetaswallpaper1"})
+        EXPECT_EQ(Command(*window, name)->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F9)) << name;
+    QTest::keyClick(ListView(*window), Qt::Key_F9, Qt::ShiftModifier);
+    ASSERT_EQ(m_desktop.Calls.size(), 5u);
+    EXPECT_EQ(window->Engine().CurrentWallpaperFile(), pictures[2]);
+    EXPECT_EQ(window->Engine().CurrentEntry(), window->List().At(0).Id()) << "not made current";
+}
+
+TEST_F(MainWindowTest, CtrlQEndsTheProgramAsTheCloseItemsSay)
+{
+    WriteSettings("ShowTray=0\r\n");
+    const auto window = Create();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    for (const char* name : {"actClose1", "Close1"})
+        EXPECT_EQ(Command(*window, name)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q)) << name;
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(platform::FileExists(m_system + "Files.vrl")) << "ended, the list saved";
 }
 
 TEST_F(MainWindowTest, DoubleClickAppliesTheEntryAndMakesItCurrent)

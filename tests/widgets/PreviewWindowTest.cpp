@@ -108,7 +108,7 @@ TEST_F(PreviewWindowTest, PreviewCommandAndTheWindowsOwnCloseBothClearTheCheckMa
     EXPECT_EQ(preview->minimumSize(), QSize(130, 160));
     EXPECT_EQ(Named<QPushButton>(*preview, "btnDelete1")->text(), Q("&Delete"));
     EXPECT_EQ(Named<QPushButton>(*preview, "btnClose1")->text(), Q("C&lose")) << "the translated caption on opening";
-    EXPECT_EQ(Named<QAction>(*preview, "Setaswallpaper1")->shortcut(), QKeySequence(Qt::Key_F9));
+    EXPECT_EQ(Named<QAction>(*preview, "Setaswallpaper1")->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F9));
     EXPECT_TRUE(Command("actPreview1")->isChecked());
     PopupOpens();
     EXPECT_TRUE(Command("miPreview1")->isChecked());
