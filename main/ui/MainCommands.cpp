@@ -120,8 +120,10 @@ const std::vector<MenuRow>& MenuTable()
         {Menu::Tools, "mnuTools1", "&Tools", kMainForm,
             {Item(C::actPreview1), Item(C::actSetAsWallPaper1), kSeparator, Item(C::actEditImage1), kSeparator,
                 Item(C::actCreateScreensaver1)}},
+        // As the popup's Options: without a notification area this is the only way to them.
         {Menu::Options, "mnuOptions1", "&Options", kMainForm,
-            {Item(C::actDisableCycling1), Item(C::actShowTray1), kSeparator, Item(C::actPreferences1)}},
+            {Item(C::actDisableCycling1), Item(C::actShowTray1), Item(C::miStartwithWindows1), kSeparator,
+                Item(C::actPreferences1), SubmenuItem(Menu::miSetLanguage1)}},
         {Menu::Help, "mnuHelp1", "&Help", kMainForm,
             {Item(C::Action1), Item(C::actContents1), kSeparator, Item(C::actAbout1)}},
     };

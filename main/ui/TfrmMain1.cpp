@@ -410,6 +410,7 @@ PopupFacts TfrmMain1::PopupFactsNow() const
     facts.ListEmpty = m_program.List().Empty();
     facts.DisableCycling = m_program.CurrentSettings().DisableCycling;
     facts.StartsWithSession = StartAtLogin::IsSet();
+    facts.NotificationArea = QSystemTrayIcon::isSystemTrayAvailable();
     return facts;
 }
 

@@ -105,7 +105,7 @@ TEST_F(MainCommandsTest, MenusHoldTheirItemsInOrder)
         {"&File", {"actSave1", "actLoad1", "-", "actClose1"}},
         {"&Edit", {"actAdd1", "actAddFolder1", "actDelete1", "actClearNonExisting1"}},
         {"&Tools", {"actPreview1", "actSetAsWallPaper1", "-", "actEditImage1", "-", "actCreateScreensaver1"}},
-        {"&Options", {"actDisableCycling1", "actShowTray1", "-", "actPreferences1"}},
+        {"&Options", {"actDisableCycling1", "actShowTray1", "miStartwithWindows1", "-", "actPreferences1", "miSetLanguage1"}},
         {"&Help", {"Action1", "actContents1", "-", "actAbout1"}},
     };
     const QList<QAction*> menus = window.menuBar()->actions();

@@ -4,6 +4,7 @@
 #include "main/ui/ListFilesView.h"
 #include "main/ui/MessageBoxes.h"
 #include "platform/ini/IniFile.h"
+#include "platform/registry/AutostartEntry.h"
 #include "platform/system/Paths.h"
 #include "tests/support/Lists.h"
 #include "tests/support/Pictures.h"
@@ -152,8 +153,23 @@ TEST_F(MainWindowTest, WithoutANotificationAreaTheWindowStandsInForTheIcon)
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(Named<QLabel>(*window, "lblNoTray1")->isVisible());
 
-    // Switching the icon off leaves no trace to stand in for.
-    Command(*window, "actShowTray1")->trigger();
+    // The window's Options menu reaches what the popup's Options holds, with
+    // the same check marks; the icon with nowhere to go cannot be switched.
+    auto* options = Named<QMenu>(*window, "mnuOptions1");
+    const std::string entry = platform::AutostartEntryPath("Vistrello");
+    std::filesystem::create_directories(std::filesystem::path(entry).parent_path());
+    testsupport::WriteFile(entry, "[Desktop Entry]\nType=Application\nExec=/elsewhere/vistrello\n");
+    options->popup(window->mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(options->isVisible());
+    EXPECT_TRUE(options->actions().contains(Command(*window, "miStartwithWindows1")));
+    EXPECT_TRUE(Command(*window, "miStartwithWindows1")->isChecked()) << "follows the entry on disk";
+    EXPECT_TRUE(options->actions().contains(Named<QMenu>(*window, "miSetLanguage1")->menuAction()));
+    EXPECT_FALSE(Command(*window, "actShowTray1")->isEnabled());
+    EXPECT_TRUE(Command(*window, "actShowTray1")->isChecked()) << "the setting still shows";
+    options->close();
+
+    // Switching the icon off (in the preferences) leaves no trace to stand in for.
+    window->Program().SettingsStore().SetShowTray(false);
     EXPECT_FALSE(Named<QLabel>(*window, "lblNoTray1")->isVisible());
     EXPECT_EQ(SettingsFile().ReadString("Options", "ShowTray", "?"), "0");
 }
