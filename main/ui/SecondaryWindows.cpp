@@ -62,9 +62,11 @@ void SecondaryWindows::CancelPreferences()
 
 void SecondaryWindows::ShowAbout()
 {
-    // It deletes itself when closed.
+    // Modal to the main window, without a loop of its own, so the tray icon
+    // keeps working; it deletes itself when closed.
     auto* about = new TfrmAbout1(m_services.Program.Text(), m_versionText, kWebsiteAddress, &m_services.Window);
-    about->exec();
+    about->setWindowModality(Qt::WindowModal);
+    about->show();
 }
 
 void SecondaryWindows::ShowUserGuide()

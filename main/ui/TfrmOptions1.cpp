@@ -84,7 +84,8 @@ TfrmOptions1::TfrmOptions1(PreferencesServices services, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmOptions1"));
     setWindowTitle(QStringLiteral("Vistrello - Options"));
-    setWindowModality(Qt::ApplicationModal);
+    // Modal to the main window only: the tray icon and its menu go on working.
+    setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(8);

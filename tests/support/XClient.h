@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct xcb_connection_t;
@@ -38,6 +39,9 @@ public:
     Screenshot Capture() const;
     // Mapped windows stacked directly on the root, bottom first.
     std::vector<MappedWindow> TopLevelWindows() const;
+    // The mapped windows titled `title` at any depth (an icon embedded in a
+    // notification area too), each with its place on the screen.
+    std::vector<MappedWindow> MappedWindowsNamed(std::string_view title) const;
     // A mapped window of our own with a solid background colour.
     std::uint32_t CreateWindow(int x, int y, int width, int height, std::uint32_t rgb);
 
@@ -55,6 +59,10 @@ public:
     // A chord: presses the keys in order and releases them in reverse
     // ({0xFFE9, 'o'} is Alt+O).
     void PressKeys(const std::vector<std::uint32_t>& keysyms);
+    // Keys held down until released, for a click with a modifier that the
+    // program reads from the server when the click arrives.
+    void HoldKeys(const std::vector<std::uint32_t>& keysyms);
+    void ReleaseKeys(const std::vector<std::uint32_t>& keysyms);
 
 private:
     std::uint8_t Keycode(std::uint32_t keysym) const;

@@ -138,7 +138,8 @@ TEST_F(AddCommandsTest, AddFolderOpensOneBrowserThatAddsToTheList)
     auto* browser = window->findChild<TfrmBrowse1*>();
     ASSERT_NE(browser, nullptr);
     EXPECT_TRUE(browser->isVisible());
-    EXPECT_TRUE(browser->isModal());
+    EXPECT_FALSE(browser->isModal()) << "the list stays usable while it fills";
+    EXPECT_FALSE(browser->frameGeometry().intersects(window->frameGeometry())) << "beside the window, not over the list";
     Named<QAction>(*window, "actAddFolder1")->trigger();
     EXPECT_EQ(window->findChildren<TfrmBrowse1*>().size(), 1) << "one browser at a time";
 

@@ -110,7 +110,7 @@ TEST_F(PreferencesDialogTest, ShapeCaptionsAndDefaultsWithoutSettingsIni)
 {
     const auto dialog = Open({1280, 1024});
     EXPECT_EQ(dialog->windowTitle(), Q("Vistrello - Options"));
-    EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal) << "the tray icon keeps working";
     EXPECT_GE(dialog->width(), 366);
     EXPECT_GE(dialog->height(), 287);
     EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << "fixed size";

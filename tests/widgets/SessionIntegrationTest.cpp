@@ -136,6 +136,18 @@ TEST_F(SessionIntegrationTest, PreferencesButtonTogglesAndItsTextsFollowTheDisk)
     EXPECT_EQ(explanation->text(), Q("Click here to create a new screensaver which cycles through your pictures."));
 }
 
+TEST_F(SessionIntegrationTest, TheAboutBoxBlocksOnlyTheMainWindowAndRunsNoLoopOfItsOwn)
+{
+    const auto window = Create();
+    Command(*window, "actAbout1")->trigger();
+    // Back at once, with the box open: the tray icon and the timers go on.
+    auto* about = window->findChild<TfrmAbout1*>();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(about->windowModality(), Qt::WindowModal);
+    about->close();
+}
+
 TEST_F(SessionIntegrationTest, AboutBoxShowsItsTextsScrollsItsThanksAndOpensItsLinks)
 {
     const TextLookup text(m_system);
