@@ -89,8 +89,6 @@ VISTRELLO_ENTRY int VistrelloRunWindow(WindowStart& start)
             return 0;
         }
         controller.StartHeartbeat();
-        if (start.Request)
-            requests.ActOnStart(*start.Request);
         const int exitCode = QApplication::exec();
         controller.ShutDown();
         return exitCode;
