@@ -112,9 +112,15 @@ std::string CloseImmediatelyWarning(const TextLookup& text)
     std::string where = line(" in the System subdirectory of Vistrello.");
     if (where.empty() || where.front() != ' ')
         where.insert(0, " ");
-    return line("You cannot normally run Vistrello when you check this option.") + "\n"
-        + line("Vistrello will automatically closedown after each cycle!") + "\n\n"
-        + line("If you want Vistrello to run back normally, you need to delete the file called") + "\n\""
+    // Language files know this line by its first wording; untranslated, the
+    // plain one is shown.
+    constexpr std::string_view closeKey = "Vistrello will automatically closedown after each cycle!";
+    std::string closes = line(closeKey);
+    if (closes == closeKey)
+        closes = "Vistrello will automatically close after each cycle!";
+    // The file's name continues its sentence; the box wraps it as it needs.
+    return line("You cannot normally run Vistrello when you check this option.") + "\n" + closes + "\n\n"
+        + line("If you want Vistrello to run back normally, you need to delete the file called") + " \""
         + std::string(Startup::kDontStartupFileName) + "\"" + where;
 }
 

@@ -91,25 +91,32 @@ TEST_F(MainProgram, CyclesAboutTwoSecondsAfterStartAndEndsInOrderOnSigterm)
     EXPECT_FALSE(platform::FileExists(m_system + "WallPaper.bmp"));
 }
 
-TEST_F(MainProgram, CloseImmediatelyCyclesOnceOffersTheSaveDialogAndEnds)
+TEST_F(MainProgram, CloseImmediatelyCyclesOnceSavesQuietlyAndLeavesTheWholePictureBehind)
 {
-    testsupport::WriteFile(m_system + "Settings.ini", "[Options]\r\nRandom=0\r\nCloseImmediately=1\r\n");
+    // A camera-sized picture, stretched over the whole screen: every row of
+    // it must be on the root window once the program has ended.
+    const std::string photo = testsupport::MakeFolder("photos") + "photo.jpg";
+    testsupport::WriteJpegFile(photo, testsupport::TwoColourPicture(3000, 2000, m_colours[2], m_colours[2]));
+    testsupport::WriteListOf(m_system + "Files.vrl", {photo, photo});
+    testsupport::WriteFile(m_system + "Settings.ini", "[Options]\r\nRandom=0\r\nCloseImmediately=1\r\nCurrIndex=0\r\n");
     testsupport::WriteFile(m_system + "DontStartup.qsf", "marker\r\n");
     const std::string listBytes = testsupport::ReadFile(m_system + "Files.vrl");
+
     const pid_t program = Start();
+    EXPECT_EQ(testsupport::WaitForExit(program, 30s), 0) << "it ends by itself, asking nothing";
+    EXPECT_EQ(m_x.CountMappedWindows("Save Vistrello List"), 0);
+    for (const auto& [x, y] : {std::pair {0, 0}, {1023, 0}, {512, 384}, {0, 767}, {1023, 767}})
+        EXPECT_TRUE(testsupport::NearColour(m_x.RootPixel(x, y), m_colours[2])) << x << "," << y;
+    const std::uint32_t pixmap = m_x.RootPixmapAtom("_XROOTPMAP_ID");
+    EXPECT_NE(pixmap, 0u);
+    EXPECT_TRUE(m_x.DrawableExists(pixmap)) << "kept by the server after the program ended";
 
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::NearColour(m_x.RootPixel(512, 384), m_colours[1]); }, 30s));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return m_x.CountMappedWindows("Save Vistrello List") == 1; }, 30s));
-    EXPECT_EQ(m_x.CountMappedWindows("Vistrello"), 0) << "the main window is never shown";
-
-    // Ending the program from outside closes the dialog unsaved and ends in order.
-    ASSERT_EQ(::kill(program, SIGTERM), 0);
-    EXPECT_EQ(testsupport::WaitForExit(program, 15s), 0);
     const platform::IniFile startup = Startup();
     EXPECT_EQ(startup.ReadString("StartUp", "Value", "?"), "0");
     EXPECT_EQ(startup.ReadString("StartUp", "ClosedCorrectly", "?"), "1");
     EXPECT_TRUE(platform::FileExists(m_system + "DontStartup.qsf"));
     EXPECT_EQ(Settings().ReadString("Options", "CloseImmediately", "?"), "1");
+    EXPECT_EQ(Settings().ReadString("Options", "CurrIndex", "?"), "1") << "saved as a close saves";
     EXPECT_EQ(testsupport::ReadFile(m_system + "Files.vrl"), listBytes);
 }
 

@@ -155,12 +155,12 @@ TEST_F(PreferencesTest, CloseImmediatelyWritesTheMarkerOrStoresOff)
     EXPECT_EQ(ini.ReadString("Options", "CloseImmediately", "?"), "0");
 }
 
-TEST_F(PreferencesTest, WarningIsFourLinesThroughTheLanguageFile)
+TEST_F(PreferencesTest, WarningSaysCloseAndKeepsTheFileNameInItsSentence)
 {
     EXPECT_EQ(CloseImmediatelyWarning(english),
         "You cannot normally run Vistrello when you check this option.\n"
-        "Vistrello will automatically closedown after each cycle!\n\n"
-        "If you want Vistrello to run back normally, you need to delete the file called\n"
+        "Vistrello will automatically close after each cycle!\n\n"
+        "If you want Vistrello to run back normally, you need to delete the file called "
         "\"DontStartup.qsf\" in the System subdirectory of Vistrello.");
     testsupport::WriteFile(system + "deutsch.lng",
         "[WordList#PrefForm]\r\nVistrello will automatically closedown after each cycle!=Vistrello endet nach jedem Wechsel!\r\n"
@@ -169,7 +169,7 @@ TEST_F(PreferencesTest, WarningIsFourLinesThroughTheLanguageFile)
     german.SetLanguage("deutsch");
     const std::string warning = CloseImmediatelyWarning(german);
     EXPECT_NE(warning.find("\nVistrello endet nach jedem Wechsel!\n\n"), std::string::npos);
-    EXPECT_NE(warning.find("\n\"DontStartup.qsf\" im Unterordner System."), std::string::npos) << warning;
+    EXPECT_NE(warning.find(" \"DontStartup.qsf\" im Unterordner System."), std::string::npos) << warning;
 }
 
 } // namespace
