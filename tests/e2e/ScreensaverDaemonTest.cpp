@@ -101,6 +101,9 @@ TEST(ScreensaverDaemon, CreatedScreensaverRunsUnderXScreensaverUntilThePointerMo
     std::vector<std::string> environment = server.Environment();
     for (const char* name : {"XDG_CURRENT_DESKTOP=", "DESKTOP_SESSION=", "WAYLAND_DISPLAY="})
         environment.emplace_back(name);
+    // A blank in the path: the line must still run under the daemon's shell.
+    const std::string dataHome = home + "/my data";
+    environment.push_back("XDG_DATA_HOME=" + dataHome);
     Started vistrello{testsupport::StartProcess({copy.Program}, environment)};
 
     // Tools, Create Screensaver in the main window.
@@ -112,7 +115,7 @@ TEST(ScreensaverDaemon, CreatedScreensaverRunsUnderXScreensaverUntilThePointerMo
                 window = w.Id;
         return window != 0;
     }, 30s));
-    const std::string installed = home + "/.local/share/Vistrello/Driftglow.scr";
+    const std::string installed = dataHome + "/Vistrello/Driftglow.scr";
     ASSERT_TRUE(testsupport::WaitUntil([&] {
         if (platform::FileExists(installed))
             return true;
@@ -123,7 +126,8 @@ TEST(ScreensaverDaemon, CreatedScreensaverRunsUnderXScreensaverUntilThePointerMo
     }, 20s));
     EXPECT_TRUE(testsupport::WaitUntil([&] { return server.CountMappedWindows("Vistrello") == 2; }, 10s)) << "the hint";
     x.PressKey(kReturnKeysym);
-    ASSERT_NE(testsupport::ReadFile(home + "/.xscreensaver").find("'" + installed + "' /s"), std::string::npos);
+    ASSERT_NE(testsupport::ReadFile(home + "/.xscreensaver").find(" " + home + "/my\\\\ data/Vistrello/Driftglow.scr /s"),
+        std::string::npos);
 
     const std::string runtime = testsupport::MakeFolder("daemon-runtime");
     if (::geteuid() == 0) {
