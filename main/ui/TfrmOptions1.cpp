@@ -332,6 +332,7 @@ void TfrmOptions1::FormCreate()
     Loading = false;
     for (DateRule& rule : LoadDateRules(m_services.SettingsFile))
         AppendRule(std::move(rule));
+    cbNr1Change();
 }
 
 void TfrmOptions1::ShowValues(const PreferencesValues& values)
@@ -475,6 +476,11 @@ void TfrmOptions1::btnCreateScreensaver1Click()
 void TfrmOptions1::cbNr1Change()
 {
     btnAdd1->setEnabled(IsValidRuleNumber(cbNr1->currentText().toStdString(), cbList1->currentIndex()));
+    // Which numbers the kind takes, so a greyed Add says why.
+    const std::string_view hint = RuleNumberHint(cbList1->currentIndex());
+    const QString tip = hint.empty() ? QString() : FromText(m_services.Text.TranslateText(hint, kPrefForm));
+    btnAdd1->setToolTip(tip);
+    cbNr1->setToolTip(tip);
 }
 
 void TfrmOptions1::btnAdd1Click()
