@@ -1,10 +1,10 @@
 #include "main/ui/SecondaryWindows.h"
 
-#include "common/VslToolsShell.h"
 #include "main/logic/MainProgram.h"
 #include "main/logic/ScreensaverInstall.h"
 #include "main/ui/ErrorBox.h"
 #include "main/ui/HelpWindow.h"
+#include "main/ui/OpenAddress.h"
 #include "main/ui/ScreensaverCommands.h"
 #include "main/ui/TfrmAbout1.h"
 #include "main/ui/TfrmOptions1.h"
@@ -79,7 +79,7 @@ void SecondaryWindows::VisitWebsite()
     if (kWebsiteAddress[0] == '\0')
         ShowUserGuide();
     else
-        VslTools::ShellOpen(kWebsiteAddress, "", "", 1);
+        OpenAddress::Open(&m_services.Window, kWebsiteAddress, m_services.Program.Text());
 }
 
 void SecondaryWindows::CreateScreensaver()
