@@ -12,6 +12,7 @@
 #include "platform/system/Paths.h"
 #include "platform/text/AsciiCase.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -175,6 +176,18 @@ void ListOperations::ClearNonExisting()
     m_list.RemoveIf([](const ListEntry& entry) { return !platform::IsRegularFile(entry.Info.FullPath); });
     if (m_list.Count() != before)
         Changed();
+}
+
+std::string ListOperations::DeleteCurrentWallpaperQuestion(const std::string& currentWallpaperFile) const
+{
+    const auto& entries = m_list.Entries();
+    const bool listed = std::any_of(entries.begin(), entries.end(),
+        [&](const auto& entry) { return platform::EqualsIgnoringAsciiCase(entry.Info.FullPath, currentWallpaperFile); });
+    if (!listed)
+        return {};
+    return m_text.TranslateText(
+               "Remove the current wallpaper from the list? The picture file stays on disk.", kMainForm)
+        + "\n\n" + currentWallpaperFile;
 }
 
 void ListOperations::DeleteCurrentWallpaper(const std::string& currentWallpaperFile)

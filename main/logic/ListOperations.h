@@ -114,6 +114,9 @@ public:
     // Removes the first entry whose FullPath is the current wallpaper file
     // (ASCII letter case ignored); the file itself stays.
     void DeleteCurrentWallpaper(const std::string& currentWallpaperFile);
+    // The question Delete current wallpaper asks first, naming the file;
+    // empty when it is not listed (nothing to remove, nothing to ask).
+    std::string DeleteCurrentWallpaperQuestion(const std::string& currentWallpaperFile) const;
 
     // The list half of LoadSettingsAndList: clears the list and reads the
     // file when the name exists ("List" = path on success; a looping or

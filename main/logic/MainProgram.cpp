@@ -117,6 +117,11 @@ void MainProgram::ClearNonExisting()
     m_autosave.ListTouched();
 }
 
+std::string MainProgram::DeleteCurrentWallpaperQuestion() const
+{
+    return m_listOperations.DeleteCurrentWallpaperQuestion(m_engine.CurrentWallpaperFile());
+}
+
 void MainProgram::DeleteCurrentWallpaper()
 {
     m_relay.BeginListUpdate();

@@ -103,6 +103,8 @@ public:
     void ClearNonExisting();
     // The entry of the current wallpaper file leaves the list; the file stays.
     void DeleteCurrentWallpaper();
+    // What Delete current wallpaper asks first; empty: nothing to remove.
+    std::string DeleteCurrentWallpaperQuestion() const;
 
     // --- Applying pictures ------------------------------------------------------
     // The one selected entry becomes the wallpaper and the current entry

@@ -108,6 +108,15 @@ void ListFileCommands::miClear1Click()
     program.ClearAll();
 }
 
+void ListFileCommands::Deletecurrentwallpaper1Click()
+{
+    MainProgram& program = m_services.Program;
+    const std::string question = program.DeleteCurrentWallpaperQuestion();
+    if (question.empty() || !MessageBoxes::AskYesNo(&m_services.Window, QString::fromStdString(question), QMessageBox::No))
+        return;
+    program.DeleteCurrentWallpaper();
+}
+
 void ListFileCommands::actAdd1Execute()
 {
     MainProgram& program = m_services.Program;

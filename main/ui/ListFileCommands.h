@@ -1,6 +1,7 @@
 #pragma once
 // The list's file commands with their dialogs: Save FileList, Load FileList,
-// Clear All, Add, Add Folder (the folder browser, one at a time), the save
+// Clear All, Delete current wallpaper, Add, Add Folder (the folder browser,
+// one at a time), the save
 // every close request makes and the timer of the save soon after each
 // change. The list work itself is the program core's; this class asks the
 // user what it must and shows what went wrong.
@@ -32,6 +33,7 @@ public:
     void actSave1Execute();
     void actLoad1Execute();
     void miClear1Click();
+    void Deletecurrentwallpaper1Click();
     void actAdd1Execute();
     // Opens the folder browser, or brings the open one to the front.
     void actAddFolder1Execute();

@@ -95,7 +95,7 @@ private:
     void actDelete1Execute() { m_program.DeleteSelected(); }
     void miClear1Click() { m_listFiles->miClear1Click(); }
     void actClearNonExisting1Execute() { m_program.ClearNonExisting(); }
-    void Deletecurrentwallpaper1Click() { m_program.DeleteCurrentWallpaper(); }
+    void Deletecurrentwallpaper1Click() { m_listFiles->Deletecurrentwallpaper1Click(); }
     void actCycle1Execute() { m_program.Cycle(); }
     void miPrevious1Click() { m_program.Previous(); }
     void miSetaswallpaper1Click() { m_program.SetSelectedAsWallpaper(); }

@@ -451,6 +451,30 @@ TEST_F(MainWindowTest, DoubleClickAppliesTheEntryAndMakesItCurrent)
     EXPECT_EQ(window->CurrentSettings().CurrIndex, 0) << "sequential cycling goes on from where it was";
 }
 
+TEST_F(MainWindowTest, DeleteCurrentWallpaperAsksNamingTheFileAndRemovesOnlyTheEntry)
+{
+    const auto pictures = WritePicturesAndList(3);
+    WriteSettings("ShowTray=0\r\nDisableCycling=1\r\nRandom=0\r\n");
+    const auto window = Create();
+    Command(*window, "Cycle1")->trigger();
+    const std::string current = window->Engine().CurrentWallpaperFile();
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        QString question;
+        testsupport::AnswerNextModal([&](QWidget* box) {
+            auto* messageBox = qobject_cast<QMessageBox*>(box);
+            ASSERT_NE(messageBox, nullptr);
+            question = messageBox->text();
+            EXPECT_EQ(messageBox->defaultButton(), messageBox->button(QMessageBox::No));
+            ClickButton(box, answer);
+        });
+        Command(*window, "Deletecurrentwallpaper1")->trigger();
+        EXPECT_EQ(question.toStdString(), "Remove the current wallpaper from the list? The picture file stays on disk.\n\n" + current);
+        EXPECT_EQ(window->List().Count(), answer == QMessageBox::No ? 3u : 2u);
+    }
+    EXPECT_TRUE(platform::FileExists(current)) << "the file stays";
+    EXPECT_EQ(Named<QLabel>(*window, "lblFiles1")->text(), Q("2"));
+}
+
 TEST_F(MainWindowTest, NeitherAStrayClickNorAMistypedNameEmptiesTheList)
 {
     WritePicturesAndList(3);
