@@ -177,6 +177,9 @@ QWidget* TfrmOptions1::CreateBasicOptionsTab()
     int row = 0;
     grid->addWidget(chkDisableCycling1, row++, 0, 1, 3);
     auto* interval = new QHBoxLayout;
+    // Inside the grid, whose spacing differs by direction, the row would get
+    // none from the style: the caption would touch its box.
+    interval->setSpacing(6);
     interval->addWidget(lblInterval1);
     interval->addWidget(edtInterval1);
     interval->addSpacing(8);
