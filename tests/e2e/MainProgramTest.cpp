@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -118,6 +119,29 @@ TEST_F(MainProgram, CloseImmediatelyCyclesOnceSavesQuietlyAndLeavesTheWholePictu
     EXPECT_EQ(Settings().ReadString("Options", "CloseImmediately", "?"), "1");
     EXPECT_EQ(Settings().ReadString("Options", "CurrIndex", "?"), "1") << "saved as a close saves";
     EXPECT_EQ(testsupport::ReadFile(m_system + "Files.vrl"), listBytes);
+}
+
+TEST_F(MainProgram, TheShippedMaskFrameFramesA1024x768PhotoWithUseMask)
+{
+    std::filesystem::copy(testsupport::BinDir() + "/System/Images", m_system + "Images");
+    const std::uint32_t photo = m_colours[2];
+    const std::string picture = testsupport::MakeFolder("photos") + "photo.jpg";
+    testsupport::WriteJpegFile(picture, testsupport::TwoColourPicture(1024, 768, photo, photo));
+    testsupport::WriteListOf(m_system + "Files.vrl", {picture, picture});
+    testsupport::WriteFile(m_system + "Settings.ini", "[Options]\r\nRandom=0\r\nShowTray=0\r\nCurrIndex=0\r\nUseMask=1\r\n");
+    const pid_t program = Start();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::NearColour(m_x.RootPixel(512, 384), photo); }, 30s));
+
+    // Dark bars along the bottom and the right edge; beside the right bar,
+    // where its mask is magenta, the photo shows.
+    for (const auto& [x, y] : {std::pair {1023, 767}, {1010, 100}, {100, 760}}) {
+        const std::uint32_t pixel = m_x.RootPixel(x, y);
+        EXPECT_LT(std::max({pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF}), 90u) << x << "," << y << " " << std::hex << pixel;
+    }
+    for (const auto& [x, y] : {std::pair {990, 100}, {100, 700}})
+        EXPECT_TRUE(testsupport::NearColour(m_x.RootPixel(x, y), photo)) << x << "," << y;
+    ASSERT_EQ(::kill(program, SIGTERM), 0);
+    EXPECT_EQ(testsupport::WaitForExit(program, 15s), 0);
 }
 
 TEST_F(MainProgram, ASigtermEndsTheStartupErrorBoxesAndTheProgramInOrder)
