@@ -67,6 +67,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, const st
         return UsageError {"unrecognized option '" + name + "'"};
 
     const std::vector<std::string> operands(arguments.begin() + 1, arguments.end());
+    if (option->Command == RemoteCommand::Status && operands == std::vector<std::string> {"--recent"})
+        return InstanceRequest {RemoteCommand::Status, {std::string(kRecentArgument)}};
     switch (option->Takes) {
     case Operands::None:
         if (!operands.empty())
@@ -124,6 +126,7 @@ std::string_view UsageText()
            "  --quit            save the list and end Vistrello\n"
            "  --status          print the wallpaper, the list's count, whether cycling\n"
            "                    is on and the seconds to the next change\n"
+           "  --status --recent the same, and the last wallpapers, newest first\n"
            "\n"
            "--next, --previous and --set start Vistrello in the background when it is\n"
            "not running, and end once they are done.\n"

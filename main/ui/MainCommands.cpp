@@ -104,6 +104,7 @@ const std::vector<MenuRow>& MenuTable()
     using C = Command;
     static const std::vector<MenuRow> rows{
         {Menu::miSetLanguage1, "miSetLanguage1", "Set &Language", kMainForm, {}},
+        {Menu::miRecent1, "miRecent1", "&Recent", kMainForm, {}},
         {Menu::Options1, "Options1", "&Options", kMainForm,
             {Item(C::actDisableCycling1), Item(C::actShowTray1), Item(C::miStartwithWindows1), kSeparator,
                 Item(C::actPreferences1), SubmenuItem(Menu::miSetLanguage1), kSeparator,
@@ -113,13 +114,13 @@ const std::vector<MenuRow>& MenuTable()
                 Item(C::miClear1), Item(C::actClearNonExisting1), kSeparator, Item(C::miSetaswallpaper1),
                 Item(C::Deletecurrentwallpaper1), Item(C::miPreview1), kSeparator, Item(C::actSave1),
                 Item(C::actLoad1), kSeparator, SubmenuItem(Menu::Options1), Item(C::Cycle1), Item(C::miPrevious1),
-                kSeparator, Item(C::Close1)}},
+                SubmenuItem(Menu::miRecent1), kSeparator, Item(C::Close1)}},
         {Menu::File, "mnuFile1", "&File", kMainForm, {Item(C::actSave1), Item(C::actLoad1), kSeparator, Item(C::actClose1)}},
         {Menu::Edit, "mnuEdit1", "&Edit", kMainForm,
             {Item(C::actAdd1), Item(C::actAddFolder1), Item(C::actDelete1), Item(C::actClearNonExisting1)}},
         {Menu::Tools, "mnuTools1", "&Tools", kMainForm,
-            {Item(C::actPreview1), Item(C::actSetAsWallPaper1), kSeparator, Item(C::actEditImage1), kSeparator,
-                Item(C::actCreateScreensaver1)}},
+            {Item(C::actPreview1), Item(C::actSetAsWallPaper1), SubmenuItem(Menu::miRecent1), kSeparator,
+                Item(C::actEditImage1), kSeparator, Item(C::actCreateScreensaver1)}},
         // As the popup's Options: without a notification area this is the only way to them.
         {Menu::Options, "mnuOptions1", "&Options", kMainForm,
             {Item(C::actDisableCycling1), Item(C::actShowTray1), Item(C::miStartwithWindows1), kSeparator,

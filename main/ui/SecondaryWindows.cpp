@@ -1,6 +1,7 @@
 #include "main/ui/SecondaryWindows.h"
 
 #include "main/logic/MainProgram.h"
+#include "main/logic/PauseSources.h"
 #include "main/logic/ScreensaverInstall.h"
 #include "main/ui/ErrorBox.h"
 #include "main/ui/HelpWindow.h"
@@ -16,6 +17,11 @@ namespace {
 
 // The web address Visit Website opens, set at build time; empty shows the user guide.
 constexpr const char* kWebsiteAddress = VISTRELLO_WEBSITE;
+
+std::optional<std::string> NothingTellsPauses()
+{
+    return "Vistrello cannot tell this on this desktop.";
+}
 
 } // namespace
 
@@ -37,7 +43,10 @@ void SecondaryWindows::OpenPreferences(PreferencesPage page)
                 [this] {
                     SaveListForScreensaver();
                     ScreensaverCommands::Toggle(m_options, m_services.Program.Text(), ShippedScreensaver());
-                }},
+                },
+                program.Pauses() ? program.Pauses()->FullScreenUnknown() : NothingTellsPauses(),
+                program.Pauses() ? program.Pauses()->BatteryUnknown() : NothingTellsPauses(),
+                [&program](std::size_t count) { return program.NextPicturesInOrder(count); }},
             &m_services.Window);
         m_options->ShowPage(page);
     } else if (page != PreferencesPage::BasicOptions) {
@@ -48,10 +57,10 @@ void SecondaryWindows::OpenPreferences(PreferencesPage page)
     m_options->activateWindow();
 }
 
-void SecondaryWindows::ShowCountdown(int seconds)
+void SecondaryWindows::ShowCountdown(int seconds, const std::string& pausedNote)
 {
     if (m_options)
-        m_options->ShowCountdown(seconds);
+        m_options->ShowCountdown(seconds, pausedNote);
 }
 
 void SecondaryWindows::CancelPreferences()

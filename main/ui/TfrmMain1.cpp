@@ -11,6 +11,7 @@
 #include "main/ui/ListFilesView.h"
 #include "main/ui/MainCommands.h"
 #include "main/ui/PreviewController.h"
+#include "main/ui/RecentMenu.h"
 #include "main/ui/RememberedPlacement.h"
 #include "main/ui/SecondaryWindows.h"
 #include "main/ui/TfrmOptions1.h"
@@ -77,10 +78,16 @@ TfrmMain1::TfrmMain1(MainProgram& program, WorkerPool& pictureWorkers, QWidget* 
     m_preview = new PreviewController(
         {m_program, *m_commands, m_pictureWorkers, *vdtListFiles1, *m_listModel, *this}, this);
     m_windows = new SecondaryWindows({m_program, *this, [this] { ReinitializeListView(); }}, this);
+    new RecentMenu(m_program, (*m_commands)[Menu::miRecent1], vdtListFiles1->Thumbnails(), this);
     ConnectCommands();
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
+    // At first, room for both columns and eight rows of thumbnails, within the screen.
+    layout()->activate();
+    const QSize roomy = size() - vdtListFiles1->size() + vdtListFiles1->SizeShowing(8);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        resize(roomy.expandedTo(size()).boundedTo(screen->availableGeometry().size() * 9 / 10));
         move(screen->availableGeometry().center() - rect().center());
+    }
     RememberPlacement(*this, m_program.SettingsFile(), kPlacementKey,
         [this](WindowPlacement& placement) { vdtListFiles1->StoreColumnWidths(placement); });
     m_program.AttachViews({*this, *this, *this, *m_listFiles});
@@ -581,7 +588,7 @@ void TfrmMain1::StopStartDelay()
     tmrStart1->stop();
 }
 
-void TfrmMain1::ShowCountdown(int seconds)
+void TfrmMain1::ShowCountdown(int seconds, const std::string& pausedNote)
 {
-    m_windows->ShowCountdown(seconds);
+    m_windows->ShowCountdown(seconds, pausedNote);
 }

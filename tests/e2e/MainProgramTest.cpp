@@ -4,54 +4,30 @@
 #include "platform/ini/IniFile.h"
 #include "platform/system/Paths.h"
 #include "tests/support/Lists.h"
+#include "tests/support/MainProgramFixture.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/Process.h"
 #include "tests/support/TestEnvironment.h"
-#include "tests/support/Xvfb.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 
 namespace {
 
 using namespace std::chrono_literals;
 
-class MainProgram : public testing::Test {
+class MainProgram : public testsupport::MainProgramFixture {
 protected:
     void SetUp() override
     {
-        const auto copy = testsupport::CopyMainProgram();
-        m_program = copy.Program;
-        m_system = copy.System;
-
         // Three plain pictures, smaller than the screen: centred on it.
-        std::vector<std::string> paths;
-        const std::string pictures = testsupport::MakeFolder("pictures");
-        for (std::size_t i = 0; i < m_colours.size(); ++i) {
-            paths.push_back(pictures + "plain" + std::to_string(i) + ".jpg");
-            testsupport::WriteJpegFile(paths.back(), testsupport::TwoColourPicture(160, 120, m_colours[i], m_colours[i]));
-        }
-        testsupport::WriteListOf(m_system + "Files.vrl", paths);
-        testsupport::WriteFile(m_system + "Settings.ini", "[Options]\r\nRandom=0\r\nShowTray=0\r\nCurrIndex=0\r\n");
+        ListPlainPictures(160, 120);
+        WriteSettings("Random=0\r\nShowTray=0\r\nCurrIndex=0\r\n");
     }
-
-    pid_t Start()
-    {
-        return testsupport::StartProcess({m_program}, m_x.PlainX11Environment());
-    }
-
-    platform::IniFile Startup() const { return platform::IniFile(m_system + "Startup.ini"); }
-    platform::IniFile Settings() const { return platform::IniFile(m_system + "Settings.ini"); }
-
-    testsupport::XvfbServer m_x;
-    std::string m_program;
-    std::string m_system;
-    const std::array<std::uint32_t, 3> m_colours{0xC02020u, 0x20C040u, 0x3050E0u};
 };
 
 TEST_F(MainProgram, CyclesAboutTwoSecondsAfterStartAndEndsInOrderOnSigterm)
@@ -61,8 +37,7 @@ TEST_F(MainProgram, CyclesAboutTwoSecondsAfterStartAndEndsInOrderOnSigterm)
     const pid_t program = Start();
 
     // Sequential from CurrIndex 0: the second picture comes first.
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::NearColour(m_x.RootPixel(512, 384), m_colours[1]); }, 30s))
-        << std::hex << m_x.RootPixel(512, 384);
+    ASSERT_TRUE(RootShows(kColours[1])) << std::hex << ShownColour();
     EXPECT_GE(std::chrono::steady_clock::now() - started, 1500ms) << "the first cycle comes on the second tick";
     EXPECT_EQ(m_x.CountMappedWindows("Vistrello"), 0) << "it starts hidden";
     EXPECT_TRUE(platform::FileExists(m_system + "WallPaper.bmp"));
@@ -82,11 +57,7 @@ TEST_F(MainProgram, CyclesAboutTwoSecondsAfterStartAndEndsInOrderOnSigterm)
         EXPECT_EQ(settings.ReadString("Options", "CurrIndex", "?"), "0") << "written only by a save";
     }
 
-    ASSERT_EQ(::kill(program, SIGTERM), 0);
-    EXPECT_EQ(testsupport::WaitForExit(program, 15s), 0);
-    const platform::IniFile startup = Startup();
-    EXPECT_EQ(startup.ReadString("StartUp", "Value", "?"), "0");
-    EXPECT_EQ(startup.ReadString("StartUp", "ClosedCorrectly", "?"), "1");
+    EXPECT_TRUE(EndsInOrderOnSigterm(program));
     EXPECT_EQ(Settings().ReadString("Options", "CurrIndex", "?"), "1") << "the list was saved at the end";
     EXPECT_EQ(testsupport::ReadFile(m_system + "Files.vrl"), listBytes) << "an unchanged list is written back as it was";
     EXPECT_FALSE(platform::FileExists(m_system + "WallPaper.bmp"));
@@ -97,9 +68,9 @@ TEST_F(MainProgram, CloseImmediatelyCyclesOnceSavesQuietlyAndLeavesTheWholePictu
     // A camera-sized picture, stretched over the whole screen: every row of
     // it must be on the root window once the program has ended.
     const std::string photo = testsupport::MakeFolder("photos") + "photo.jpg";
-    testsupport::WriteJpegFile(photo, testsupport::TwoColourPicture(3000, 2000, m_colours[2], m_colours[2]));
+    testsupport::WriteJpegFile(photo, testsupport::TwoColourPicture(3000, 2000, kColours[2], kColours[2]));
     testsupport::WriteListOf(m_system + "Files.vrl", {photo, photo});
-    testsupport::WriteFile(m_system + "Settings.ini", "[Options]\r\nRandom=0\r\nCloseImmediately=1\r\nCurrIndex=0\r\n");
+    WriteSettings("Random=0\r\nCloseImmediately=1\r\nCurrIndex=0\r\n");
     testsupport::WriteFile(m_system + "DontStartup.qsf", "marker\r\n");
     const std::string listBytes = testsupport::ReadFile(m_system + "Files.vrl");
 
@@ -107,7 +78,7 @@ TEST_F(MainProgram, CloseImmediatelyCyclesOnceSavesQuietlyAndLeavesTheWholePictu
     EXPECT_EQ(testsupport::WaitForExit(program, 30s), 0) << "it ends by itself, asking nothing";
     EXPECT_EQ(m_x.CountMappedWindows("Save Vistrello List"), 0);
     for (const auto& [x, y] : {std::pair {0, 0}, {1023, 0}, {512, 384}, {0, 767}, {1023, 767}})
-        EXPECT_TRUE(testsupport::NearColour(m_x.RootPixel(x, y), m_colours[2])) << x << "," << y;
+        EXPECT_TRUE(testsupport::NearColour(m_x.RootPixel(x, y), kColours[2])) << x << "," << y;
     const std::uint32_t pixmap = m_x.RootPixmapAtom("_XROOTPMAP_ID");
     EXPECT_NE(pixmap, 0u);
     EXPECT_TRUE(m_x.DrawableExists(pixmap)) << "kept by the server after the program ended";
@@ -124,13 +95,13 @@ TEST_F(MainProgram, CloseImmediatelyCyclesOnceSavesQuietlyAndLeavesTheWholePictu
 TEST_F(MainProgram, TheShippedMaskFrameFramesA1024x768PhotoWithUseMask)
 {
     std::filesystem::copy(testsupport::BinDir() + "/System/Images", m_system + "Images");
-    const std::uint32_t photo = m_colours[2];
+    const std::uint32_t photo = kColours[2];
     const std::string picture = testsupport::MakeFolder("photos") + "photo.jpg";
     testsupport::WriteJpegFile(picture, testsupport::TwoColourPicture(1024, 768, photo, photo));
     testsupport::WriteListOf(m_system + "Files.vrl", {picture, picture});
-    testsupport::WriteFile(m_system + "Settings.ini", "[Options]\r\nRandom=0\r\nShowTray=0\r\nCurrIndex=0\r\nUseMask=1\r\n");
+    WriteSettings("Random=0\r\nShowTray=0\r\nCurrIndex=0\r\nUseMask=1\r\n");
     const pid_t program = Start();
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::NearColour(m_x.RootPixel(512, 384), photo); }, 30s));
+    ASSERT_TRUE(RootShows(photo)) << std::hex << ShownColour();
 
     // Dark bars along the bottom and the right edge; beside the right bar,
     // where its mask is magenta, the photo shows.
@@ -140,8 +111,7 @@ TEST_F(MainProgram, TheShippedMaskFrameFramesA1024x768PhotoWithUseMask)
     }
     for (const auto& [x, y] : {std::pair {990, 100}, {100, 700}})
         EXPECT_TRUE(testsupport::NearColour(m_x.RootPixel(x, y), photo)) << x << "," << y;
-    ASSERT_EQ(::kill(program, SIGTERM), 0);
-    EXPECT_EQ(testsupport::WaitForExit(program, 15s), 0);
+    EXPECT_TRUE(EndsInOrderOnSigterm(program));
 }
 
 TEST_F(MainProgram, ASigtermEndsTheStartupErrorBoxesAndTheProgramInOrder)

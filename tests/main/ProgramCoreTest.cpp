@@ -65,7 +65,7 @@ struct RecordingView : SettingsEffects, ListWindow, CycleHost, ListAutosaveHost 
     void CommandStatesApplied(bool, bool) override {}
     void SetCycleTimerRunning(bool) override {}
     void StopStartDelay() override {}
-    void ShowCountdown(int) override {}
+    void ShowCountdown(int, const std::string&) override {}
     void ScheduleAutosave(std::chrono::milliseconds) override { ++autosavesScheduled; }
     void AutosaveFailed(const std::string& message) override { autosaveFailures.push_back(message); }
 };

@@ -132,6 +132,8 @@ TEST_F(AddCommandsTest, AddFolderOpensOneBrowserThatAddsToTheList)
     for (const char* name : {"b.png", "a.jpg"})
         testsupport::WriteFile(root + name, "");
     const auto window = Create();
+    // Room beside it on the test's small screen.
+    window->setGeometry(20, 40, 300, 420);
     window->show();
 
     Named<QAction>(*window, "actAddFolder1")->trigger();
