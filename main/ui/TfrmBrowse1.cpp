@@ -47,7 +47,10 @@ TfrmBrowse1::TfrmBrowse1(AddFilesFunction addFiles, const TextLookup& text, QWid
     };
     setObjectName(QStringLiteral("frmBrowse1"));
     setWindowTitle(translated("Browse for a folder"));
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // A dialog, not a tool window: the main window's keys stay with the main
+    // window, so Alt+A here is this window's Add and never ambiguous with
+    // the main window's own Add.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     // Not modal: it stays open for several adds while the user watches the
     // list fill, and the tray icon keeps working.
     setAttribute(Qt::WA_DeleteOnClose);
