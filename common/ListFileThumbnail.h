@@ -66,6 +66,11 @@ public:
     // The JPEG bytes; empty when there are none, or the list file they lie
     // in changed since (the thumbnail then counts as absent).
     std::vector<std::uint8_t> Read() const;
+    // The same bytes in the same place: a copy of this one, not one made anew.
+    bool SameAs(const ListThumbnail& other) const
+    {
+        return m_store == other.m_store && m_offset == other.m_offset && m_size == other.m_size;
+    }
 
 private:
     std::shared_ptr<const ThumbnailStore> m_store;

@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -73,17 +72,6 @@ void InstanceRequestServer::SendQuitReplies()
     for (const auto& pending : m_quitReplies)
         SendPackets(pending.Channel, FrameReply(pending.Reply, pending.MessageId), kReplyNoWait);
     m_quitReplies.clear();
-}
-
-void InstanceRequestServer::ActOnStart(const InstanceRequest& request)
-{
-    QTimer::singleShot(0, this, [this, request] {
-        Dispatch(request, [](const InstanceReply& reply) {
-            std::fputs(reply.Output.c_str(), stdout);
-            std::fputs(reply.Error.c_str(), stderr);
-            std::fflush(stdout);
-        });
-    });
 }
 
 void InstanceRequestServer::Show()

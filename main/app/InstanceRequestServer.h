@@ -27,11 +27,6 @@ public:
     InstanceRequestServer(ProgramCommands& program, StartupController& controller, QObject* parent = nullptr);
     ~InstanceRequestServer() override;
 
-    // A start that claimed with a request (--next, --previous, --set) acts on
-    // it once the event loop runs; what the reply says goes to this process's
-    // own standard output and error.
-    void ActOnStart(const InstanceRequest& request);
-
 private:
     struct PendingReply {
         int Channel;

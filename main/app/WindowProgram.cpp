@@ -80,12 +80,12 @@ VISTRELLO_ENTRY int VistrelloRunWindow(WindowStart& start)
             return 0;
         }
         if (program.CloseImmediatelyRun()) {
-            // The one change runs on a worker: once it has ended, the save is
-            // offered and the program ends (a termination signal ends this
-            // loop as well).
+            // The one change runs on a worker: once it has ended, the list is
+            // saved where it came from, as any end saves it, and the program
+            // ends quietly (a termination signal ends this loop as well).
             QEventLoop untilSaved;
             const auto saveAndEnd = [&] {
-                RunGuarded([&] { frmMain1.actSave1Execute(); });
+                RunGuarded([&] { frmMain1.ApplicationEnding(); });
                 untilSaved.exit(0);
             };
             if (program.ChangeInProgress())
@@ -98,8 +98,6 @@ VISTRELLO_ENTRY int VistrelloRunWindow(WindowStart& start)
             return 0;
         }
         controller.StartHeartbeat();
-        if (start.Request)
-            requests.ActOnStart(*start.Request);
         const int exitCode = QApplication::exec();
         controller.ShutDown();
         return exitCode;

@@ -9,7 +9,6 @@
 #include <string_view>
 
 class StartupSession;
-struct InstanceRequest;
 
 // What the Qt-free entry hands over once this start has claimed.
 struct WindowStart {
@@ -17,7 +16,6 @@ struct WindowStart {
     char** Argv;
     StartupSession& Session;
     std::optional<platform::InstanceChannel>& Channel; // none without a private runtime folder
-    const InstanceRequest* Request; // a request to act on once running
     bool ConfigureRequest;
 };
 

@@ -8,12 +8,33 @@
 #include "main/logic/CommandLine.h"
 #include "main/logic/RemoteControl.h"
 #include "main/logic/Startup.h"
+#include "platform/system/BackgroundProcess.h"
 #include "platform/system/Paths.h"
 #include "platform/system/TickCount.h"
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <variant>
+
+namespace {
+
+// A request that starts the program starts this executable with "--start"
+// in the background.
+class StartThisProgram final : public ProgramStarter {
+public:
+    bool Start() override
+    {
+        m_started = platform::BackgroundProcess::Start({platform::ExecutablePath(), "--start"});
+        return m_started.has_value();
+    }
+    bool Ended() override { return !m_started || m_started->Ended(); }
+
+private:
+    std::optional<platform::BackgroundProcess> m_started;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -27,26 +48,32 @@ int main(int argc, char** argv)
             UsageText().data());
         return kUsageExitStatus;
     }
-    const auto* request = std::get_if<InstanceRequest>(&commandLine);
-    const bool configureRequest = !request && std::get<StartAsUsual>(commandLine).ConfigureRequest;
-
     StartupSession session(PrepareSystemFolder(platform::ExecutableFolder()), platform::TickCount);
     // Listening before the claim: the moment "Handle" names this channel, a
     // later start's request reaches it.
     auto channel = platform::InstanceChannel::Listen();
+    if (const auto* request = std::get_if<InstanceRequest>(&commandLine)) {
+        try {
+            StartThisProgram starter;
+            const InstanceReply reply = AskRunningInstance(session, *request, channel ? &*channel : nullptr, starter);
+            std::fputs(reply.Output.c_str(), stdout);
+            std::fputs(reply.Error.c_str(), stderr);
+            return reply.ExitStatus;
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "vistrello: %s\n", error.what());
+            return 1;
+        }
+    }
+    const StartAsUsual usual = std::get<StartAsUsual>(commandLine);
     try {
         // A second start ends here, before it touches the display.
-        if (request) {
-            if (const auto reply = AskRunningInstance(session, *request, channel ? &*channel : nullptr)) {
-                std::fputs(reply->Output.c_str(), stdout);
-                std::fputs(reply->Error.c_str(), stderr);
-                return reply->ExitStatus;
-            }
-        } else if (session.Handshake(configureRequest, channel ? channel->Number() : 0) == HandshakeOutcome::Forwarded)
+        const int ownHandle = channel ? channel->Number() : 0;
+        if ((usual.Quietly ? session.HandshakeQuietly(ownHandle) : session.Handshake(usual.ConfigureRequest, ownHandle))
+            == HandshakeOutcome::Forwarded)
             return 0;
     } catch (const std::exception& error) {
         return ShowStartError(argc, argv, error.what());
     }
-    WindowStart start {argc, argv, session, channel, request, configureRequest};
+    WindowStart start {argc, argv, session, channel, usual.ConfigureRequest};
     return RunWindowProgram(start);
 }

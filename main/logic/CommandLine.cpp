@@ -57,6 +57,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, const st
         return StartAsUsual {!arguments.empty() && arguments.front() == "/c"};
 
     const std::string& name = arguments.front();
+    if (name == "--start") {
+        if (arguments.size() > 1)
+            return UsageError {"option '--start' takes no argument, and only one option is given at a time"};
+        return StartAsUsual {false, true};
+    }
     const auto option = std::find_if(kOptions.begin(), kOptions.end(), [&](const OptionInfo& o) { return o.Name == name; });
     if (option == kOptions.end())
         return UsageError {"unrecognized option '" + name + "'"};
@@ -105,6 +110,8 @@ std::string_view UsageText()
            "                    running Vistrello, if there is one)\n"
            "  --help            print this help and end\n"
            "  --version         print the version and end\n"
+           "  --start           start Vistrello in the notification area; nothing\n"
+           "                    happens when it runs already\n"
            "\n"
            "One option acts on the running Vistrello and ends:\n"
            "  --next            change to the next wallpaper\n"
@@ -121,7 +128,8 @@ std::string_view UsageText()
            "                    is on and the seconds to the next change\n"
            "  --status --recent the same, and the last wallpapers, newest first\n"
            "\n"
-           "--next, --previous and --set start Vistrello when it is not running.\n"
+           "--next, --previous and --set start Vistrello in the background when it is\n"
+           "not running, and end once they are done.\n"
            "Exit status: 0 done, 1 failed or not running, 2 bad arguments.\n";
 }
 

@@ -2,8 +2,8 @@
 // The main program's command line. Without options it starts as it always
 // did: only a first parameter of exactly "/c" counts (the screensaver passes
 // it), everything else is ignored. An argument list that begins with "--" is
-// one option acting on the running instance (InstanceRequests), parsed
-// strictly: anything else there is a usage error.
+// one option acting on the running instance (InstanceRequests), or "--start",
+// parsed strictly: anything else there is a usage error.
 
 #include "main/logic/InstanceRequests.h"
 
@@ -14,6 +14,8 @@
 
 struct StartAsUsual {
     bool ConfigureRequest = false;
+    // "--start": nothing is shown when an instance runs already.
+    bool Quietly = false;
     friend bool operator==(const StartAsUsual&, const StartAsUsual&) = default;
 };
 

@@ -193,6 +193,38 @@ void SaveDateRules(platform::IniFile& settings, const std::vector<DateRule>& rul
     settings.Write(batch);
 }
 
+namespace {
+
+struct RuleNumbers {
+    int Lowest;
+    int Highest;
+    std::string_view Hint;
+};
+
+// The numbers a kind takes; nullopt for a separator (any number) and for no kind.
+std::optional<RuleNumbers> RuleNumbersOf(int kindIndex)
+{
+    if (kindIndex == 0)
+        return RuleNumbers{1, 31, "day 1-31"};
+    if (kindIndex >= 2 && kindIndex <= 13) {
+        constexpr std::array<int, 12> kDaysInMonth{31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        const int days = kDaysInMonth[static_cast<std::size_t>(kindIndex - 2)];
+        return RuleNumbers{1, days, days == 31 ? "day 1-31" : days == 30 ? "day 1-30" : "day 1-29"};
+    }
+    if (kindIndex == 15)
+        return RuleNumbers{0, 23, "hour 0-23"};
+    if (kindIndex == 16)
+        return RuleNumbers{1, 12, "month 1-12"};
+    return std::nullopt;
+}
+
+bool IsSeparator(int kindIndex)
+{
+    return kindIndex == 1 || kindIndex == 14;
+}
+
+} // namespace
+
 bool IsValidRuleNumber(std::string_view numberText, int kindIndex)
 {
     if (numberText.empty() || numberText.find_first_not_of("0123456789") != std::string_view::npos)
@@ -200,16 +232,16 @@ bool IsValidRuleNumber(std::string_view numberText, int kindIndex)
     const auto number = Settings::StrictToInt(numberText);
     if (!number)
         return false;
-    constexpr std::array<int, 12> kDaysInMonth{31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (kindIndex == 0)
-        return *number >= 1 && *number <= 31;
-    if (kindIndex >= 2 && kindIndex <= 13)
-        return *number >= 1 && *number <= kDaysInMonth[static_cast<std::size_t>(kindIndex - 2)];
-    if (kindIndex == 15)
-        return *number <= 23;
-    if (kindIndex == 16)
-        return *number >= 1 && *number <= 12;
-    return kindIndex == 1 || kindIndex == 14;
+    if (IsSeparator(kindIndex))
+        return true;
+    const auto numbers = RuleNumbersOf(kindIndex);
+    return numbers && *number >= numbers->Lowest && *number <= numbers->Highest;
+}
+
+std::string_view RuleNumberHint(int kindIndex)
+{
+    const auto numbers = RuleNumbersOf(kindIndex);
+    return numbers ? numbers->Hint : std::string_view{};
 }
 
 DateRuleKind RecogniseKind(std::string_view ruleText, const TDateInfo& numbers)

@@ -76,6 +76,10 @@ DateRule BuildDateRule(std::string_view numberText, int kindIndex, std::string_v
 // a first-day rule, an hour 0-23; a separator takes any number. Never for
 // text that is not digits or for no kind.
 bool IsValidRuleNumber(std::string_view numberText, int kindIndex);
+// The numbers the kind box's entry takes, as the rule editor's hint says
+// them in English ("day 1-31", "hour 0-23"); empty for a separator, which
+// takes any, and for no kind.
+std::string_view RuleNumberHint(int kindIndex);
 
 // The rule editor's load and save. Loading reads the rules below "Count",
 // empty texts included, skipping indices that have no rule key at all (only

@@ -12,6 +12,7 @@
 #include "platform/system/Paths.h"
 #include "platform/text/AsciiCase.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -118,7 +119,8 @@ std::vector<std::string> ListOperations::AddFiles(std::vector<std::string> paths
     infos.reserve(paths.size());
     for (const auto& path : paths)
         infos.push_back(TListItemInfo{std::string(platform::NamePart(path)), path, {}});
-    m_changedSinceLoad = m_changedSinceLoad || !infos.empty();
+    if (!infos.empty())
+        Changed();
     m_list.AppendAll(std::move(infos));
     return paths;
 }
@@ -140,7 +142,7 @@ void ListOperations::DeleteSelected()
     if (m_list.SelectedCount() == 0)
         return;
     m_list.RemoveSelected();
-    m_changedSinceLoad = true;
+    Changed();
     if (!m_list.Empty())
         m_window.FocusList();
 }
@@ -162,7 +164,8 @@ std::string ListOperations::ClearAllQuestion() const
 void ListOperations::ClearAll()
 {
     const ListUpdate update(m_window, [this] { return RemovalStates(); });
-    m_changedSinceLoad = m_changedSinceLoad || !m_list.Empty();
+    if (!m_list.Empty())
+        Changed();
     m_list.Clear();
 }
 
@@ -171,7 +174,20 @@ void ListOperations::ClearNonExisting()
     const ListUpdate update(m_window, [this] { return RemovalStates(); });
     const std::size_t before = m_list.Count();
     m_list.RemoveIf([](const ListEntry& entry) { return !platform::IsRegularFile(entry.Info.FullPath); });
-    m_changedSinceLoad = m_changedSinceLoad || m_list.Count() != before;
+    if (m_list.Count() != before)
+        Changed();
+}
+
+std::string ListOperations::DeleteCurrentWallpaperQuestion(const std::string& currentWallpaperFile) const
+{
+    const auto& entries = m_list.Entries();
+    const bool listed = std::any_of(entries.begin(), entries.end(),
+        [&](const auto& entry) { return platform::EqualsIgnoringAsciiCase(entry.Info.FullPath, currentWallpaperFile); });
+    if (!listed)
+        return {};
+    return m_text.TranslateText(
+               "Remove the current wallpaper from the list? The picture file stays on disk.", kMainForm)
+        + "\n\n" + currentWallpaperFile;
 }
 
 void ListOperations::DeleteCurrentWallpaper(const std::string& currentWallpaperFile)
@@ -179,7 +195,7 @@ void ListOperations::DeleteCurrentWallpaper(const std::string& currentWallpaperF
     for (const auto& entry : m_list.Entries()) {
         if (platform::EqualsIgnoringAsciiCase(entry.Info.FullPath, currentWallpaperFile)) {
             m_list.Remove(entry.Id());
-            m_changedSinceLoad = true;
+            Changed();
             break;
         }
     }
@@ -195,6 +211,7 @@ void ListOperations::LoadList(const std::string& path, MainSettingsStore& settin
     });
     m_lastLoadIncomplete = true;
     m_changedSinceLoad = false;
+    ++m_listVersion;
     // A name that holds no readable file (a looping or dangling link) is
     // opened all the same, so its error is shown.
     if (!NameTaken(path)) {
@@ -246,24 +263,97 @@ void ListOperations::SaveList(const std::string& path, const MainSettings& setti
     } restore{m_window, m_window.Caption()};
     m_window.SetCaption(m_text.TranslateText("Saving FileList...", kMainForm));
 
-    Settings::Write(m_settings, Settings::CurrIndex, settings.CurrIndex);
-    if (!FolderPartExists(path))
+    const auto save = PrepareSave(path, settings);
+    save->Write();
+    FinishSave(*save, settings);
+}
+
+void ListSave::Write()
+{
+    const std::lock_guard lock(m_sequence->Mutex);
+    if (m_sequence->LastWritten > m_order || !m_folderExists)
         return;
+    // Also when this write fails: what an earlier save holds is older still.
+    m_sequence->LastWritten = m_order;
     try {
-        const std::uint16_t newRowHeight = settings.ShowImages ? 85 : 17;
-        WriteListFile(path, m_list, ListFileWriteOptions{settings.SaveImage, newRowHeight});
+        WriteListFile(m_path, m_entries, m_options);
+        m_outcome = Outcome::Written;
     } catch (const platform::FileWriteError&) {
         // Taken first: the writer's clean-up succeeded and left errno alone.
         const int reason = errno;
+        m_outcome = Outcome::Failed;
+        m_error = "Unable to write to " + m_path + (reason != 0 ? " (" + std::string(std::strerror(reason)) + ")" : "");
+    } catch (const std::exception& error) {
+        m_outcome = Outcome::Failed;
+        m_error = "Unable to write to " + m_path + " (" + error.what() + ")";
+    }
+}
+
+std::shared_ptr<ListSave> ListOperations::PrepareSave(const std::string& path, const MainSettings& settings)
+{
+    auto save = std::make_shared<ListSave>();
+    save->m_sequence = m_saves;
+    save->m_order = ++m_savesPrepared;
+    save->m_listVersion = m_listVersion;
+    save->m_path = path;
+    save->m_folderExists = FolderPartExists(path);
+    save->m_options = ListFileWriteOptions{settings.SaveImage, static_cast<std::uint16_t>(settings.ShowImages ? 85 : 17)};
+    save->m_thumbnailsBefore.reserve(m_list.Count());
+    for (const ListEntry& entry : m_list.Entries()) {
+        save->m_entries.Append(entry);
+        save->m_thumbnailsBefore.push_back(entry.Info.Thumbnail);
+    }
+    return save;
+}
+
+void ListOperations::FinishSave(ListSave& save, const MainSettings& settings)
+{
+    Settings::Write(m_settings, Settings::CurrIndex, settings.CurrIndex);
+    switch (save.m_outcome) {
+    case ListSave::Outcome::NotWritten: return;
+    case ListSave::Outcome::Failed: {
         platform::IniBatch batch;
         Settings::Write(batch, Settings::List, "");
-        Settings::Write(batch, Settings::StoredList, path);
+        Settings::Write(batch, Settings::StoredList, save.m_path);
         m_settings.Write(batch);
-        throw ListSaveError("Unable to write to " + path + (reason != 0 ? " (" + std::string(std::strerror(reason)) + ")" : ""));
+        throw ListSaveError(save.m_error);
     }
-    Settings::Write(m_settings, Settings::List, path);
+    case ListSave::Outcome::Written: break;
+    }
+    Settings::Write(m_settings, Settings::List, save.m_path);
+    if (save.m_listVersion != m_listVersion)
+        return;
     m_lastLoadIncomplete = false;
     m_changedSinceLoad = false;
+    // The entries take what the write gave them: the thumbnails now lie in
+    // the new file (one made again meanwhile stays), and rows not yet shown
+    // have the height they were written with.
+    for (std::size_t i = 0; i < m_list.Count(); ++i) {
+        ListEntry& entry = m_list.At(i);
+        const ListEntry& written = save.m_entries.At(i);
+        if (entry.Info.Thumbnail.SameAs(save.m_thumbnailsBefore[i]))
+            entry.Info.Thumbnail = written.Info.Thumbnail;
+        if (!entry.Initialised()) {
+            entry.RowHeight = written.RowHeight;
+            entry.RowState |= ListEntry::kInitialised;
+        }
+    }
+}
+
+std::optional<std::string> ListOperations::UnattendedSaveTarget() const
+{
+    if (!m_changedSinceLoad)
+        return std::nullopt;
+    const std::string target = CloseTarget();
+    if (target.empty() || (m_lastLoadIncomplete && NameTaken(target)))
+        return std::nullopt;
+    return target;
+}
+
+void ListOperations::Changed()
+{
+    m_changedSinceLoad = true;
+    ++m_listVersion;
 }
 
 std::string ListOperations::ListPathAtStart() const

@@ -4,9 +4,13 @@
 // and "CurrIndex" bookkeeping in Settings.ini. The window plugs in through
 // ListWindow; everything here runs on the UI thread.
 
+#include "common/ListFile.h"
 #include "common/WallpaperList.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -51,6 +55,45 @@ public:
     virtual void SetCaption(const std::string& caption) = 0;
 };
 
+// One save of the list file, split so the writing can run away from the
+// window's thread: ListOperations::PrepareSave takes the entries as they are
+// (on the window's thread), Write writes them (on any thread), and
+// ListOperations::FinishSave does the bookkeeping (on the window's thread
+// again). Of two saves, the one prepared later wins: an earlier one that
+// comes to write after it writes nothing, so a slow save never puts an
+// older list back over a newer one.
+class ListSave {
+public:
+    // Writes the file (through a temporary file renamed into place), unless
+    // a save prepared later has written first or the file's folder is gone.
+    // Waits while another save writes.
+    void Write();
+
+    const std::string& Path() const { return m_path; }
+
+private:
+    friend class ListOperations;
+    // Shared by every save of one list, whichever thread writes it.
+    struct Sequence {
+        std::mutex Mutex;
+        std::uint64_t LastWritten = 0;
+    };
+    enum class Outcome { NotWritten, Written, Failed };
+
+    std::shared_ptr<Sequence> m_sequence;
+    std::uint64_t m_order = 0;
+    std::uint64_t m_listVersion = 0; // ListOperations' m_listVersion when prepared
+    std::string m_path;
+    bool m_folderExists = false;
+    WallpaperList m_entries;
+    // Each entry's thumbnail before the write, to tell whether the window's
+    // entry still holds it afterwards.
+    std::vector<ListThumbnail> m_thumbnailsBefore;
+    ListFileWriteOptions m_options;
+    Outcome m_outcome = Outcome::NotWritten;
+    std::string m_error;
+};
+
 class ListOperations {
 public:
     ListOperations(WallpaperList& list, ListWindow& window, platform::IniFile& settingsFile, const TextLookup& text,
@@ -71,6 +114,9 @@ public:
     // Removes the first entry whose FullPath is the current wallpaper file
     // (ASCII letter case ignored); the file itself stays.
     void DeleteCurrentWallpaper(const std::string& currentWallpaperFile);
+    // The question Delete current wallpaper asks first, naming the file;
+    // empty when it is not listed (nothing to remove, nothing to ask).
+    std::string DeleteCurrentWallpaperQuestion(const std::string& currentWallpaperFile) const;
 
     // The list half of LoadSettingsAndList: clears the list and reads the
     // file when the name exists ("List" = path on success; a looping or
@@ -84,6 +130,19 @@ public:
     // failed write leaves the old file, empties "List" (so hiding the window
     // asks to save), records the path as "StoredList" and throws ListSaveError.
     void SaveList(const std::string& path, const MainSettings& settings);
+    // SaveList in its three steps (see ListSave), without the caption: the
+    // entries are copied now, their thumbnails' bytes are not.
+    std::shared_ptr<ListSave> PrepareSave(const std::string& path, const MainSettings& settings);
+    // Writes "CurrIndex" and, after a save that wrote, "List" = its path;
+    // when the list has not changed since it was prepared, the list counts as
+    // saved and its thumbnails are read from the new file from then on. After
+    // a failed write as SaveList: throws ListSaveError.
+    void FinishSave(ListSave& save, const MainSettings& settings);
+    // Where a save that asks nobody stores the changed list: the file "List"
+    // names (default Files.vrl in the System folder). nullopt when nothing
+    // changed since the last load or save, when a failed save emptied "List",
+    // or when that file was not read in full (the close asks where instead).
+    std::optional<std::string> UnattendedSaveTarget() const;
     // The list file start-up loads: "List" (default Files.vrl in the System
     // folder); while a failed save has emptied it, the file that save left in place.
     std::string ListPathAtStart() const;
@@ -114,6 +173,8 @@ public:
 
 private:
     ListCommandStates RemovalStates() const;
+    // The entries changed: they are no longer what was loaded or saved.
+    void Changed();
     std::string CloseTarget() const;
 
     WallpaperList& m_list;
@@ -123,4 +184,9 @@ private:
     std::string m_systemFolder;
     bool m_lastLoadIncomplete = false;
     bool m_changedSinceLoad = false;
+    // Counts every change of the entries: a save knows whether it still
+    // stands for the list once it has written.
+    std::uint64_t m_listVersion = 0;
+    std::shared_ptr<ListSave::Sequence> m_saves = std::make_shared<ListSave::Sequence>();
+    std::uint64_t m_savesPrepared = 0;
 };

@@ -20,6 +20,7 @@ MainProgram::MainProgram(
     , m_text(m_systemFolder)
     , m_settings(m_settingsFile, m_relay)
     , m_listOperations(m_list, m_relay, m_settingsFile, m_text, m_systemFolder)
+    , m_autosave(m_listOperations, m_settings.Values(), work, m_relay)
     , m_changer(m_settings.Values(), m_screenSize, desktop, m_systemFolder, work)
     , m_engine(m_list, m_settings, m_text, m_relay, m_changer)
     , m_dateRules(m_settingsFile, [this] { m_engine.AutomaticCycle(); })
@@ -123,6 +124,7 @@ std::size_t MainProgram::Added(const std::vector<std::string>& added)
 {
     if (!added.empty())
         m_engine.FileAdded(added.front());
+    m_autosave.ListTouched();
     return added.size();
 }
 
@@ -140,18 +142,26 @@ void MainProgram::DeleteSelected()
 {
     m_listOperations.DeleteSelected();
     m_engine.EntriesRemoved();
+    m_autosave.ListTouched();
 }
 
 void MainProgram::ClearAll()
 {
     m_listOperations.ClearAll();
     m_engine.EntriesRemoved();
+    m_autosave.ListTouched();
 }
 
 void MainProgram::ClearNonExisting()
 {
     m_listOperations.ClearNonExisting();
     m_engine.EntriesRemoved();
+    m_autosave.ListTouched();
+}
+
+std::string MainProgram::DeleteCurrentWallpaperQuestion() const
+{
+    return m_listOperations.DeleteCurrentWallpaperQuestion(m_engine.CurrentWallpaperFile());
 }
 
 void MainProgram::DeleteCurrentWallpaper()
@@ -160,6 +170,7 @@ void MainProgram::DeleteCurrentWallpaper()
     m_listOperations.DeleteCurrentWallpaper(m_engine.CurrentWallpaperFile());
     m_relay.EndListUpdate();
     m_engine.EntriesRemoved();
+    m_autosave.ListTouched();
 }
 
 // --- Applying pictures ----------------------------------------------------------
@@ -362,4 +373,16 @@ void MainProgram::ViewRelay::ShowCountdown(int seconds, const std::string& pause
 {
     if (Views)
         Views->Cycle.ShowCountdown(seconds, pausedNote);
+}
+
+void MainProgram::ViewRelay::ScheduleAutosave(std::chrono::milliseconds delay)
+{
+    if (Views)
+        Views->Autosave.ScheduleAutosave(delay);
+}
+
+void MainProgram::ViewRelay::AutosaveFailed(const std::string& message)
+{
+    if (Views)
+        Views->Autosave.AutosaveFailed(message);
 }

@@ -13,6 +13,7 @@
 #include "common/WallpaperList.h"
 #include "main/logic/CycleEngine.h"
 #include "main/logic/DateRules.h"
+#include "main/logic/ListAutosave.h"
 #include "main/logic/ListOperations.h"
 #include "main/logic/MainSettings.h"
 #include "main/logic/RequestDispatcher.h"
@@ -34,11 +35,13 @@ class Desktop;
 }
 
 // What a window does for the core: the effects of settings, the list's view
-// and commands, the cycle's title, commands and timers.
+// and commands, the cycle's title, commands and timers, the autosave's timer
+// and its failure.
 struct ProgramViews {
     SettingsEffects& Effects;
     ListWindow& List;
     CycleHost& Cycle;
+    ListAutosaveHost& Autosave;
 };
 
 class MainProgram final : public ProgramCommands {
@@ -66,6 +69,7 @@ public:
     WallpaperList& List() { return m_list; }
     const WallpaperList& List() const { return m_list; }
     ListOperations& Lists() { return m_listOperations; }
+    ListAutosave& Autosave() { return m_autosave; }
     CycleEngine& Engine() { return m_engine; }
     const CycleEngine& Engine() const { return m_engine; }
     // tmrDefiniteDate1's tick: the calendar rules, and a rule's cycle that
@@ -110,6 +114,8 @@ public:
     void ClearNonExisting();
     // The entry of the current wallpaper file leaves the list; the file stays.
     void DeleteCurrentWallpaper();
+    // What Delete current wallpaper asks first; empty: nothing to remove.
+    std::string DeleteCurrentWallpaperQuestion() const;
 
     // --- Applying pictures ------------------------------------------------------
     // The one selected entry becomes the wallpaper and the current entry
@@ -150,7 +156,7 @@ public:
 private:
     // Passes each report on to the attached view, or nowhere; what a
     // setting does to the cycle itself happens here, view or no view.
-    class ViewRelay final : public SettingsEffects, public ListWindow, public CycleHost {
+    class ViewRelay final : public SettingsEffects, public ListWindow, public CycleHost, public ListAutosaveHost {
     public:
         explicit ViewRelay(MainProgram& program) : Program(program) {}
         MainProgram& Program;
@@ -171,6 +177,8 @@ private:
         void SetCycleTimerRunning(bool running) override;
         void StopStartDelay() override;
         void ShowCountdown(int seconds, const std::string& pausedNote) override;
+        void ScheduleAutosave(std::chrono::milliseconds delay) override;
+        void AutosaveFailed(const std::string& message) override;
     };
 
     // The engine hears of what was added: the first added file becomes the
@@ -188,6 +196,7 @@ private:
     WallpaperList m_list;
     MainSettingsStore m_settings;
     ListOperations m_listOperations;
+    ListAutosave m_autosave;
     DesktopWallpaperChanger m_changer;
     CycleEngine m_engine;
     DateRuleTimer m_dateRules;

@@ -114,14 +114,26 @@ void ApplyPreferences(MainSettingsStore& store, const PreferencesValues& values)
 std::string CloseImmediatelyWarning(const TextLookup& text)
 {
     const auto line = [&](std::string_view english) { return text.TranslateText(english, kPrefForm); };
-    // A language file's value loses its leading blank; the name needs one after it.
-    std::string where = line(" in the System subdirectory of Vistrello.");
-    if (where.empty() || where.front() != ' ')
-        where.insert(0, " ");
-    return line("You cannot normally run Vistrello when you check this option.") + "\n"
-        + line("Vistrello will automatically closedown after each cycle!") + "\n\n"
-        + line("If you want Vistrello to run back normally, you need to delete the file called") + "\n\""
-        + std::string(Startup::kDontStartupFileName) + "\"" + where;
+    // The marker's line is one text with the file's name in it; language
+    // files written before that know only the part after the name.
+    constexpr std::string_view markerKey = "\"DontStartup.qsf\" in the System subdirectory of Vistrello.";
+    std::string marker = line(markerKey);
+    if (marker == markerKey) {
+        // A language file's value loses its leading blank; the name needs one after it.
+        std::string where = line(" in the System subdirectory of Vistrello.");
+        if (where.empty() || where.front() != ' ')
+            where.insert(0, " ");
+        marker = "\"" + std::string(Startup::kDontStartupFileName) + "\"" + where;
+    }
+    // Language files know this line by its first wording; untranslated, the
+    // plain one is shown.
+    constexpr std::string_view closeKey = "Vistrello will automatically closedown after each cycle!";
+    std::string closes = line(closeKey);
+    if (closes == closeKey)
+        closes = "Vistrello will automatically close after each cycle!";
+    // The file's name continues its sentence; the box wraps it as it needs.
+    return line("You cannot normally run Vistrello when you check this option.") + "\n" + closes + "\n\n"
+        + line("If you want Vistrello to run back normally, you need to delete the file called") + " " + marker;
 }
 
 std::optional<std::string> SetCloseImmediately(

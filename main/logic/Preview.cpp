@@ -37,15 +37,25 @@ int KeptInside(int position, int size, int low, int high)
 
 } // namespace
 
+std::pair<int, int> PlaceBeside(const ScreenRect& mainWindow, int width, int height, const ScreenRect& available,
+    Side first)
+{
+    const int onLeft = mainWindow.Left - width - 1;
+    const int onRight = mainWindow.Right() + 1;
+    int left = first == Side::Left ? onLeft : onRight;
+    if (first == Side::Left && onLeft < available.Left)
+        left = onRight;
+    else if (first == Side::Right && onRight + width > available.Right())
+        left = onLeft;
+    const int top = mainWindow.Top + (mainWindow.Height - height) / 2;
+    return {KeptInside(left, width, available.Left, available.Right()),
+        KeptInside(top, height, available.Top, available.Bottom())};
+}
+
 std::pair<int, int> PlacePreview(const ScreenRect& mainWindow, int previewWidth, int previewHeight,
     const ScreenRect& available)
 {
-    int left = mainWindow.Left - previewWidth - 1;
-    if (left < available.Left)
-        left = mainWindow.Right() + 1;
-    const int top = mainWindow.Top + (mainWindow.Height - previewHeight) / 2;
-    return {KeptInside(left, previewWidth, available.Left, available.Right()),
-        KeptInside(top, previewHeight, available.Top, available.Bottom())};
+    return PlaceBeside(mainWindow, previewWidth, previewHeight, available, Side::Left);
 }
 
 PreviewPicture DecodeForPreview(const std::string& path, platform::PictureSize shown)

@@ -71,10 +71,17 @@ struct ScreenRect {
     int Bottom() const { return Top + Height; }
 };
 
-// The preview's outer top-left: just left of the main window, centred on it
-// vertically. With no room on the left it goes just right of the main
-// window; either way it is kept inside `available` (the screen's area
-// without panels) as far as its size allows.
+enum class Side { Left, Right };
+
+// The outer top-left of a window opened beside the main window, so it
+// covers none of the list: just on the `first` side of it, centred on it
+// vertically. With no room there it goes just on the other side; either way
+// it is kept inside `available` (the screen's area without panels) as far as
+// its size allows.
+std::pair<int, int> PlaceBeside(const ScreenRect& mainWindow, int width, int height, const ScreenRect& available,
+    Side first);
+
+// The preview goes left of the main window (the folder browser right of it).
 std::pair<int, int> PlacePreview(const ScreenRect& mainWindow, int previewWidth, int previewHeight,
     const ScreenRect& available);
 

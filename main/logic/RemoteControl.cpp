@@ -4,8 +4,10 @@
 #include "main/logic/Startup.h"
 #include "platform/instance/InstanceChannel.h"
 
-std::optional<InstanceReply> AskRunningInstance(StartupSession& session, const InstanceRequest& request,
-    platform::InstanceChannel* channel, const RemoteTimeouts& timeouts)
+#include <thread>
+
+InstanceReply AskRunningInstance(StartupSession& session, const InstanceRequest& request,
+    platform::InstanceChannel* channel, ProgramStarter& starter, const RemoteTimeouts& timeouts)
 {
     if (const std::string problem = CheckRequestPaths(request); !problem.empty())
         return InstanceReply {1, {}, "vistrello: " + problem + "\n"};
@@ -14,24 +16,33 @@ std::optional<InstanceReply> AskRunningInstance(StartupSession& session, const I
 
     const std::uint64_t messageId = NewMessageId();
     const auto packets = FrameRequest(request, channel->Number(), messageId);
-    const auto ownHandle = StartsProgramWhenAlone(request.Command) ? std::optional<int>(channel->Number()) : std::nullopt;
     const auto forward = [&](int handle) {
         const auto first = platform::SendInstancePacket(handle, packets.front(), timeouts.Send);
         // A queue that stays full still means a live listener: it will not
-        // answer in time, and this start must not claim beside it.
+        // answer in time, and no other copy may claim beside it.
         if (first == platform::PostResult::Delivered)
             SendPackets(handle, {packets.begin() + 1, packets.end()}, timeouts.Send);
         return first != platform::PostResult::NobodyListens;
     };
-    switch (session.Handshake(forward, ownHandle)) {
-    case HandshakeOutcome::Claimed:
-        return std::nullopt;
-    case HandshakeOutcome::NobodyRunning:
-        return InstanceReply {1, {}, std::string(kNotRunningMessage) + "\n"};
-    case HandshakeOutcome::Forwarded:
-        break;
+    if (session.Handshake(forward, std::nullopt) == HandshakeOutcome::NobodyRunning) {
+        if (!StartsProgramWhenAlone(request.Command))
+            return InstanceReply {1, {}, std::string(kNotRunningMessage) + "\n"};
+        if (!starter.Start())
+            return InstanceReply {1, {}, std::string(kNotStartedMessage) + ".\n"};
+        // The request waits in the new copy's channel until its window is up.
+        const auto deadline = std::chrono::steady_clock::now() + timeouts.Start;
+        for (;;) {
+            // Asked before the handshake: a copy that ended and left no
+            // instance behind will not claim any more.
+            const bool ended = starter.Ended();
+            if (session.Handshake(forward, std::nullopt) == HandshakeOutcome::Forwarded)
+                break;
+            if (ended || std::chrono::steady_clock::now() >= deadline)
+                return InstanceReply {1, {}, std::string(kNotStartedMessage) + ".\n"};
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     }
     if (auto reply = AwaitReply(*channel, messageId, timeouts.Reply))
-        return reply;
+        return *reply;
     return InstanceReply {1, {}, "Vistrello did not answer.\n"};
 }

@@ -54,21 +54,9 @@ bool RemoveFile(const std::string& path)
     return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
-// The command as xscreensaver hands it to /bin/sh: the path in single quotes.
-// In the resource file a backslash is written doubled; a line break cannot be
-// written at all.
-std::optional<std::string> XScreensaverCommand(const std::string& installedPath)
+// In the resource file a backslash is written doubled.
+std::string ResourceEscaped(std::string_view command)
 {
-    if (installedPath.find('\n') != std::string::npos)
-        return std::nullopt;
-    std::string command = "'";
-    for (const char c : installedPath) {
-        if (c == '\'')
-            command += "'\\''";
-        else
-            command += c;
-    }
-    command += "' /s";
     std::string escaped;
     for (const char c : command) {
         if (c == '\\')
@@ -76,6 +64,63 @@ std::optional<std::string> XScreensaverCommand(const std::string& installedPath)
         escaped += c;
     }
     return escaped;
+}
+
+bool PlainInShell(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+        || std::string_view("/._-+,:@%=").find(c) != std::string_view::npos;
+}
+
+// The command as xscreensaver hands it to /bin/sh, written as the daemon's own
+// programs are: unquoted, since its settings program looks for the first word
+// as a file and greys the entry ("Not Installed") when there is none. Any
+// character the shell would take apart is escaped with a backslash; such a
+// path runs, though the settings program cannot find it. A line break cannot
+// be written at all.
+std::optional<std::string> XScreensaverCommand(const std::string& installedPath)
+{
+    if (installedPath.find('\n') != std::string::npos)
+        return std::nullopt;
+    std::string command;
+    for (const char c : installedPath) {
+        if (!PlainInShell(c))
+            command += '\\';
+        command += c;
+    }
+    return ResourceEscaped(command + " /s");
+}
+
+// How earlier versions wrote it, the path in single quotes: recognised so that
+// Create Screensaver replaces it and removing finds it.
+std::string QuotedXScreensaverCommand(const std::string& installedPath)
+{
+    std::string command = "'";
+    for (const char c : installedPath) {
+        if (c == '\'')
+            command += "'\\''";
+        else
+            command += c;
+    }
+    return ResourceEscaped(command + "' /s");
+}
+
+// Where `text` runs `command` as a whole word (not the tail of a longer path).
+std::size_t FindCommand(std::string_view text, std::string_view command)
+{
+    const auto separates = [](char c) { return c == ' ' || c == '\t' || c == '"' || c == '\\'; };
+    for (std::size_t at = text.find(command); at != std::string_view::npos; at = text.find(command, at + 1)) {
+        const std::size_t after = at + command.size();
+        if ((at == 0 || separates(text[at - 1])) && (after == text.size() || separates(text[after])))
+            return at;
+    }
+    return std::string_view::npos;
+}
+
+bool RunsProgram(std::string_view text, const std::string& installedPath, std::string_view command)
+{
+    return FindCommand(text, command) != std::string_view::npos
+        || FindCommand(text, QuotedXScreensaverCommand(installedPath)) != std::string_view::npos;
 }
 
 struct Line {
@@ -170,9 +215,15 @@ std::optional<std::string> WithProgramAdded(std::string_view settings, const std
     const auto header = ProgramsHeader(settings);
     if (!command || !header || !Continues(header->Text))
         return std::nullopt;
+    const std::string quoted = QuotedXScreensaverCommand(installedPath);
     for (auto line = NextLine(settings, header->End); line; line = NextLine(settings, line->End)) {
-        if (line->Text.find(*command) != std::string_view::npos)
+        if (FindCommand(line->Text, *command) != std::string_view::npos)
             return std::string(settings);
+        if (const std::size_t at = FindCommand(line->Text, quoted); at != std::string_view::npos) {
+            std::string updated(settings);
+            updated.replace(line->Begin + at, quoted.size(), *command);
+            return updated;
+        }
         if (!Continues(line->Text))
             break;
     }
@@ -199,7 +250,7 @@ std::string WithProgramRemoved(std::string_view settings, const std::string& ins
     for (auto line = NextLine(settings, pos); line; line = NextLine(settings, line->End)) {
         pos = line->End;
         const bool last = !Continues(line->Text);
-        if (line->Text.find(*command) == std::string_view::npos) {
+        if (!RunsProgram(line->Text, installedPath, *command)) {
             lastKeptTextEnd = kept.size() + line->Text.size();
             kept += settings.substr(line->Begin, line->End - line->Begin);
         } else if (last) {

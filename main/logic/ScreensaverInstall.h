@@ -45,8 +45,9 @@ Result Remove();
 // The desktop entry for `installedPath`.
 std::string DesktopEntry(const std::string& installedPath);
 // ~/.xscreensaver's bytes with one programs: line for `installedPath` added
-// at the top of the list; unchanged when the list names it already. nullopt
-// when there is no multi-line programs: list to add to.
+// at the top of the list; unchanged when the list names it already, and an
+// entry written by an earlier version (the path in single quotes) rewritten
+// where it stands. nullopt when there is no multi-line programs: list to add to.
 std::optional<std::string> WithProgramAdded(std::string_view settings, const std::string& installedPath);
 // The bytes without the programs: lines that run `installedPath`; every other
 // byte kept.

@@ -52,6 +52,15 @@ HandshakeOutcome StartupSession::Handshake(bool configureRequest, int ownHandle)
         ownHandle);
 }
 
+HandshakeOutcome StartupSession::HandshakeQuietly(int ownHandle)
+{
+    const ForwardToInstance probe = [](int handle) {
+        return platform::PostInstanceMessage(handle, {Startup::kListeningProbe, 0, 0})
+            != platform::PostResult::NobodyListens;
+    };
+    return Handshake(probe, std::optional<int>(ownHandle));
+}
+
 HandshakeOutcome StartupSession::Handshake(const ForwardToInstance& forward, std::optional<int> ownHandle)
 {
     using namespace Startup;

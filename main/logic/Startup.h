@@ -35,6 +35,8 @@ inline constexpr std::string_view kDontStartupFileName = "DontStartup.qsf";
 // numbers (WM_USER + 2000 and + 2001) never change; every version posts them.
 inline constexpr std::uint32_t kShowRequest = 3024;
 inline constexpr std::uint32_t kConfigureRequest = 3025;
+// Asks only whether the instance listens: no version acts on it.
+inline constexpr std::uint32_t kListeningProbe = 0;
 
 // The heartbeat timer ticks every second and writes on every fifth tick.
 inline constexpr int kHeartbeatIntervalMs = 1000;
@@ -79,6 +81,8 @@ public:
     // so the next start already sees a live instance.
     // Throws platform::IniWriteError when the claim cannot be written.
     HandshakeOutcome Handshake(bool configureRequest, int ownHandle);
+    // As Handshake, but a live instance is left as it is (nothing is shown).
+    HandshakeOutcome HandshakeQuietly(int ownHandle);
     // The same decision with any request: `forward` is called, under the
     // lock, for a live instance. Without `ownHandle` this start never claims
     // and ends as NobodyRunning instead.

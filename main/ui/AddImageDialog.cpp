@@ -2,7 +2,12 @@
 
 #include "main/logic/TextLookup.h"
 
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QEvent>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -22,19 +27,91 @@ AddImageDialog::AddImageDialog(const TextLookup& text, QWidget* parent)
         translated("JPEG Image File (*.jpeg)"), translated("Bitmaps (*.bmp)"),
         translated("Portable Network Graphics (*.png)")});
     setDefaultSuffix(QStringLiteral("jpg"));
+
+    // The dialog greys Open while a typed name names no existing file; a
+    // name is all it takes here.
+    m_fileName = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    m_open = buttons != nullptr ? buttons->button(QDialogButtonBox::Open) : nullptr;
+    if (m_open == nullptr || m_fileName == nullptr)
+        return;
+    // After the dialog's own handling of the same changes.
+    connect(m_fileName, &QLineEdit::textChanged, this, &AddImageDialog::KeepOpenEnabled);
+    m_open->installEventFilter(this);
+}
+
+bool AddImageDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_open && event->type() == QEvent::EnabledChange)
+        KeepOpenEnabled();
+    return QFileDialog::eventFilter(watched, event);
+}
+
+void AddImageDialog::KeepOpenEnabled()
+{
+    if (!m_open->isEnabled() && !m_fileName->text().trimmed().isEmpty())
+        m_open->setEnabled(true);
+}
+
+QStringList AddImageDialog::TypedFiles() const
+{
+    const QString text = m_fileName != nullptr ? m_fileName->text() : QString();
+    QStringList names;
+    if (text.contains(u'"')) {
+        // "a.jpg" "b.png": every second piece is a name.
+        const QStringList pieces = text.split(u'"');
+        for (qsizetype i = 1; i < pieces.size(); i += 2)
+            names << pieces[i];
+    } else if (!text.trimmed().isEmpty()) {
+        names << text;
+    }
+    QStringList files;
+    const QDir folder = directory();
+    for (QString name : names) {
+        if (name.isEmpty())
+            continue;
+        if (name.startsWith(QStringLiteral("~/")))
+            name = QDir::homePath() + name.mid(1);
+        if (!QFileInfo(name).fileName().contains(u'.') && !defaultSuffix().isEmpty()
+            && !QFileInfo(folder.absoluteFilePath(name)).isDir())
+            name += u'.' + defaultSuffix();
+        files << QDir::cleanPath(folder.absoluteFilePath(name));
+    }
+    return files;
+}
+
+QStringList AddImageDialog::ChosenFiles() const
+{
+    return m_chosen;
 }
 
 void AddImageDialog::accept()
 {
-    const QStringList files = selectedFiles();
-    const auto exists = [](const QString& file) { return QFileInfo::exists(file); };
+    const QStringList typed = TypedFiles();
     const auto isFolder = [](const QString& file) { return QFileInfo(file).isDir(); };
-    // A folder is entered and an empty name refused, as the dialog does;
-    // only the check that every file exists is left out.
-    if (files.isEmpty() || std::all_of(files.begin(), files.end(), exists)
-        || std::any_of(files.begin(), files.end(), isFolder)) {
+    // An empty box and a folder go to the dialog, which refuses the one and
+    // enters the other.
+    if (typed.isEmpty() || std::any_of(typed.begin(), typed.end(), isFolder)) {
+        m_chosen.clear();
         QFileDialog::accept();
+        if (result() == QDialog::Accepted)
+            m_chosen = selectedFiles();
         return;
+    }
+    // The files the dialog selected for the names have their folder right
+    // where the box shows a bare name; the names of missing files stand as typed.
+    QStringList selected = selectedFiles();
+    m_chosen.clear();
+    for (const QString& file : typed) {
+        const QString name = QFileInfo(file).fileName();
+        const auto same = std::find_if(
+            selected.begin(), selected.end(), [&](const QString& s) { return QFileInfo(s).fileName() == name; });
+        if (same != selected.end()) {
+            m_chosen << *same;
+            selected.erase(same);
+        } else {
+            m_chosen << file;
+        }
     }
     QDialog::accept();
 }

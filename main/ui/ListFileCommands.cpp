@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
@@ -50,6 +51,11 @@ ListFileCommands::ListFileCommands(ListFileServices services, QObject* parent)
     // A mistyped name is refused in the dialog rather than loaded as an empty list.
     dlgOpen1->setFileMode(QFileDialog::ExistingFile);
     dlgOpen1->setDefaultSuffix(QStringLiteral("vrl"));
+
+    tmrAutosave1 = new QTimer(this);
+    tmrAutosave1->setObjectName(QStringLiteral("tmrAutosave1"));
+    tmrAutosave1->setSingleShot(true);
+    ConnectGuarded(tmrAutosave1, &QTimer::timeout, this, [this] { m_services.Program.Autosave().DelayElapsed(); });
 }
 
 void ListFileCommands::actSave1Execute()
@@ -102,6 +108,15 @@ void ListFileCommands::miClear1Click()
     program.ClearAll();
 }
 
+void ListFileCommands::Deletecurrentwallpaper1Click()
+{
+    MainProgram& program = m_services.Program;
+    const std::string question = program.DeleteCurrentWallpaperQuestion();
+    if (question.empty() || !MessageBoxes::AskYesNo(&m_services.Window, QString::fromStdString(question), QMessageBox::No))
+        return;
+    program.DeleteCurrentWallpaper();
+}
+
 void ListFileCommands::actAdd1Execute()
 {
     MainProgram& program = m_services.Program;
@@ -112,7 +127,7 @@ void ListFileCommands::actAdd1Execute()
     if (dialog.exec() != QDialog::Accepted)
         return;
     std::vector<std::string> paths;
-    for (const QString& file : dialog.selectedFiles())
+    for (const QString& file : dialog.ChosenFiles())
         paths.push_back(ToPath(file));
     if (paths.empty())
         return;
@@ -159,4 +174,17 @@ void ListFileCommands::OfferSaveOnHide()
         = QString::fromStdString(program.Text().TranslateText("Do you want to save your list of wallpapers?", kMainForm));
     if (MessageBoxes::AskYesNo(&m_services.Window, question, QMessageBox::NoButton))
         actSave1Execute();
+}
+
+void ListFileCommands::ScheduleAutosave(std::chrono::milliseconds delay)
+{
+    // Counted from the first change, so a stream of changes is saved too.
+    if (!tmrAutosave1->isActive())
+        tmrAutosave1->start(delay);
+}
+
+void ListFileCommands::AutosaveFailed(const std::string& message)
+{
+    // Not inside the worker's delivery of its results: the box waits for the user.
+    QTimer::singleShot(0, this, [text = QString::fromLocal8Bit(message)] { ShowErrorBox(text); });
 }

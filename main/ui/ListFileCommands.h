@@ -1,14 +1,19 @@
 #pragma once
 // The list's file commands with their dialogs: Save FileList, Load FileList,
-// Clear All, Add, Add Folder (the folder browser, one at a time), and the
-// save every close request makes. The list work itself is the program
-// core's; this class asks the user what it must and shows what went wrong.
+// Clear All, Delete current wallpaper, Add, Add Folder (the folder browser,
+// one at a time), the save
+// every close request makes and the timer of the save soon after each
+// change. The list work itself is the program core's; this class asks the
+// user what it must and shows what went wrong.
+
+#include "main/logic/ListAutosave.h"
 
 #include <QObject>
 #include <QPointer>
 
 class MainProgram;
 class QFileDialog;
+class QTimer;
 class QWidget;
 class TfrmBrowse1;
 
@@ -19,7 +24,7 @@ struct ListFileServices {
     QWidget& Window;
 };
 
-class ListFileCommands : public QObject {
+class ListFileCommands : public QObject, public ListAutosaveHost {
     Q_OBJECT
 
 public:
@@ -28,6 +33,7 @@ public:
     void actSave1Execute();
     void actLoad1Execute();
     void miClear1Click();
+    void Deletecurrentwallpaper1Click();
     void actAdd1Execute();
     // Opens the folder browser, or brings the open one to the front.
     void actAddFolder1Execute();
@@ -42,9 +48,14 @@ public:
     // emptied "List"): the user is offered a save.
     void OfferSaveOnHide();
 
+    // ListAutosaveHost
+    void ScheduleAutosave(std::chrono::milliseconds delay) override;
+    void AutosaveFailed(const std::string& message) override;
+
 private:
     ListFileServices m_services;
     QFileDialog* dlgSave1;
     QFileDialog* dlgOpen1;
+    QTimer* tmrAutosave1;
     QPointer<TfrmBrowse1> m_browser;
 };

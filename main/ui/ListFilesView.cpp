@@ -421,16 +421,9 @@ void ListFilesView::scrollTo(const QModelIndex& index, ScrollHint hint)
             wanted = std::min(top, top + height - area);
         break;
     }
+    // Rows only: a row is chosen as a whole, and scrolling a click's column
+    // into view would push the thumbnails out of sight. Sideways is the user's.
     verticalScrollBar()->setValue(static_cast<int>(wanted));
-
-    // The cell's column into view too, its left edge first.
-    const int left = m_header->sectionPosition(index.column());
-    const int right = left + m_header->sectionSize(index.column());
-    const int x = horizontalOffset();
-    if (left < x)
-        horizontalScrollBar()->setValue(left);
-    else if (right > x + viewport()->width())
-        horizontalScrollBar()->setValue(std::min(left, right - viewport()->width()));
 }
 
 QModelIndex ListFilesView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers)

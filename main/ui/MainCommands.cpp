@@ -30,21 +30,25 @@ struct CommandRow {
     // English, trailing blanks included: they widen the menu items.
     const char* Caption;
     std::string_view Window;
+    // The key shown beside the item (the first one of the command's keys).
     QKeyCombination Key;
     unsigned Flags;
+    // A second key that also runs it, shown nowhere.
+    QKeyCombination AlsoKey = kNoKey;
 };
 
 const CommandRow kCommands[] = {
     {Command::actSave1, "actSave1", "&Save FileList...", kMainForm, Qt::CTRL | Qt::Key_S, 0},
     {Command::actLoad1, "actLoad1", "L&oad FileList...", kMainForm, Qt::CTRL | Qt::Key_L, 0},
-    {Command::actClose1, "actClose1", "C&lose      ", kMainForm, Qt::ALT | Qt::Key_F4, 0},
+    // Most window managers keep Alt+F4 for themselves; where one passes it on, it ends the program too.
+    {Command::actClose1, "actClose1", "C&lose      ", kMainForm, Qt::CTRL | Qt::Key_Q, 0, Qt::ALT | Qt::Key_F4},
     {Command::actAdd1, "actAdd1", "&Add", kMainForm, Qt::CTRL | Qt::Key_A, 0},
     {Command::actAddFolder1, "actAddFolder1", "Add &Folder", kMainForm, kNoKey, 0},
     {Command::actDelete1, "actDelete1", "&Delete selected", kMainForm, QKeyCombination(Qt::Key_Delete), 0},
     {Command::actClearNonExisting1, "actClearNonExisting1", "C&lear non existing              ", kMainForm, kNoKey, 0},
     {Command::actPreview1, "actPreview1", "&Preview", kMainForm, QKeyCombination(Qt::Key_F2), kCheckable},
-    {Command::actSetAsWallPaper1, "actSetAsWallPaper1", "Set as &Wallpaper", kMainForm, QKeyCombination(Qt::Key_Enter),
-        kDisabled | kKeyShownOnly},
+    // Enter in the list is the double-click, which also makes the entry the current one.
+    {Command::actSetAsWallPaper1, "actSetAsWallPaper1", "Set as &Wallpaper", kMainForm, Qt::SHIFT | Qt::Key_F9, kDisabled},
     {Command::actEditImage1, "actEditImage1", "&Edit Image       ", kMainForm, kNoKey, kDisabled},
     {Command::actCreateScreensaver1, "actCreateScreensaver1", "&Create Screensaver", kMainForm, kNoKey, 0},
     {Command::actDisableCycling1, "actDisableCycling1", "&Disable auto cycling", kMainForm, kNoKey,
@@ -58,7 +62,7 @@ const CommandRow kCommands[] = {
     {Command::actCycle1, "actCycle1", "&Cycle!", kMainForm, QKeyCombination(Qt::Key_F9), kKeyShownOnly},
     {Command::miShow1, "miShow1", "S&how", kMainForm, kNoKey, 0},
     {Command::miClear1, "miClear1", "Cl&ear All", kMainForm, kNoKey, 0},
-    {Command::miSetaswallpaper1, "miSetaswallpaper1", "&Set as wallpaper", kMainForm, QKeyCombination(Qt::Key_Enter),
+    {Command::miSetaswallpaper1, "miSetaswallpaper1", "&Set as wallpaper", kMainForm, Qt::SHIFT | Qt::Key_F9,
         kDisabled | kKeyShownOnly},
     {Command::Deletecurrentwallpaper1, "Deletecurrentwallpaper1", "Delete current &wallpaper", kMainForm,
         Qt::CTRL | Qt::Key_Delete, 0},
@@ -67,7 +71,7 @@ const CommandRow kCommands[] = {
     {Command::miStartwithWindows1, "miStartwithWindows1", "&Start at login", kMainForm, kNoKey, kCheckable},
     {Command::Cycle1, "Cycle1", "&Cycle!", kMainForm, QKeyCombination(Qt::Key_F9), kKeyShownOnly},
     {Command::miPrevious1, "miPrevious1", "&Previous", kMainForm, kNoKey, kDisabled},
-    {Command::Close1, "Close1", "C&lose", kMainForm, Qt::ALT | Qt::Key_F4, kKeyShownOnly},
+    {Command::Close1, "Close1", "C&lose", kMainForm, Qt::CTRL | Qt::Key_Q, kKeyShownOnly},
 };
 
 struct MenuItem {
@@ -117,8 +121,10 @@ const std::vector<MenuRow>& MenuTable()
         {Menu::Tools, "mnuTools1", "&Tools", kMainForm,
             {Item(C::actPreview1), Item(C::actSetAsWallPaper1), SubmenuItem(Menu::miRecent1), kSeparator,
                 Item(C::actEditImage1), kSeparator, Item(C::actCreateScreensaver1)}},
+        // As the popup's Options: without a notification area this is the only way to them.
         {Menu::Options, "mnuOptions1", "&Options", kMainForm,
-            {Item(C::actDisableCycling1), Item(C::actShowTray1), kSeparator, Item(C::actPreferences1)}},
+            {Item(C::actDisableCycling1), Item(C::actShowTray1), Item(C::miStartwithWindows1), kSeparator,
+                Item(C::actPreferences1), SubmenuItem(Menu::miSetLanguage1)}},
         {Menu::Help, "mnuHelp1", "&Help", kMainForm,
             {Item(C::Action1), Item(C::actContents1), kSeparator, Item(C::actAbout1)}},
     };
@@ -134,7 +140,9 @@ MainCommands::MainCommands(QWidget& window)
     for (const CommandRow& row : kCommands) {
         auto* action = new QAction(QString::fromUtf8(row.Caption), &window);
         action->setObjectName(QString::fromLatin1(row.Name));
-        if (row.Key != kNoKey)
+        if (row.AlsoKey != kNoKey)
+            action->setShortcuts({QKeySequence(row.Key), QKeySequence(row.AlsoKey)});
+        else if (row.Key != kNoKey)
             action->setShortcut(QKeySequence(row.Key));
         action->setEnabled((row.Flags & kDisabled) == 0);
         action->setCheckable((row.Flags & kCheckable) != 0);

@@ -1,10 +1,11 @@
 #include "main/ui/SecondaryWindows.h"
 
-#include "common/VslToolsShell.h"
 #include "main/logic/MainProgram.h"
 #include "main/logic/PauseSources.h"
 #include "main/logic/ScreensaverInstall.h"
+#include "main/ui/ErrorBox.h"
 #include "main/ui/HelpWindow.h"
+#include "main/ui/OpenAddress.h"
 #include "main/ui/ScreensaverCommands.h"
 #include "main/ui/TfrmAbout1.h"
 #include "main/ui/TfrmOptions1.h"
@@ -39,7 +40,10 @@ void SecondaryWindows::OpenPreferences(PreferencesPage page)
             PreferencesServices{program.SettingsFile(), program.SettingsStore(), program.Text(),
                 program.SystemFolder(), program.PrimaryScreen(), m_services.ListViewSettingsChanged,
                 [] { return ScreensaverInstall::IsInstalled(); },
-                [this] { ScreensaverCommands::Toggle(m_options, m_services.Program.Text(), ShippedScreensaver()); },
+                [this] {
+                    SaveListForScreensaver();
+                    ScreensaverCommands::Toggle(m_options, m_services.Program.Text(), ShippedScreensaver());
+                },
                 program.Pauses() ? program.Pauses()->FullScreenUnknown() : NothingTellsPauses(),
                 program.Pauses() ? program.Pauses()->BatteryUnknown() : NothingTellsPauses(),
                 [&program](std::size_t count) { return program.NextPicturesInOrder(count); }},
@@ -67,9 +71,11 @@ void SecondaryWindows::CancelPreferences()
 
 void SecondaryWindows::ShowAbout()
 {
-    // It deletes itself when closed.
+    // Modal to the main window, without a loop of its own, so the tray icon
+    // keeps working; it deletes itself when closed.
     auto* about = new TfrmAbout1(m_services.Program.Text(), m_versionText, kWebsiteAddress, &m_services.Window);
-    about->exec();
+    about->setWindowModality(Qt::WindowModal);
+    about->show();
 }
 
 void SecondaryWindows::ShowUserGuide()
@@ -82,12 +88,20 @@ void SecondaryWindows::VisitWebsite()
     if (kWebsiteAddress[0] == '\0')
         ShowUserGuide();
     else
-        VslTools::ShellOpen(kWebsiteAddress, "", "", 1);
+        OpenAddress::Open(&m_services.Window, kWebsiteAddress, m_services.Program.Text());
 }
 
 void SecondaryWindows::CreateScreensaver()
 {
+    SaveListForScreensaver();
     ScreensaverCommands::Install(&m_services.Window, m_services.Program.Text(), kMainForm, ShippedScreensaver());
+}
+
+void SecondaryWindows::SaveListForScreensaver()
+{
+    // Driftglow reads the list file: it must hold what the window shows. A
+    // failed save is shown, and the screensaver is installed all the same.
+    RunGuarded([this] { m_services.Program.Autosave().SaveNow(); });
 }
 
 std::string SecondaryWindows::ShippedScreensaver() const

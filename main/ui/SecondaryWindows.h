@@ -45,6 +45,8 @@ public:
     void CreateScreensaver();
 
 private:
+    // Before the screensaver is handed to the daemon: changes not yet saved.
+    void SaveListForScreensaver();
     // Driftglow.scr as shipped in the System folder.
     std::string ShippedScreensaver() const;
 

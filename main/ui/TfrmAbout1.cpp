@@ -1,9 +1,9 @@
 #include "main/ui/TfrmAbout1.h"
 
-#include "common/VslToolsShell.h"
 #include "main/logic/AboutBox.h"
 #include "main/logic/TextLookup.h"
 #include "main/ui/ApplicationIcon.h"
+#include "main/ui/OpenAddress.h"
 #include "main/ui/WidgetText.h"
 
 #include <QEvent>
@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -22,7 +23,6 @@ namespace {
 const QColor kLinkColour(0, 128, 255);
 const QColor kLogoPanelColour(236, 233, 216);
 constexpr int kLogoArea = 104;
-constexpr int kShowNormal = 1;
 
 
 QFrame* LoweredPanel(QWidget* parent, const char* name)
@@ -138,9 +138,17 @@ TfrmAbout1::TfrmAbout1(const TextLookup& text, const std::string& versionText, c
     column->addWidget(thanksPanel, 0, Qt::AlignHCenter);
     column->addWidget(contributorsInfo);
     column->addWidget(contributorsPanel);
+    auto* close = Named(new QPushButton(Translated("C&lose"), this), "btnClose1");
+    close->setDefault(true);
+    close->setMinimumWidth(75);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(close);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 4, 8, 8);
     outer->addWidget(group);
+    outer->addLayout(buttons);
 
     for (QLabel* watched : {imgLogo1, lblLink1, lblQuendel1})
         watched->installEventFilter(this);
@@ -206,12 +214,12 @@ bool TfrmAbout1::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmAbout1::lblLink1MouseUp()
 {
-    VslTools::ShellOpen(lblLink1->text().toStdString(), "", "", kShowNormal);
+    OpenAddress::Open(this, lblLink1->text().toStdString(), m_text);
 }
 
 void TfrmAbout1::lblQuendel1MouseUp()
 {
-    VslTools::ShellOpen(AboutBox::MailLink(), "", "", kShowNormal);
+    OpenAddress::Open(this, AboutBox::MailLink(), m_text);
 }
 
 void TfrmAbout1::lblQuendel1MouseEnter(QLabel* label)

@@ -1,6 +1,7 @@
 #include "main/ui/TfrmBrowse1.h"
 
 #include "common/VslToolsFiles.h"
+#include "main/logic/Preview.h"
 #include "main/logic/TextLookup.h"
 #include "main/ui/ErrorBox.h"
 #include "main/ui/PathText.h"
@@ -46,8 +47,12 @@ TfrmBrowse1::TfrmBrowse1(AddFilesFunction addFiles, const TextLookup& text, QWid
     };
     setObjectName(QStringLiteral("frmBrowse1"));
     setWindowTitle(translated("Browse for a folder"));
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setWindowModality(Qt::ApplicationModal);
+    // A dialog, not a tool window: the main window's keys stay with the main
+    // window, so Alt+A here is this window's Add and never ambiguous with
+    // the main window's own Add.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // Not modal: it stays open for several adds while the user watches the
+    // list fill, and the tray icon keeps working.
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(TahomaPoints(8));
     resize(250, 341);
@@ -156,15 +161,22 @@ TfrmBrowse1::TfrmBrowse1(AddFilesFunction addFiles, const TextLookup& text, QWid
     connect(shlTree1, &QTreeView::collapsed, this, userMoved);
     connect(shlTree1->verticalScrollBar(), &QScrollBar::actionTriggered, this, userMoved);
 
-    // Placed before it is first shown: a window moved once mapped may not be redrawn there.
+    // Placed before it is first shown: a window moved once mapped may not be
+    // redrawn there. Beside the main window, so the list filling up stays in
+    // view; centred on the screen while the main window is hidden.
     const QWidget* owner = parentWidget();
-    QRect around;
-    if (owner != nullptr && owner->isVisible())
-        around = owner->frameGeometry();
-    else if (const QScreen* screen = QGuiApplication::primaryScreen())
-        around = screen->availableGeometry();
-    if (around.isValid())
-        move(around.center() - rect().center());
+    const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    const QRect available = screen->availableGeometry();
+    if (owner == nullptr || !owner->isVisible()) {
+        move(available.center() - rect().center());
+        return;
+    }
+    const QRect main = owner->frameGeometry();
+    const auto [left, top] = PlaceBeside(ScreenRect{main.x(), main.y(), main.width(), main.height()}, width(), height(),
+        ScreenRect{available.x(), available.y(), available.width(), available.height()}, Side::Right);
+    move(left, top);
 }
 
 TfrmBrowse1::~TfrmBrowse1()

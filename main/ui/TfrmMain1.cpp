@@ -90,7 +90,7 @@ TfrmMain1::TfrmMain1(MainProgram& program, WorkerPool& pictureWorkers, QWidget* 
     }
     RememberPlacement(*this, m_program.SettingsFile(), kPlacementKey,
         [this](WindowPlacement& placement) { vdtListFiles1->StoreColumnWidths(placement); });
-    m_program.AttachViews({*this, *this, *this});
+    m_program.AttachViews({*this, *this, *this, *m_listFiles});
 }
 
 TfrmMain1::~TfrmMain1()
@@ -421,6 +421,7 @@ PopupFacts TfrmMain1::PopupFactsNow() const
     facts.ListEmpty = m_program.List().Empty();
     facts.DisableCycling = m_program.CurrentSettings().DisableCycling;
     facts.StartsWithSession = StartAtLogin::IsSet();
+    facts.NotificationArea = QSystemTrayIcon::isSystemTrayAvailable();
     return facts;
 }
 

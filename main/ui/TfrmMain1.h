@@ -53,8 +53,6 @@ public:
     // After FormCreate left with an error: the window comes into view.
     void ShowAfterStartError();
 
-    // File > Save FileList; also what a close-immediately run offers at its end.
-    void actSave1Execute() { m_listFiles->actSave1Execute(); }
     // A configure request ("/c", a later start, Driftglow): the preferences
     // on the Screensaver tab. An open dialog is raised, not opened again.
     void ConfigureRequested() { m_windows->OpenPreferences(PreferencesPage::Screensaver); }
@@ -66,8 +64,9 @@ public:
     void SetRestart(std::function<void()> restart);
 
     // The orderly end outside the close button (a termination signal, the
-    // desktop session ending, quit): the list saved as on every close, then
-    // WallPaper.bmp deleted. Runs once.
+    // desktop session ending, quit, the end of a close-immediately run): the
+    // list saved as on every close, without a dialog, then WallPaper.bmp
+    // deleted. Runs once.
     void ApplicationEnding();
 
     void setVisible(bool visible) override;
@@ -89,13 +88,14 @@ private:
     void miShow1Click();
 
     // The handlers of the commands, named as their commands are.
+    void actSave1Execute() { m_listFiles->actSave1Execute(); }
     void actLoad1Execute() { m_listFiles->actLoad1Execute(); }
     void actAdd1Execute() { m_listFiles->actAdd1Execute(); }
     void actAddFolder1Execute() { m_listFiles->actAddFolder1Execute(); }
     void actDelete1Execute() { m_program.DeleteSelected(); }
     void miClear1Click() { m_listFiles->miClear1Click(); }
     void actClearNonExisting1Execute() { m_program.ClearNonExisting(); }
-    void Deletecurrentwallpaper1Click() { m_program.DeleteCurrentWallpaper(); }
+    void Deletecurrentwallpaper1Click() { m_listFiles->Deletecurrentwallpaper1Click(); }
     void actCycle1Execute() { m_program.Cycle(); }
     void miPrevious1Click() { m_program.Previous(); }
     void miSetaswallpaper1Click() { m_program.SetSelectedAsWallpaper(); }

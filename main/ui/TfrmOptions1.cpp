@@ -87,7 +87,8 @@ TfrmOptions1::TfrmOptions1(PreferencesServices services, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmOptions1"));
     setWindowTitle(QStringLiteral("Vistrello - Options"));
-    setWindowModality(Qt::ApplicationModal);
+    // Modal to the main window only: the tray icon and its menu go on working.
+    setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(8);
@@ -195,6 +196,9 @@ QWidget* TfrmOptions1::CreateBasicOptionsTab()
     int row = 0;
     grid->addWidget(chkDisableCycling1, row++, 0, 1, 3);
     auto* interval = new QHBoxLayout;
+    // Inside the grid, whose spacing differs by direction, the row would get
+    // none from the style: the caption would touch its box.
+    interval->setSpacing(6);
     interval->addWidget(lblInterval1);
     interval->addWidget(edtInterval1);
     interval->addWidget(cbxIntervalUnit1);
@@ -382,6 +386,7 @@ void TfrmOptions1::FormCreate()
     Loading = false;
     for (DateRule& rule : LoadDateRules(m_services.SettingsFile))
         AppendRule(std::move(rule));
+    cbNr1Change();
 }
 
 void TfrmOptions1::ShowPauseAvailability()
@@ -547,6 +552,11 @@ void TfrmOptions1::btnCreateScreensaver1Click()
 void TfrmOptions1::cbNr1Change()
 {
     btnAdd1->setEnabled(IsValidRuleNumber(cbNr1->currentText().toStdString(), cbList1->currentIndex()));
+    // Which numbers the kind takes, so a greyed Add says why.
+    const std::string_view hint = RuleNumberHint(cbList1->currentIndex());
+    const QString tip = hint.empty() ? QString() : FromText(m_services.Text.TranslateText(hint, kPrefForm));
+    btnAdd1->setToolTip(tip);
+    cbNr1->setToolTip(tip);
 }
 
 void TfrmOptions1::btnAdd1Click()

@@ -1,9 +1,9 @@
 #pragma once
 // The preferences dialog "Vistrello - Options": four tabs of settings, the
-// calendar rule editor, OK and Cancel. Modal to the whole program but run
-// without a nested event loop: the main window's timers, the tray menu and
-// requests from later starts go on while it is open, and a second request to
-// open it raises this one. It closes itself and is deleted on closing; every
+// calendar rule editor, OK and Cancel. Modal to the main window only and run
+// without a nested event loop: the main window's timers, the tray icon with
+// its menu and requests from later starts go on while it is open, and a
+// second request to open it raises this one. It closes itself and is deleted on closing; every
 // close saves the rule list.
 
 #include "common/Settings.h"

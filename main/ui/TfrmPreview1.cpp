@@ -18,6 +18,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -69,6 +70,9 @@ private:
 };
 
 namespace {
+
+// Delete's and Close's size as the window was first drawn.
+constexpr QSize kButtonSize(52, 17);
 
 QImage ToImage(const platform::Bitmap& bgr)
 {
@@ -124,10 +128,10 @@ void TfrmPreview1::CreateLayout()
     buttons->setSpacing(0);
     btnDelete1 = new QPushButton(QStringLiteral("&Delete"), pnlProps1);
     btnDelete1->setObjectName(QStringLiteral("btnDelete1"));
-    btnDelete1->setFixedSize(52, 17);
+    btnDelete1->setFixedSize(kButtonSize);
     btnClose1 = new QPushButton(QStringLiteral("Close"), pnlProps1);
     btnClose1->setObjectName(QStringLiteral("btnClose1"));
-    btnClose1->setFixedSize(52, 17);
+    btnClose1->setFixedSize(kButtonSize);
     buttons->addWidget(btnDelete1);
     buttons->addStretch(1);
     buttons->addWidget(btnClose1);
@@ -135,7 +139,8 @@ void TfrmPreview1::CreateLayout()
 
     Setaswallpaper1 = new QAction(QStringLiteral("&Set as wallpaper"), imgPreview1);
     Setaswallpaper1->setObjectName(QStringLiteral("Setaswallpaper1"));
-    Setaswallpaper1->setShortcut(QKeySequence(Qt::Key_F9));
+    // The main window's key for the same command; F9 alone as it always was.
+    Setaswallpaper1->setShortcuts({QKeySequence(Qt::SHIFT | Qt::Key_F9), QKeySequence(Qt::Key_F9)});
     Setaswallpaper1->setShortcutContext(Qt::WindowShortcut);
     // Nothing to apply while the area is black.
     Setaswallpaper1->setEnabled(false);
@@ -150,6 +155,17 @@ void TfrmPreview1::TranslateCaptions()
 {
     btnDelete1->setText(FromText(m_text.TranslateText("&Delete", kPreviewForm)));
     btnClose1->setText(FromText(m_text.TranslateText("C&lose", kPreviewForm)));
+    // The small classic buttons, grown where a translation or a larger font
+    // needs more room.
+    const QFontMetrics metrics(btnClose1->font());
+    int width = kButtonSize.width();
+    for (const QPushButton* button : {btnDelete1, btnClose1})
+        width = std::max(width, metrics.horizontalAdvance(QString(button->text()).remove(u'&')) + 12);
+    const int height = std::max(kButtonSize.height(), metrics.height() + 4);
+    for (QPushButton* button : {btnDelete1, btnClose1})
+        button->setFixedSize(width, height);
+    pnlProps1->setFixedHeight(height + 9);
+    setMinimumWidth(std::max(130, 2 * width + 20));
     Setaswallpaper1->setText(FromText(m_text.TranslateText("&Set as wallpaper", kPreviewForm)));
     setWindowTitle(FromText(m_rules.Caption(m_text)));
 }

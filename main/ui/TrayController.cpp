@@ -24,6 +24,7 @@ TrayController::TrayController(MainCommands& commands, const QIcon& icon, std::f
     ConnectGuarded(trayIcon1, &QSystemTrayIcon::activated, this,
         [this](QSystemTrayIcon::ActivationReason reason) { Activated(static_cast<int>(reason)); });
     ConnectGuarded(&commands[Menu::pmMenu1], &QMenu::aboutToShow, this, &TrayController::pmMenu1Popup);
+    ConnectGuarded(&commands[Menu::Options], &QMenu::aboutToShow, this, [this] { ApplyOptionStates(m_facts()); });
     // The item is shared with the Edit menu, where it always shows.
     ConnectGuarded(&commands[Menu::pmMenu1], &QMenu::aboutToHide, this,
         [this] { m_commands[Command::actClearNonExisting1].setVisible(true); });
@@ -105,7 +106,14 @@ void TrayController::pmMenu1Popup()
     m_commands[Command::miPreview1].setChecked(facts.PreviewOpen);
     m_commands[Command::Deletecurrentwallpaper1].setEnabled(facts.CurrentWallpaperFileExists);
     m_commands[Command::miClear1].setEnabled(!facts.ListEmpty);
+    ApplyOptionStates(facts);
+}
+
+void TrayController::ApplyOptionStates(const PopupFacts& facts)
+{
     m_commands[Command::actDisableCycling1].setChecked(facts.DisableCycling);
     if (facts.StartsWithSession)
         m_commands[Command::miStartwithWindows1].setChecked(*facts.StartsWithSession);
+    // An icon with nowhere to show cannot be switched on or off.
+    m_commands[Command::actShowTray1].setEnabled(facts.NotificationArea);
 }

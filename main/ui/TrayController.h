@@ -1,6 +1,6 @@
 #pragma once
 // The notification-area icon trayIcon1: its gestures and the refresh of the
-// popup menu pmMenu1 before it opens. It works on the commands only; what it
+// popup menu pmMenu1 and of the window's Options menu before they open. It works on the commands only; what it
 // needs to know of the window and the list comes in through PopupFacts.
 
 #include "main/logic/CycleEngine.h"
@@ -26,6 +26,8 @@ struct PopupFacts {
     bool DisableCycling = false;
     // The autostart entry exists; nullopt when that cannot be told.
     std::optional<bool> StartsWithSession;
+    // A notification area runs to show the icon in.
+    bool NotificationArea = true;
 };
 
 class TrayController : public QObject {
@@ -53,6 +55,8 @@ public:
 
 private:
     void Activated(int reason);
+    // The states both Options menus show.
+    void ApplyOptionStates(const PopupFacts& facts);
     // The tooltip names the picture on the desktop; empty: none yet.
     void ShowCurrentPicture(const std::string& fileName);
 

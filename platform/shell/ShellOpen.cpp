@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -90,6 +91,34 @@ void StartDetached(std::vector<std::string> command, const std::string& folder)
     }
 }
 
+// The watcher's exit codes.
+constexpr int kOpened = 0;
+constexpr int kNotOpened = 1;
+
+// Runs in the forked watcher: only async-signal-safe calls from here on.
+[[noreturn]] void WatchOpener(char* const* argv, std::chrono::milliseconds patience)
+{
+    close_range(3, ~0U, 0);
+    const pid_t opener = fork();
+    if (opener < 0)
+        _exit(kNotOpened);
+    if (opener == 0)
+        ExecDetached(argv[0], argv, nullptr);
+    const timespec pause {0, 50'000'000};
+    for (auto waited = std::chrono::milliseconds(0); waited < patience; waited += std::chrono::milliseconds(50)) {
+        int status = 0;
+        const pid_t ended = waitpid(opener, &status, WNOHANG);
+        if (ended == opener)
+            _exit(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? kOpened : kNotOpened);
+        if (ended < 0 && errno != EINTR)
+            _exit(kNotOpened);
+        nanosleep(&pause, nullptr);
+    }
+    // Still running: the opener waits for the program it started. It goes on
+    // as the init process's child.
+    _exit(kOpened);
+}
+
 } // namespace
 
 std::vector<std::string> ShellOpenCommand(const std::string& target)
@@ -134,6 +163,39 @@ void StartProgram(const std::string& program, const std::string& parameters, con
         return;
     }
     StartDetached(std::move(command), folder);
+}
+
+pid_t ShellOpenWatched(const std::string& target, std::chrono::milliseconds patience)
+{
+    std::vector<std::string> command = ShellOpenCommand(target);
+    if (command.empty()) {
+        DebugLog("nothing opened for \"" + target + "\": " + (target.empty() ? "no target" : "no xdg-open on PATH"));
+        return -1;
+    }
+    std::vector<char*> argv;
+    for (auto& word : command)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const pid_t watcher = ::fork();
+    if (watcher == 0)
+        WatchOpener(argv.data(), patience);
+    if (watcher < 0)
+        DebugLog("nothing opened for \"" + target + "\": cannot start a process");
+    return watcher;
+}
+
+OpenOutcome OpenOutcomeOf(pid_t watcher)
+{
+    int status = 0;
+    pid_t ended = -1;
+    do {
+        ended = ::waitpid(watcher, &status, WNOHANG);
+    } while (ended < 0 && errno == EINTR);
+    if (ended == 0)
+        return OpenOutcome::Pending;
+    if (ended == watcher && WIFEXITED(status) && WEXITSTATUS(status) == kOpened)
+        return OpenOutcome::Opened;
+    return OpenOutcome::Failed;
 }
 
 } // namespace platform

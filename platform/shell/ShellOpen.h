@@ -5,7 +5,9 @@
 // is ever involved, so nothing in a name or a parameter is interpreted:
 // quotes, "$(...)", ";" and line breaks stay literal bytes.
 
+#include <chrono>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace platform {
@@ -29,5 +31,17 @@ std::vector<std::string> StartProgramCommand(const std::string& program, const s
 // The started process is not our child, so no zombie is left.
 void ShellOpen(const std::string& target, const std::string& folder);
 void StartProgram(const std::string& program, const std::string& parameters, const std::string& folder);
+
+// ShellOpen for a command the user chose, whose failure must be told: the
+// opener starts detached like ShellOpen's, watched by a small process of ours
+// for up to `patience` (an opener that is still running then, a browser in
+// the foreground, counts as opened). Returns that process, to be collected
+// with OpenOutcomeOf; -1 when nothing can open it (no xdg-open on PATH).
+pid_t ShellOpenWatched(const std::string& target, std::chrono::milliseconds patience);
+
+enum class OpenOutcome { Pending, Opened, Failed };
+// Whether the opener of ShellOpenWatched has opened its target; collects the
+// watching process once it has the answer. Never waits.
+OpenOutcome OpenOutcomeOf(pid_t watcher);
 
 } // namespace platform

@@ -8,9 +8,7 @@
 
 namespace platform {
 
-namespace {
-
-bool Enabled()
+bool DebugLogEnabled() noexcept
 {
     static const bool enabled = [] {
         const char* value = std::getenv("VISTRELLO_DEBUG");
@@ -19,11 +17,9 @@ bool Enabled()
     return enabled;
 }
 
-} // namespace
-
 void DebugLog(std::string_view line) noexcept
 {
-    if (!Enabled())
+    if (!DebugLogEnabled())
         return;
     try {
         std::string text = program_invocation_short_name;

@@ -13,4 +13,7 @@ namespace platform {
 // several threads never interleave. Safe on any thread; never throws.
 void DebugLog(std::string_view line) noexcept;
 
+// Whether VISTRELLO_DEBUG=1 asks for those lines.
+bool DebugLogEnabled() noexcept;
+
 } // namespace platform

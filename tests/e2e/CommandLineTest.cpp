@@ -6,6 +6,7 @@
 #include "tests/support/MainProgramFixture.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/Process.h"
+#include "tests/support/ProcessTree.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -161,19 +164,30 @@ TEST_F(RemoteOptions, WithoutARunningProgramOnlyChangesStartIt)
     }
     EXPECT_NE(Startup().ReadString("StartUp", "Value", "0"), "1") << "nothing claimed";
 
-    // These start the program in the notification area, which then acts.
+    // These start the program in the notification area, on its own: the
+    // command ends once the program has acted, and nothing of the terminal's
+    // stays with the program (Run returns only when every copy of the
+    // command's output is closed).
+    const testsupport::ProcessTreeGuard adoptTheStartedProgram;
     struct Starting {
         std::vector<std::string> Arguments;
+        int Status;
         std::optional<std::size_t> Shows;
     };
-    for (const Starting& start : {Starting {{"--next"}, 1}, Starting {{"--set", m_pictures[2]}, 2},
-             Starting {{"--previous"}, std::nullopt}}) {
+    for (const Starting& start : {Starting {{"--next"}, 0, 1}, Starting {{"--set", m_pictures[2]}, 0, 2},
+             Starting {{"--previous"}, 1, std::nullopt}}) {
         SCOPED_TRACE(start.Arguments[0]);
-        const pid_t program = Start(start.Arguments);
-        ASSERT_TRUE(WaitForRunningInstance());
+        const testsupport::CommandResult result = Run(start.Arguments);
+        EXPECT_EQ(result.Status, start.Status) << result.Error;
         if (start.Shows) {
             EXPECT_TRUE(RootShows(kColours[*start.Shows]));
         }
+        pid_t program = 0;
+        for (const pid_t pid : testsupport::Descendants(::getpid()))
+            if (testsupport::ProcessName(pid) == "vistrello")
+                program = pid;
+        ASSERT_NE(program, 0) << "the program runs on";
+        EXPECT_EQ(::getsid(program), program) << "in a session of its own";
         EXPECT_EQ(m_x.CountMappedWindows("Vistrello"), 0) << "it runs hidden, as usual";
         ExpectOrderlyQuit(program);
     }

@@ -50,7 +50,9 @@ TEST_F(InstalledTree, HoldsTheShippedFilesWhichPassTheValidatorsAndNoBuildPath)
              "share/vistrello/System/Help/UserGuide.md", "share/applications/org.vistrello.Vistrello.desktop",
              "share/metainfo/org.vistrello.Vistrello.metainfo.xml", "share/icons/hicolor/scalable/apps/vistrello.svg",
              "share/icons/hicolor/symbolic/apps/vistrello-symbolic.svg", "share/icons/hicolor/16x16/apps/vistrello.png",
-             "share/icons/hicolor/256x256/apps/vistrello.png", "share/man/man1/vistrello.1", "share/man/man1/Driftglow.1"})
+             "share/icons/hicolor/256x256/apps/vistrello.png", "share/man/man1/vistrello.1.gz",
+             "share/man/man1/Driftglow.1.gz", "share/vistrello/System/Images/Bottom.bmp",
+             "share/vistrello/System/Images/Right.bmp", "share/doc/vistrello/copyright", "share/doc/vistrello/changelog.gz"})
         EXPECT_TRUE(platform::IsRegularFile(m_prefix + file)) << file;
 
     std::string output;

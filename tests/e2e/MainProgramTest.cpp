@@ -3,12 +3,15 @@
 
 #include "platform/ini/IniFile.h"
 #include "platform/system/Paths.h"
+#include "tests/support/Lists.h"
 #include "tests/support/MainProgramFixture.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/Process.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -60,22 +63,55 @@ TEST_F(MainProgram, CyclesAboutTwoSecondsAfterStartAndEndsInOrderOnSigterm)
     EXPECT_FALSE(platform::FileExists(m_system + "WallPaper.bmp"));
 }
 
-TEST_F(MainProgram, CloseImmediatelyCyclesOnceOffersTheSaveDialogAndEnds)
+TEST_F(MainProgram, CloseImmediatelyCyclesOnceSavesQuietlyAndLeavesTheWholePictureBehind)
 {
-    WriteSettings("Random=0\r\nCloseImmediately=1\r\n");
+    // A camera-sized picture, stretched over the whole screen: every row of
+    // it must be on the root window once the program has ended.
+    const std::string photo = testsupport::MakeFolder("photos") + "photo.jpg";
+    testsupport::WriteJpegFile(photo, testsupport::TwoColourPicture(3000, 2000, kColours[2], kColours[2]));
+    testsupport::WriteListOf(m_system + "Files.vrl", {photo, photo});
+    WriteSettings("Random=0\r\nCloseImmediately=1\r\nCurrIndex=0\r\n");
     testsupport::WriteFile(m_system + "DontStartup.qsf", "marker\r\n");
     const std::string listBytes = testsupport::ReadFile(m_system + "Files.vrl");
+
     const pid_t program = Start();
+    EXPECT_EQ(testsupport::WaitForExit(program, 30s), 0) << "it ends by itself, asking nothing";
+    EXPECT_EQ(m_x.CountMappedWindows("Save Vistrello List"), 0);
+    for (const auto& [x, y] : {std::pair {0, 0}, {1023, 0}, {512, 384}, {0, 767}, {1023, 767}})
+        EXPECT_TRUE(testsupport::NearColour(m_x.RootPixel(x, y), kColours[2])) << x << "," << y;
+    const std::uint32_t pixmap = m_x.RootPixmapAtom("_XROOTPMAP_ID");
+    EXPECT_NE(pixmap, 0u);
+    EXPECT_TRUE(m_x.DrawableExists(pixmap)) << "kept by the server after the program ended";
 
-    ASSERT_TRUE(RootShows(kColours[1]));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return m_x.CountMappedWindows("Save Vistrello List") == 1; }, 30s));
-    EXPECT_EQ(m_x.CountMappedWindows("Vistrello"), 0) << "the main window is never shown";
-
-    // Ending the program from outside closes the dialog unsaved and ends in order.
-    EXPECT_TRUE(EndsInOrderOnSigterm(program));
+    const platform::IniFile startup = Startup();
+    EXPECT_EQ(startup.ReadString("StartUp", "Value", "?"), "0");
+    EXPECT_EQ(startup.ReadString("StartUp", "ClosedCorrectly", "?"), "1");
     EXPECT_TRUE(platform::FileExists(m_system + "DontStartup.qsf"));
     EXPECT_EQ(Settings().ReadString("Options", "CloseImmediately", "?"), "1");
+    EXPECT_EQ(Settings().ReadString("Options", "CurrIndex", "?"), "1") << "saved as a close saves";
     EXPECT_EQ(testsupport::ReadFile(m_system + "Files.vrl"), listBytes);
+}
+
+TEST_F(MainProgram, TheShippedMaskFrameFramesA1024x768PhotoWithUseMask)
+{
+    std::filesystem::copy(testsupport::BinDir() + "/System/Images", m_system + "Images");
+    const std::uint32_t photo = kColours[2];
+    const std::string picture = testsupport::MakeFolder("photos") + "photo.jpg";
+    testsupport::WriteJpegFile(picture, testsupport::TwoColourPicture(1024, 768, photo, photo));
+    testsupport::WriteListOf(m_system + "Files.vrl", {picture, picture});
+    WriteSettings("Random=0\r\nShowTray=0\r\nCurrIndex=0\r\nUseMask=1\r\n");
+    const pid_t program = Start();
+    ASSERT_TRUE(RootShows(photo)) << std::hex << ShownColour();
+
+    // Dark bars along the bottom and the right edge; beside the right bar,
+    // where its mask is magenta, the photo shows.
+    for (const auto& [x, y] : {std::pair {1023, 767}, {1010, 100}, {100, 760}}) {
+        const std::uint32_t pixel = m_x.RootPixel(x, y);
+        EXPECT_LT(std::max({pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF}), 90u) << x << "," << y << " " << std::hex << pixel;
+    }
+    for (const auto& [x, y] : {std::pair {990, 100}, {100, 700}})
+        EXPECT_TRUE(testsupport::NearColour(m_x.RootPixel(x, y), photo)) << x << "," << y;
+    EXPECT_TRUE(EndsInOrderOnSigterm(program));
 }
 
 TEST_F(MainProgram, ASigtermEndsTheStartupErrorBoxesAndTheProgramInOrder)

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -86,19 +88,24 @@ TEST_F(ScreensaverDaemon, CreatedScreensaverRunsUnderXScreensaverUntilThePointer
         "mode:\t\tone\nselected:\t0\nsplash:\t\tFalse\nfade:\t\tFalse\nunfade:\t\tFalse\nlock:\t\tFalse\n"
         "timeout:\t1:00:00\nprograms:\t\t\t\t\t\t\t      \\\n\t\t\t\tmaze --root\t\t\t    \\n\n");
 
+    // A blank in the path: the line must still run under the daemon's shell.
+    const std::string dataHome = home + "/my data";
+    ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
     Started(Start());
 
     // Tools, Create Screensaver in the main window.
     ASSERT_TRUE(WaitForRunningInstance());
     ASSERT_EQ(Run({"--show"}).Status, 0);
     ASSERT_TRUE(ChooseMenuCommand('t', 'c'));
-    const std::string installed = home + "/.local/share/Vistrello/Driftglow.scr";
+    const std::string installed = dataHome + "/Vistrello/Driftglow.scr";
     ASSERT_TRUE(testsupport::WaitUntil([&] { return platform::FileExists(installed); }, 20s));
     EXPECT_TRUE(testsupport::WaitUntil([&] { return m_x.CountMappedWindows("Vistrello") == 2; }, 10s)) << "the hint";
     // The hint is the topmost of the two.
     m_client.Focus(m_client.WindowTitled("Vistrello")->Id);
     m_client.PressKey(kReturnKeysym);
-    ASSERT_NE(testsupport::ReadFile(home + "/.xscreensaver").find("'" + installed + "' /s"), std::string::npos);
+    // Unquoted, as the daemon's own programs, the blank escaped for its shell.
+    ASSERT_NE(testsupport::ReadFile(home + "/.xscreensaver").find(" " + home + "/my\\\\ data/Vistrello/Driftglow.scr /s"),
+        std::string::npos);
 
     const std::string runtime = testsupport::MakeFolder("daemon-runtime");
     if (::geteuid() == 0) {

@@ -306,6 +306,26 @@ private:
     std::thread m_thread;
 };
 
+// Starts nothing, or a RunningInstance of the test's own as a started copy would.
+class TestStarter final : public ProgramStarter {
+public:
+    explicit TestStarter(std::string systemFolder = {}) : m_systemFolder(std::move(systemFolder)) {}
+    bool Start() override
+    {
+        ++starts;
+        if (m_systemFolder.empty())
+            return false;
+        started.emplace(m_systemFolder);
+        return true;
+    }
+    bool Ended() override { return !started; }
+    int starts = 0;
+    std::optional<RunningInstance> started;
+
+private:
+    std::string m_systemFolder;
+};
+
 TEST(RemoteControl, ARequestLargerThanTheQueueReachesTheRunningInstance)
 {
     const std::string system = testsupport::MakeFolder("System");
@@ -319,33 +339,46 @@ TEST(RemoteControl, ARequestLargerThanTheQueueReachesTheRunningInstance)
     RunningInstance running(system);
     StartupSession asking(system, [] { return 1000u; });
     auto channel = platform::InstanceChannel::Listen();
-    const auto reply = AskRunningInstance(asking, request, channel ? &*channel : nullptr);
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(*reply, (InstanceReply {0, "6000 pictures added\n", ""}));
+    TestStarter nothing;
+    EXPECT_EQ(AskRunningInstance(asking, request, channel ? &*channel : nullptr, nothing),
+        (InstanceReply {0, "6000 pictures added\n", ""}));
     EXPECT_EQ(running.target.calls, std::vector<std::string> {"AddFiles"});
 }
 
-TEST(RemoteControl, WithoutARunningInstanceOnlyChangesStartTheProgram)
+TEST(RemoteControl, WithoutARunningInstanceOnlyChangesStartTheProgramAndAskItOnceItRuns)
 {
     const std::string system = testsupport::MakeFolder("System");
     for (const InstanceRequest& request : {InstanceRequest {C::Status, {}}, InstanceRequest {C::Quit, {}}}) {
         StartupSession asking(system, [] { return 1000u; });
         auto channel = platform::InstanceChannel::Listen();
-        EXPECT_EQ(AskRunningInstance(asking, request, &*channel), (InstanceReply {1, "", "Vistrello is not running\n"}));
+        TestStarter starter(system);
+        EXPECT_EQ(AskRunningInstance(asking, request, &*channel, starter), (InstanceReply {1, "", "Vistrello is not running\n"}));
+        EXPECT_EQ(starter.starts, 0);
         EXPECT_EQ(platform::IniFile(system + "Startup.ini").ReadInteger("StartUp", "Value", 0), 0) << "nothing claimed";
     }
-    StartupSession starting(system, [] { return 1000u; });
-    auto channel = platform::InstanceChannel::Listen();
-    EXPECT_EQ(AskRunningInstance(starting, {C::Next, {}}, &*channel), std::nullopt);
-    const platform::IniFile startup(system + "Startup.ini");
-    EXPECT_EQ(startup.ReadInteger("StartUp", "Value", 0), 1);
-    EXPECT_EQ(startup.ReadInteger("StartUp", "Handle", 0), channel->Number()) << "its reply channel became its own";
 
-    // A bad path is reported before anything is sent or claimed.
-    const auto reply = AskRunningInstance(starting, {C::Set, {"/nowhere/gone.jpg"}}, &*channel);
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->ExitStatus, 1);
-    EXPECT_NE(reply->Error.find("/nowhere/gone.jpg"), std::string::npos);
+    // A program that cannot be started is reported, and nothing is claimed.
+    StartupSession asking(system, [] { return 1000u; });
+    auto channel = platform::InstanceChannel::Listen();
+    TestStarter failing;
+    EXPECT_EQ(AskRunningInstance(asking, {C::Next, {}}, &*channel, failing),
+        (InstanceReply {1, "", std::string(kNotStartedMessage) + ".\n"}));
+    EXPECT_EQ(platform::IniFile(system + "Startup.ini").ReadInteger("StartUp", "Value", 0), 0);
+
+    // The started copy takes the claim; the asker stays an asker and relays its reply.
+    TestStarter starter(system);
+    EXPECT_EQ(AskRunningInstance(asking, {C::Next, {}}, &*channel, starter), (InstanceReply {0, "", ""}));
+    EXPECT_EQ(starter.starts, 1);
+    ASSERT_TRUE(starter.started);
+    EXPECT_EQ(starter.started->target.calls, std::vector<std::string> {"Cycle"});
+    EXPECT_NE(platform::IniFile(system + "Startup.ini").ReadInteger("StartUp", "Handle", 0), channel->Number());
+
+    // A bad path is reported before anything is sent or started.
+    TestStarter unused(system);
+    const auto reply = AskRunningInstance(asking, {C::Set, {"/nowhere/gone.jpg"}}, &*channel, unused);
+    EXPECT_EQ(reply.ExitStatus, 1);
+    EXPECT_NE(reply.Error.find("/nowhere/gone.jpg"), std::string::npos);
+    EXPECT_EQ(unused.starts, 0);
 }
 
 TEST(RemoteControl, AnInstanceThatNeverAnswersIsReported)
@@ -356,10 +389,11 @@ TEST(RemoteControl, AnInstanceThatNeverAnswersIsReported)
     ASSERT_EQ(silent.Handshake(false, silentChannel->Number()), HandshakeOutcome::Claimed);
     StartupSession asking(system, [] { return 1000u; });
     auto channel = platform::InstanceChannel::Listen();
-    const auto reply = AskRunningInstance(asking, {C::Next, {}}, &*channel, {100ms, 200ms});
-    ASSERT_TRUE(reply) << "a live but silent instance is not replaced";
-    EXPECT_EQ(reply->ExitStatus, 1);
-    EXPECT_EQ(reply->Error, "Vistrello did not answer.\n");
+    TestStarter starter;
+    const auto reply = AskRunningInstance(asking, {C::Next, {}}, &*channel, starter, {100ms, 200ms});
+    EXPECT_EQ(starter.starts, 0) << "a live but silent instance is not replaced";
+    EXPECT_EQ(reply.ExitStatus, 1);
+    EXPECT_EQ(reply.Error, "Vistrello did not answer.\n");
 }
 
 } // namespace

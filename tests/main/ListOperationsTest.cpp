@@ -4,6 +4,7 @@
 #include "main/logic/MainSettings.h"
 #include "main/logic/TextLookup.h"
 #include "platform/ini/IniFile.h"
+#include "tests/support/Lists.h"
 #include "tests/support/Privileges.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -486,6 +487,34 @@ TEST_F(ListOperationsTest, FreshInstallSavesToFilesVrlInTheSystemFolder)
     bool flag = false;
     LoadListFile(system + "Files.vrl", reread, flag);
     EXPECT_EQ(reread.Count(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ListOperationsTest, ASavePreparedLaterIsNeverOverwrittenByAnEarlierOneWrittenAfterIt)
+{
+    const std::string path = system + "Files.vrl";
+    Add({"/p/a.jpg"});
+    const auto earlier = ops.PrepareSave(path, settings);
+    Add({"/p/b.jpg"});
+    const auto later = ops.PrepareSave(path, settings);
+
+    later->Write();
+    earlier->Write();
+    ops.FinishSave(*later, settings);
+    ops.FinishSave(*earlier, settings);
+    EXPECT_EQ(testsupport::ReadList(path), (std::vector<std::string> {"/p/a.jpg", "/p/b.jpg"}));
+    EXPECT_FALSE(ops.ChangedSinceLoad()) << "the later save stood for the list as it is";
+
+    // A save prepared before a change leaves the list unsaved.
+    const auto stale = ops.PrepareSave(path, settings);
+    Add({"/p/c.jpg"});
+    stale->Write();
+    ops.FinishSave(*stale, settings);
+    EXPECT_TRUE(ops.ChangedSinceLoad());
+    EXPECT_EQ(ops.UnattendedSaveTarget(), path);
 }
 
 } // namespace

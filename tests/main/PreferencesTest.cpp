@@ -156,21 +156,34 @@ TEST_F(PreferencesTest, CloseImmediatelyWritesTheMarkerOrStoresOff)
     EXPECT_EQ(ini.ReadString("Options", "CloseImmediately", "?"), "0");
 }
 
-TEST_F(PreferencesTest, WarningIsFourLinesThroughTheLanguageFile)
+TEST_F(PreferencesTest, WarningSaysCloseAndKeepsTheFileNameInItsSentence)
 {
     EXPECT_EQ(CloseImmediatelyWarning(english),
         "You cannot normally run Vistrello when you check this option.\n"
-        "Vistrello will automatically closedown after each cycle!\n\n"
-        "If you want Vistrello to run back normally, you need to delete the file called\n"
+        "Vistrello will automatically close after each cycle!\n\n"
+        "If you want Vistrello to run back normally, you need to delete the file called "
         "\"DontStartup.qsf\" in the System subdirectory of Vistrello.");
-    testsupport::WriteFile(system + "deutsch.lng",
-        "[WordList#PrefForm]\r\nVistrello will automatically closedown after each cycle!=Vistrello endet nach jedem Wechsel!\r\n"
-        "in the System subdirectory of Vistrello.=im Unterordner System.\r\n");
-    TextLookup german(system);
-    german.SetLanguage("deutsch");
-    const std::string warning = CloseImmediatelyWarning(german);
-    EXPECT_NE(warning.find("\nVistrello endet nach jedem Wechsel!\n\n"), std::string::npos);
-    EXPECT_NE(warning.find("\n\"DontStartup.qsf\" im Unterordner System."), std::string::npos) << warning;
+    // The marker's line keyed as one text, and as language files written
+    // before that key it: the part after the name only.
+    const struct {
+        const char* markerLine;
+        const char* shown;
+    } files[] = {
+        {"\"DontStartup.qsf\" in the System subdirectory of Vistrello.=\"DontStartup.qsf\" im Unterordner System.",
+            " \"DontStartup.qsf\" im Unterordner System."},
+        {"in the System subdirectory of Vistrello.=im Unterordner System.", " \"DontStartup.qsf\" im Unterordner System."},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.markerLine);
+        testsupport::WriteFile(system + "deutsch.lng",
+            "[WordList#PrefForm]\r\nVistrello will automatically closedown after each cycle!=Vistrello endet nach jedem Wechsel!\r\n"
+                + std::string(file.markerLine) + "\r\n");
+        TextLookup german(system);
+        german.SetLanguage("deutsch");
+        const std::string warning = CloseImmediatelyWarning(german);
+        EXPECT_NE(warning.find("\nVistrello endet nach jedem Wechsel!\n\n"), std::string::npos) << warning;
+        EXPECT_TRUE(warning.ends_with(file.shown)) << warning;
+    }
 }
 
 } // namespace

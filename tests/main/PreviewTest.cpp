@@ -209,3 +209,14 @@ TEST(LatestRequest, AJobTakesTheNewestRequestAndSeesWhenItIsStale)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BesideTheMainWindow, TheFolderBrowserTakesTheRightSideAndTheLeftWhenThereIsNoRoom)
+{
+    const ScreenRect available{0, 30, 1920, 1050};
+    EXPECT_EQ(PlaceBeside({500, 300, 290, 428}, 250, 341, available, Side::Right), std::make_pair(791, 300 + (428 - 341) / 2));
+    EXPECT_EQ(PlaceBeside({1700, 300, 290, 428}, 250, 341, available, Side::Right), std::make_pair(1700 - 250 - 1, 343));
+}
+
+} // namespace

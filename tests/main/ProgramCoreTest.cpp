@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <sys/stat.h>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -44,9 +46,11 @@ struct NoSession : SessionCommands {
 };
 
 // A view that records what the core reported to it.
-struct RecordingView : SettingsEffects, ListWindow, CycleHost {
+struct RecordingView : SettingsEffects, ListWindow, CycleHost, ListAutosaveHost {
     std::vector<std::size_t> counts;
     std::vector<std::string> titles;
+    int autosavesScheduled = 0;
+    std::vector<std::string> autosaveFailures;
     void DisableCyclingApplied(bool) override {}
     void ShowTrayApplied(bool) override {}
     void IntervalApplied(int) override {}
@@ -62,6 +66,8 @@ struct RecordingView : SettingsEffects, ListWindow, CycleHost {
     void SetCycleTimerRunning(bool) override {}
     void StopStartDelay() override {}
     void ShowCountdown(int, const std::string&) override {}
+    void ScheduleAutosave(std::chrono::milliseconds) override { ++autosavesScheduled; }
+    void AutosaveFailed(const std::string& message) override { autosaveFailures.push_back(message); }
 };
 
 class ProgramCore : public testing::Test {
@@ -149,7 +155,7 @@ TEST_F(ProgramCore, WhileAPictureIsPreparedChangesAreRefusedAndTheReplyWaitsForT
 TEST_F(ProgramCore, FilesAddedFromTheCommandLineReachTheListTheEngineAndTheView)
 {
     RecordingView view;
-    program.AttachViews({view, view, view});
+    program.AttachViews({view, view, view, view});
     const std::string more = testsupport::MakeFolder("more");
     testsupport::WriteJpegFile(more + "c.jpg", testsupport::TwoColourPicture(8, 8, 0x102030, 0x405060));
 
@@ -169,6 +175,67 @@ TEST_F(ProgramCore, FilesAddedFromTheCommandLineReachTheListTheEngineAndTheView)
     program.ClearAll();
     EXPECT_EQ(view.counts.size(), heard);
     EXPECT_TRUE(program.List().Empty());
+}
+
+TEST_F(ProgramCore, ChangesAreSavedSoonAfterOneSaveAtATimeAndNewerChangesAfterIt)
+{
+    RecordingView view;
+    program.AttachViews({view, view, view, view});
+    program.LoadAtCreation();
+    const std::string listFile = system + "Files.vrl";
+    const std::string more = testsupport::MakeFolder("more");
+    std::vector<std::string> added;
+    for (const char* name : {"c.jpg", "d.jpg"}) {
+        added.push_back(more + name);
+        testsupport::WriteJpegFile(added.back(), testsupport::TwoColourPicture(8, 8, 0x102030, 0x405060));
+    }
+
+    program.DeleteSelected();
+    EXPECT_EQ(view.autosavesScheduled, 0) << "nothing selected, nothing changed: nothing to save";
+    program.AddFiles({added[0]});
+    EXPECT_EQ(view.autosavesScheduled, 1);
+    EXPECT_EQ(testsupport::ReadList(listFile), pictures) << "not before the delay";
+
+    work.Hold = true;
+    program.Autosave().DelayElapsed();
+    program.AddFiles({added[1]});
+    program.Autosave().DelayElapsed();
+    EXPECT_EQ(view.autosavesScheduled, 1) << "a change while a save is written waits for it";
+    work.Finish();
+    EXPECT_EQ(testsupport::ReadList(listFile), (std::vector {pictures[0], pictures[1], added[0]}))
+        << "the first save wrote the list as it was when it started";
+    EXPECT_EQ(view.autosavesScheduled, 2) << "the change made meanwhile is saved next";
+
+    work.Hold = false;
+    program.Autosave().DelayElapsed();
+    EXPECT_EQ(testsupport::ReadList(listFile), (std::vector {pictures[0], pictures[1], added[0], added[1]}));
+    EXPECT_FALSE(program.Lists().ChangedSinceLoad());
+    EXPECT_TRUE(view.autosaveFailures.empty());
+}
+
+TEST_F(ProgramCore, AFailedSaveKeepsTheEditsAndSaysSoOnce)
+{
+    RecordingView view;
+    program.AttachViews({view, view, view, view});
+    program.LoadAtCreation();
+    const std::string listFile = system + "Files.vrl";
+    // No write bit for anyone: never replaced, not even by root.
+    ASSERT_EQ(::chmod(listFile.c_str(), 0444), 0);
+
+    program.ClearAll();
+    program.Autosave().DelayElapsed();
+    ASSERT_EQ(view.autosaveFailures.size(), 1u);
+    EXPECT_NE(view.autosaveFailures.front().find(listFile), std::string::npos) << view.autosaveFailures.front();
+    EXPECT_TRUE(program.List().Empty()) << "the edits stay in memory";
+    EXPECT_EQ(testsupport::ReadList(listFile), pictures);
+    EXPECT_TRUE(program.Lists().ChangedSinceLoad());
+
+    // As after a failed close save, "List" is emptied: the next hide offers a
+    // save, and nothing is tried again behind the user's back.
+    program.AddFiles({pictures[0]});
+    program.Autosave().DelayElapsed();
+    EXPECT_EQ(view.autosaveFailures.size(), 1u);
+    EXPECT_EQ(testsupport::ReadList(listFile), pictures);
 }
 
 } // namespace

@@ -68,7 +68,8 @@ TEST_F(ScreensaverInstallTest, InstallTwiceThenRemoveLeavesTheUsersFilesAsTheyWe
             << "no temporary file left";
 
         const std::string settings = testsupport::ReadFile(m_xscreensaver);
-        const std::string line = "\t\t\t\t  \"Driftglow\"  '" + installed + "' /s \\n\\\n";
+        // Unquoted, as the daemon's own programs: its settings program finds the file.
+        const std::string line = "\t\t\t\t  \"Driftglow\"  " + installed + " /s \\n\\\n";
         EXPECT_EQ(settings, kXScreensaver.substr(0, kXScreensaver.find("\t\t\t\tmaze")) + line
                 + kXScreensaver.substr(kXScreensaver.find("\t\t\t\tmaze")))
             << "added once, first in the list";
@@ -151,11 +152,14 @@ TEST(XScreensaverPrograms, AddAndRemoveKeepTheRestOfTheFile)
         {"no programs list", "mode: one\n", "/d/Driftglow.scr", std::nullopt},
         {"a one-line list", "programs: maze --root\n", "/d/Driftglow.scr", std::nullopt},
         {"CRLF line ends", "programs: \\\r\n  maze --root \\n\r\n", "/d/Driftglow.scr",
-            "programs: \\\r\n\t\t\t\t  \"Driftglow\"  '/d/Driftglow.scr' /s \\n\\\r\n  maze --root \\n\r\n"},
-        {"quotes and backslashes in the path", "programs: \\\n  maze \\n\n", "/it's\\here/Driftglow.scr",
-            "programs: \\\n\t\t\t\t  \"Driftglow\"  '/it'\\\\''s\\\\here/Driftglow.scr' /s \\n\\\n  maze \\n\n"},
+            "programs: \\\r\n\t\t\t\t  \"Driftglow\"  /d/Driftglow.scr /s \\n\\\r\n  maze --root \\n\r\n"},
+        // Escaped for the shell, each backslash doubled for the resource file.
+        {"blanks, quotes and backslashes in the path", "programs: \\\n  maze \\n\n", "/my data/it's\\here/Driftglow.scr",
+            "programs: \\\n\t\t\t\t  \"Driftglow\"  /my\\\\ data/it\\\\'s\\\\\\\\here/Driftglow.scr /s \\n\\\n  maze \\n\n"},
         {"header last in the file", "programs: \\", "/d/Driftglow.scr",
-            "programs: \\\n\t\t\t\t  \"Driftglow\"  '/d/Driftglow.scr' /s \\n\\\n"},
+            "programs: \\\n\t\t\t\t  \"Driftglow\"  /d/Driftglow.scr /s \\n\\\n"},
+        {"another program whose path ends like ours", "programs: \\\n  /x/d/Driftglow.scr /s \\n\n", "/d/Driftglow.scr",
+            "programs: \\\n\t\t\t\t  \"Driftglow\"  /d/Driftglow.scr /s \\n\\\n  /x/d/Driftglow.scr /s \\n\n"},
         {"a line break in the path", "programs: \\\n  maze \\n\n", "/d\n/Driftglow.scr", std::nullopt},
     };
     for (const ListCase& c : cases) {
@@ -171,12 +175,20 @@ TEST(XScreensaverPrograms, AddAndRemoveKeepTheRestOfTheFile)
     }
 }
 
+TEST(XScreensaverPrograms, AnEntryInTheQuotedFormOfEarlierVersionsIsRewrittenWhereItStandsAndRemoved)
+{
+    const std::string quoted = "programs: \\\n  maze \\n\\\n  \"Driftglow\"  '/d/Driftglow.scr' /s \\n\\\n  xeyes \\n\n";
+    const std::string plain = "programs: \\\n  maze \\n\\\n  \"Driftglow\"  /d/Driftglow.scr /s \\n\\\n  xeyes \\n\n";
+    EXPECT_EQ(SI::WithProgramAdded(quoted, "/d/Driftglow.scr"), plain);
+    EXPECT_EQ(SI::WithProgramRemoved(quoted, "/d/Driftglow.scr"), "programs: \\\n  maze \\n\\\n  xeyes \\n\n");
+}
+
 TEST(XScreensaverPrograms, RemovingTheLastEntryEndsTheListBeforeIt)
 {
     // Moved there by the user's own settings program.
-    const std::string settings = "programs: \\\n  maze \\n\\\n  \"Driftglow\"  '/d/Driftglow.scr' /s \\n\nmode: one\n";
+    const std::string settings = "programs: \\\n  maze \\n\\\n  \"Driftglow\"  /d/Driftglow.scr /s \\n\nmode: one\n";
     EXPECT_EQ(SI::WithProgramRemoved(settings, "/d/Driftglow.scr"), "programs: \\\n  maze \\n\nmode: one\n");
-    EXPECT_EQ(SI::WithProgramRemoved("programs: \\\n  '/d/Driftglow.scr' /s\n", "/d/Driftglow.scr"), "programs: \n");
+    EXPECT_EQ(SI::WithProgramRemoved("programs: \\\n  /d/Driftglow.scr /s\n", "/d/Driftglow.scr"), "programs: \n");
 }
 
 } // namespace

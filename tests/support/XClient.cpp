@@ -128,6 +128,51 @@ bool XClient::WaitForPopups(std::size_t count, std::chrono::milliseconds timeout
 }
 
 namespace {
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name);
+} // namespace
+
+std::vector<MappedWindow> XClient::MappedWindowsNamed(std::string_view title) const
+{
+    std::vector<MappedWindow> found;
+    std::vector<xcb_window_t> pending{m_root};
+    while (!pending.empty()) {
+        const xcb_window_t parent = pending.back();
+        pending.pop_back();
+        auto tree = Own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, parent), nullptr));
+        if (!tree)
+            continue;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            auto attributes = Own(xcb_get_window_attributes_reply(
+                m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr));
+            if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+                continue;
+            pending.push_back(children[i]);
+            // Embedded icons may carry only the UTF-8 name.
+            bool named = false;
+            for (const xcb_atom_t property : {Atom(m_connection, "_NET_WM_NAME"), xcb_atom_t{XCB_ATOM_WM_NAME}}) {
+                auto name = Own(xcb_get_property_reply(m_connection,
+                    xcb_get_property(m_connection, 0, children[i], property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr));
+                named = named
+                    || (name
+                        && std::string_view(static_cast<const char*>(xcb_get_property_value(name.get())),
+                               static_cast<std::size_t>(xcb_get_property_value_length(name.get())))
+                            == title);
+            }
+            if (!named)
+                continue;
+            auto geometry = Own(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, children[i]), nullptr));
+            auto onScreen = Own(xcb_translate_coordinates_reply(
+                m_connection, xcb_translate_coordinates(m_connection, children[i], m_root, 0, 0), nullptr));
+            if (geometry && onScreen)
+                found.push_back(MappedWindow{children[i], onScreen->dst_x, onScreen->dst_y, geometry->width,
+                    geometry->height, std::string(title)});
+        }
+    }
+    return found;
+}
+
+namespace {
 
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
 {
@@ -313,6 +358,20 @@ void XClient::PressKeys(const std::vector<std::uint32_t>& keysyms)
         xcb_test_fake_input(m_connection, XCB_KEY_PRESS, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     for (auto it = keycodes.rbegin(); it != keycodes.rend(); ++it)
         xcb_test_fake_input(m_connection, XCB_KEY_RELEASE, *it, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    Sync();
+}
+
+void XClient::HoldKeys(const std::vector<std::uint32_t>& keysyms)
+{
+    for (const std::uint32_t keysym : keysyms)
+        xcb_test_fake_input(m_connection, XCB_KEY_PRESS, Keycode(keysym), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    Sync();
+}
+
+void XClient::ReleaseKeys(const std::vector<std::uint32_t>& keysyms)
+{
+    for (auto it = keysyms.rbegin(); it != keysyms.rend(); ++it)
+        xcb_test_fake_input(m_connection, XCB_KEY_RELEASE, Keycode(*it), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     Sync();
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct xcb_connection_t;
@@ -42,6 +43,9 @@ public:
     Screenshot Capture() const;
     // Mapped windows stacked directly on the root, bottom first.
     std::vector<MappedWindow> TopLevelWindows() const;
+    // The mapped windows titled `title` at any depth (an icon embedded in a
+    // notification area too), each with its place on the screen.
+    std::vector<MappedWindow> MappedWindowsNamed(std::string_view title) const;
     // The topmost mapped window whose whole title matches the regular
     // expression `title` ("Vistrello - [0-9]+ sec": the main window counting down).
     std::optional<MappedWindow> WindowTitled(const std::string& title) const;
@@ -84,6 +88,10 @@ public:
     // A chord: presses the keys in order and releases them in reverse
     // ({0xFFE9, 'o'} is Alt+O).
     void PressKeys(const std::vector<std::uint32_t>& keysyms);
+    // Keys held down until released, for a click with a modifier that the
+    // program reads from the server when the click arrives.
+    void HoldKeys(const std::vector<std::uint32_t>& keysyms);
+    void ReleaseKeys(const std::vector<std::uint32_t>& keysyms);
 
 private:
     std::uint8_t Keycode(std::uint32_t keysym) const;

@@ -5,6 +5,7 @@
 #include "tests/support/MainWindow.h"
 
 #include "platform/ini/IniFile.h"
+#include "tests/support/Lists.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/Process.h"
 #include "tests/support/QtApplication.h"
@@ -12,6 +13,8 @@
 #include "tests/support/Widgets.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QTest>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,7 +45,9 @@ protected:
         return platform::IniFile(m_system + "Settings.ini").ReadString("Settings", "BrowsePath", "?");
     }
 
-    // Opens the Add dialog, lets `answer` see it, and types `names` into it.
+    // Opens the Add dialog, lets `answer` see it, types `names` into its file
+    // name box (pastes them, when there are several: the box's completion
+    // takes over typed quotes) and clicks Open, as the user does.
     static void AddThroughDialog(testsupport::MainWindow& window, const QString& names, const std::function<void(QFileDialog&)>& answer)
     {
         bool answered = false;
@@ -50,8 +55,24 @@ protected:
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             ASSERT_NE(dialog, nullptr);
             answer(*dialog);
-            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(names);
-            QMetaObject::invokeMethod(dialog, "accept");
+            auto* fileName = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            // The box has the focus while the user types: the dialog then
+            // leaves the text alone as it selects the files it names.
+            QApplication::setActiveWindow(dialog);
+            fileName->setFocus();
+            EXPECT_TRUE(fileName->hasFocus());
+            fileName->clear();
+            if (names.contains(u'"'))
+                fileName->setText(names);
+            else
+                QTest::keyClicks(fileName, names);
+            QPushButton* open = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Open);
+            EXPECT_TRUE(open->isEnabled()) << names.toStdString();
+            QTest::mouseClick(open, Qt::LeftButton);
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "Open did not take " << names.toStdString();
+                dialog->reject();
+            }
             answered = true;
         });
         Named<QAction>(window, "actAdd1")->trigger();
@@ -80,12 +101,29 @@ TEST_F(AddCommandsTest, AddDialogTakesSeveralFilesAndMissingOnesAndRemembersTheF
     EXPECT_EQ(BrowsePath(), folder);
 
     // The next Add opens where the last one took its files from, and a typed
-    // name of a missing file is listed as it stands.
+    // name of a missing file is listed as it stands: alone, or among names
+    // of files that exist, in the order typed.
     AddThroughDialog(*window, QStringLiteral("typed.jpg"), [&](QFileDialog& dialog) {
         EXPECT_EQ(dialog.directory().absolutePath() + '/', QString::fromStdString(folder));
     });
-    EXPECT_EQ(Paths(*window), (std::vector<std::string>{folder + "a.jpg", folder + "b.png", folder + "typed.jpg"}));
-    EXPECT_EQ(Named<QLabel>(*window, "lblFiles1")->text(), QStringLiteral("3"));
+    testsupport::WriteFile(folder + "c.jpg", "");
+    AddThroughDialog(*window, QStringLiteral("\"gone.png\" \"c.jpg\" \"later\""), [](QFileDialog&) {});
+    EXPECT_EQ(Paths(*window), (std::vector<std::string>{folder + "a.jpg", folder + "b.png", folder + "typed.jpg",
+                                  folder + "gone.png", folder + "c.jpg", folder + "later.jpg"}));
+    EXPECT_EQ(Named<QLabel>(*window, "lblFiles1")->text(), QStringLiteral("6"));
+}
+
+TEST_F(AddCommandsTest, TheListIsSavedSoonAfterAnAddWithoutAClose)
+{
+    const std::string folder = testsupport::MakeFolder("pictures");
+    testsupport::WriteFile(folder + "a.jpg", "");
+    const auto window = Create();
+    AddThroughDialog(*window, QStringLiteral("a.jpg"), [&](QFileDialog& dialog) {
+        dialog.setDirectory(QString::fromStdString(folder));
+    });
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&] { return testsupport::ReadList(m_system + "Files.vrl") == std::vector<std::string>{folder + "a.jpg"}; }, 5s))
+        << "saved by the timer, the window still open";
 }
 
 TEST_F(AddCommandsTest, AddFolderOpensOneBrowserThatAddsToTheList)
@@ -94,13 +132,16 @@ TEST_F(AddCommandsTest, AddFolderOpensOneBrowserThatAddsToTheList)
     for (const char* name : {"b.png", "a.jpg"})
         testsupport::WriteFile(root + name, "");
     const auto window = Create();
+    // Room beside it on the test's small screen.
+    window->setGeometry(20, 40, 300, 420);
     window->show();
 
     Named<QAction>(*window, "actAddFolder1")->trigger();
     auto* browser = window->findChild<TfrmBrowse1*>();
     ASSERT_NE(browser, nullptr);
     EXPECT_TRUE(browser->isVisible());
-    EXPECT_TRUE(browser->isModal());
+    EXPECT_FALSE(browser->isModal()) << "the list stays usable while it fills";
+    EXPECT_FALSE(browser->frameGeometry().intersects(window->frameGeometry())) << "beside the window, not over the list";
     Named<QAction>(*window, "actAddFolder1")->trigger();
     EXPECT_EQ(window->findChildren<TfrmBrowse1*>().size(), 1) << "one browser at a time";
 

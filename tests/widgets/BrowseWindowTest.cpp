@@ -60,7 +60,7 @@ TEST_F(BrowseWindowTest, CaptionsShapeAndTranslation)
     {
         TfrmBrowse1 window(m_addFiles, m_text);
         EXPECT_EQ(window.windowTitle(), Q("Browse for a folder"));
-        EXPECT_TRUE(window.windowFlags().testFlag(Qt::Tool));
+        EXPECT_EQ(window.windowType(), Qt::Dialog) << "a tool window would share the main window's keys (Alt+A twice)";
         EXPECT_EQ(window.size(), QSize(250, 341));
         EXPECT_EQ(window.minimumSize(), QSize(250, 300));
         EXPECT_EQ(Named<QLabel>(window, "Label1")->text(), Q("Path: "));

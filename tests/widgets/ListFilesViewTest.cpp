@@ -467,3 +467,36 @@ TEST_F(ListFilesViewTest, RowsAWallpaperChangeCannotUseAreGreyedAndTheCurrentRow
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ListFilesViewTest, AClickOrAKeyNeverScrollsTheListSideways)
+{
+    for (const bool showImages : {true, false}) {
+        SCOPED_TRACE(showImages ? "thumbnails" : "file names");
+        m_showImages = showImages;
+        m_list.Clear();
+        for (int i = 0; i < 30; ++i)
+            Add("a-rather-long-file-name-" + std::to_string(i) + ".jpg");
+        Create();
+        // Narrower than its columns, as the window opens: the path runs off the right.
+        m_view->resize(200, 300);
+        m_view->setFocus();
+        Paint();
+        ASSERT_GT(m_view->horizontalScrollBar()->maximum(), 0);
+
+        const QRect path = m_view->visualRect(m_model.index(2, 1));
+        QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, QPoint(m_view->viewport()->width() - 5, path.center().y()));
+        EXPECT_EQ(m_view->currentIndex().row(), 2);
+        EXPECT_EQ(m_view->horizontalScrollBar()->value(), 0) << "the click on the path";
+        QTest::keyClick(m_view.get(), Qt::Key_Down);
+        QTest::keyClick(m_view.get(), Qt::Key_End);
+        EXPECT_EQ(m_view->horizontalScrollBar()->value(), 0) << "the keys";
+
+        m_view->horizontalScrollBar()->setValue(40);
+        QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, m_view->visualRect(m_model.index(m_model.rowCount() - 2, 0)).center());
+        EXPECT_EQ(m_view->horizontalScrollBar()->value(), 40) << "where the user scrolled it stays";
+    }
+}
+
+} // namespace

@@ -66,13 +66,13 @@ TEST_F(MainCommandsTest, CommandsCarryTheirShortcutsAndFirstStates)
     const CommandCase cases[] = {
         {"actSave1", QKeySequence(Qt::CTRL | Qt::Key_S), false, true},
         {"actLoad1", QKeySequence(Qt::CTRL | Qt::Key_L), false, true},
-        {"actClose1", QKeySequence(Qt::ALT | Qt::Key_F4), false, true},
+        {"actClose1", QKeySequence(Qt::CTRL | Qt::Key_Q), false, true},
         {"actAdd1", QKeySequence(Qt::CTRL | Qt::Key_A), false, true},
         {"actAddFolder1", {}, false, true},
         {"actDelete1", QKeySequence(Qt::Key_Delete), false, true},
         {"actClearNonExisting1", {}, false, true},
         {"actPreview1", QKeySequence(Qt::Key_F2), true, true},
-        {"actSetAsWallPaper1", QKeySequence(Qt::Key_Enter), false, false},
+        {"actSetAsWallPaper1", QKeySequence(Qt::SHIFT | Qt::Key_F9), false, false},
         {"actEditImage1", {}, false, false},
         {"actCreateScreensaver1", {}, false, true},
         {"actDisableCycling1", {}, true, true},
@@ -84,13 +84,13 @@ TEST_F(MainCommandsTest, CommandsCarryTheirShortcutsAndFirstStates)
         {"actCycle1", QKeySequence(Qt::Key_F9), false, true},
         {"miShow1", {}, false, true},
         {"miClear1", {}, false, true},
-        {"miSetaswallpaper1", QKeySequence(Qt::Key_Enter), false, false},
+        {"miSetaswallpaper1", QKeySequence(Qt::SHIFT | Qt::Key_F9), false, false},
         {"Deletecurrentwallpaper1", QKeySequence(Qt::CTRL | Qt::Key_Delete), false, true},
         {"miPreview1", QKeySequence(Qt::Key_F2), true, true},
         {"miStartwithWindows1", {}, true, true},
         {"Cycle1", QKeySequence(Qt::Key_F9), false, true},
         {"miPrevious1", {}, false, false},
-        {"Close1", QKeySequence(Qt::ALT | Qt::Key_F4), false, true},
+        {"Close1", QKeySequence(Qt::CTRL | Qt::Key_Q), false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -108,7 +108,7 @@ TEST_F(MainCommandsTest, MenusHoldTheirItemsInOrder)
         {"&File", {"actSave1", "actLoad1", "-", "actClose1"}},
         {"&Edit", {"actAdd1", "actAddFolder1", "actDelete1", "actClearNonExisting1"}},
         {"&Tools", {"actPreview1", "actSetAsWallPaper1", "miRecent1", "-", "actEditImage1", "-", "actCreateScreensaver1"}},
-        {"&Options", {"actDisableCycling1", "actShowTray1", "-", "actPreferences1"}},
+        {"&Options", {"actDisableCycling1", "actShowTray1", "miStartwithWindows1", "-", "actPreferences1", "miSetLanguage1"}},
         {"&Help", {"Action1", "actContents1", "-", "actAbout1"}},
     };
     const QList<QAction*> menus = window.menuBar()->actions();

@@ -4,6 +4,7 @@
 #include "main/ui/ListFilesView.h"
 #include "main/ui/MessageBoxes.h"
 #include "platform/ini/IniFile.h"
+#include "platform/registry/AutostartEntry.h"
 #include "platform/system/Paths.h"
 #include "tests/support/Lists.h"
 #include "tests/support/Pictures.h"
@@ -164,8 +165,23 @@ TEST_F(MainWindowTest, WithoutANotificationAreaTheWindowStandsInForTheIcon)
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(Named<QLabel>(*window, "lblNoTray1")->isVisible());
 
-    // Switching the icon off leaves no trace to stand in for.
-    Command(*window, "actShowTray1")->trigger();
+    // The window's Options menu reaches what the popup's Options holds, with
+    // the same check marks; the icon with nowhere to go cannot be switched.
+    auto* options = Named<QMenu>(*window, "mnuOptions1");
+    const std::string entry = platform::AutostartEntryPath("Vistrello");
+    std::filesystem::create_directories(std::filesystem::path(entry).parent_path());
+    testsupport::WriteFile(entry, "[Desktop Entry]\nType=Application\nExec=/elsewhere/vistrello\n");
+    options->popup(window->mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(options->isVisible());
+    EXPECT_TRUE(options->actions().contains(Command(*window, "miStartwithWindows1")));
+    EXPECT_TRUE(Command(*window, "miStartwithWindows1")->isChecked()) << "follows the entry on disk";
+    EXPECT_TRUE(options->actions().contains(Named<QMenu>(*window, "miSetLanguage1")->menuAction()));
+    EXPECT_FALSE(Command(*window, "actShowTray1")->isEnabled());
+    EXPECT_TRUE(Command(*window, "actShowTray1")->isChecked()) << "the setting still shows";
+    options->close();
+
+    // Switching the icon off (in the preferences) leaves no trace to stand in for.
+    window->Program().SettingsStore().SetShowTray(false);
     EXPECT_FALSE(Named<QLabel>(*window, "lblNoTray1")->isVisible());
     EXPECT_EQ(SettingsFile().ReadString("Options", "ShowTray", "?"), "0");
 }
@@ -405,6 +421,29 @@ TEST_F(MainWindowTest, F9AlwaysCyclesAndEnterInTheListSetsTheSelectedEntry)
     SelectRows(*window, {1, 2});
     QTest::keyClick(ListView(*window), Qt::Key_Return);
     EXPECT_EQ(m_desktop.Calls.size(), 4u) << "two rows: nothing is set";
+
+    // Set as wallpaper has a key of its own, the one its menu items show,
+    // and leaves the current entry alone.
+    SelectRows(*window, {2});
+    for (const char* name : {"actSetAsWallPaper1", "miSetaswallpaper1"})
+        EXPECT_EQ(Command(*window, name)->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F9)) << name;
+    QTest::keyClick(ListView(*window), Qt::Key_F9, Qt::ShiftModifier);
+    ASSERT_EQ(m_desktop.Calls.size(), 5u);
+    EXPECT_EQ(window->Engine().CurrentWallpaperFile(), pictures[2]);
+    EXPECT_EQ(window->Engine().CurrentEntry(), window->List().At(0).Id()) << "not made current";
+}
+
+TEST_F(MainWindowTest, CtrlQEndsTheProgramAsTheCloseItemsSay)
+{
+    WriteSettings("ShowTray=0\r\n");
+    const auto window = Create();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    for (const char* name : {"actClose1", "Close1"})
+        EXPECT_EQ(Command(*window, name)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q)) << name;
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(platform::FileExists(m_system + "Files.vrl")) << "ended, the list saved";
 }
 
 TEST_F(MainWindowTest, DoubleClickAppliesTheEntryAndMakesItCurrent)
@@ -422,6 +461,30 @@ TEST_F(MainWindowTest, DoubleClickAppliesTheEntryAndMakesItCurrent)
     EXPECT_EQ(window->Engine().CurrentEntry(), window->List().At(2).Id());
     EXPECT_TRUE(Command(*window, "miPrevious1")->isEnabled()) << "Previous leads back to the entry current before";
     EXPECT_EQ(window->CurrentSettings().CurrIndex, 0) << "sequential cycling goes on from where it was";
+}
+
+TEST_F(MainWindowTest, DeleteCurrentWallpaperAsksNamingTheFileAndRemovesOnlyTheEntry)
+{
+    const auto pictures = WritePicturesAndList(3);
+    WriteSettings("ShowTray=0\r\nDisableCycling=1\r\nRandom=0\r\n");
+    const auto window = Create();
+    Command(*window, "Cycle1")->trigger();
+    const std::string current = window->Engine().CurrentWallpaperFile();
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        QString question;
+        testsupport::AnswerNextModal([&](QWidget* box) {
+            auto* messageBox = qobject_cast<QMessageBox*>(box);
+            ASSERT_NE(messageBox, nullptr);
+            question = messageBox->text();
+            EXPECT_EQ(messageBox->defaultButton(), messageBox->button(QMessageBox::No));
+            ClickButton(box, answer);
+        });
+        Command(*window, "Deletecurrentwallpaper1")->trigger();
+        EXPECT_EQ(question.toStdString(), "Remove the current wallpaper from the list? The picture file stays on disk.\n\n" + current);
+        EXPECT_EQ(window->List().Count(), answer == QMessageBox::No ? 3u : 2u);
+    }
+    EXPECT_TRUE(platform::FileExists(current)) << "the file stays";
+    EXPECT_EQ(Named<QLabel>(*window, "lblFiles1")->text(), Q("2"));
 }
 
 TEST_F(MainWindowTest, NeitherAStrayClickNorAMistypedNameEmptiesTheList)

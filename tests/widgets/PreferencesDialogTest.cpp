@@ -121,7 +121,7 @@ TEST_F(PreferencesDialogTest, ShapeCaptionsAndDefaultsWithoutSettingsIni)
 {
     const auto dialog = Open({1280, 1024});
     EXPECT_EQ(dialog->windowTitle(), Q("Vistrello - Options"));
-    EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal) << "the tray icon keeps working";
     EXPECT_GE(dialog->width(), 366);
     EXPECT_GE(dialog->height(), 287);
     EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << "fixed size";
@@ -343,12 +343,18 @@ TEST_F(PreferencesDialogTest, RulesAreAddedDeletedAndClearedAndSavedOnEveryClose
     auto dialog = Open();
     auto* number = Named<QComboBox>(*dialog, "cbNr1");
     auto* add = Named<QPushButton>(*dialog, "btnAdd1");
-    for (const auto& [text, kind, enabled] : {std::tuple{"6", 0, true}, std::tuple{"32", 0, false},
-             std::tuple{"99999999999", 0, false}, std::tuple{"23", 15, true}, std::tuple{"24", 15, false},
-             std::tuple{"30", 3, false}, std::tuple{"", 0, false}}) {
+    EXPECT_EQ(add->toolTip(), Q("day 1-31")) << "a greyed Add says why from the start";
+    // The hint names the numbers the kind takes, whether Add is greyed or not.
+    for (const auto& [text, kind, enabled, hint] : {std::tuple{"6", 0, true, "day 1-31"},
+             std::tuple{"32", 0, false, "day 1-31"}, std::tuple{"99999999999", 0, false, "day 1-31"},
+             std::tuple{"23", 15, true, "hour 0-23"}, std::tuple{"24", 15, false, "hour 0-23"},
+             std::tuple{"30", 3, false, "day 1-29"}, std::tuple{"31", 5, false, "day 1-30"},
+             std::tuple{"13", 16, false, "month 1-12"}, std::tuple{"6", 14, true, ""}, std::tuple{"", 0, false, "day 1-31"}}) {
         Named<QComboBox>(*dialog, "cbList1")->setCurrentIndex(kind);
         number->setEditText(Q(text));
         EXPECT_EQ(add->isEnabled(), enabled) << text << " at " << kind;
+        EXPECT_EQ(add->toolTip(), Q(hint)) << text << " at " << kind;
+        EXPECT_EQ(number->toolTip(), Q(hint));
     }
     AddRule(*dialog, "6", 0);
     AddRule(*dialog, "8", 15);
@@ -453,9 +459,10 @@ TEST_F(PreferencesDialogTest, AnIntervalInHoursIsStoredInSecondsAndShownInHoursA
 
 TEST_F(PreferencesDialogTest, RuleAddedUnderAnotherLanguageFires)
 {
-    testsupport::WriteFile(m_system + "deutsch.lng", "[WordList#PrefForm]\r\nof each month=jeden Monats\r\n");
+    testsupport::WriteFile(m_system + "deutsch.lng", "[WordList#PrefForm]\r\nof each month=jeden Monats\r\nday 1-31=Tag 1-31\r\n");
     m_text.SetLanguage("deutsch");
     const auto dialog = Open();
+    EXPECT_EQ(Named<QPushButton>(*dialog, "btnAdd1")->toolTip(), Q("Tag 1-31"));
     AddRule(*dialog, "6", 0);
     EXPECT_EQ(Named<QListWidget>(*dialog, "lbList1")->item(0)->toolTip(), Q("6th jeden Monats"));
     Click(*dialog, "btnCancel1");

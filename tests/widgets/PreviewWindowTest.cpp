@@ -42,7 +42,7 @@ protected:
 
     // A list of one-colour pictures, the colour telling them apart, and the
     // window over it, shown.
-    void Create(int count, const std::vector<std::pair<int, std::string>>& replaced = {})
+    void Create(int count, const std::vector<std::pair<int, std::string>>& replaced = {}, const std::string& moreSettings = {})
     {
         const std::string folder = testsupport::MakeFolder("pictures");
         for (int i = 0; i < count; ++i) {
@@ -53,7 +53,7 @@ protected:
         for (const auto& [index, bytes] : replaced)
             testsupport::WriteFile(m_pictures[index], bytes);
         testsupport::WriteListOf(m_system + "Files.vrl", m_pictures);
-        WriteSettings("ShowTray=0\r\nDisableCycling=1\r\n");
+        WriteSettings("ShowTray=0\r\nDisableCycling=1\r\n" + moreSettings);
         m_window = MainWindowFixture::Create();
         m_window->show();
     }
@@ -97,6 +97,22 @@ protected:
     void PopupOpens() const { m_window->OpenPopup(); }
 };
 
+TEST_F(PreviewWindowTest, TheButtonsGrowToTheirTranslatedCaptions)
+{
+    std::filesystem::copy_file(std::string(VISTRELLO_TEST_DATA) + "/../../system/Deutsch.lng", m_system + "Deutsch.lng");
+    Create(1, {}, "[Languages]\r\nCurrLanguage=deutsch\r\n");
+    TfrmPreview1* preview = OpenPreview();
+    ASSERT_NE(preview, nullptr);
+    for (const char* name : {"btnDelete1", "btnClose1"}) {
+        const auto* button = Named<QPushButton>(*preview, name);
+        const QString shown = QString(button->text()).remove(u'&');
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(shown) + 8) << shown.toStdString();
+        EXPECT_GE(button->height(), button->fontMetrics().height());
+    }
+    EXPECT_EQ(Named<QPushButton>(*preview, "btnClose1")->text(), Q("&Schließen"));
+    EXPECT_GE(preview->width(), 2 * Named<QPushButton>(*preview, "btnClose1")->width()) << "both fit side by side";
+}
+
 TEST_F(PreviewWindowTest, PreviewCommandAndTheWindowsOwnCloseBothClearTheCheckMark)
 {
     Create(1);
@@ -108,7 +124,7 @@ TEST_F(PreviewWindowTest, PreviewCommandAndTheWindowsOwnCloseBothClearTheCheckMa
     EXPECT_EQ(preview->minimumSize(), QSize(130, 160));
     EXPECT_EQ(Named<QPushButton>(*preview, "btnDelete1")->text(), Q("&Delete"));
     EXPECT_EQ(Named<QPushButton>(*preview, "btnClose1")->text(), Q("C&lose")) << "the translated caption on opening";
-    EXPECT_EQ(Named<QAction>(*preview, "Setaswallpaper1")->shortcut(), QKeySequence(Qt::Key_F9));
+    EXPECT_EQ(Named<QAction>(*preview, "Setaswallpaper1")->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F9));
     EXPECT_TRUE(Command("actPreview1")->isChecked());
     PopupOpens();
     EXPECT_TRUE(Command("miPreview1")->isChecked());

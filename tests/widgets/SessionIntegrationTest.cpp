@@ -6,6 +6,7 @@
 #include "main/ui/TfrmAbout1.h"
 #include "platform/registry/AutostartEntry.h"
 #include "platform/system/Paths.h"
+#include "tests/support/Lists.h"
 #include "tests/support/MainWindow.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/QtApplication.h"
@@ -54,6 +55,21 @@ protected:
         action();
         return seen;
     }
+
+    // The same for a box that comes once the event loop has run a while.
+    static std::pair<QMessageBox::Icon, std::string> LaterBoxOf(const std::function<void()>& action)
+    {
+        std::pair<QMessageBox::Icon, std::string> seen{QMessageBox::NoIcon, "no box"};
+        testsupport::AnswerNextModal([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            seen = {box->icon(), box->text().toStdString()};
+            box->button(QMessageBox::Ok)->click();
+        });
+        action();
+        testsupport::ProcessEventsUntil([&] { return seen.second != "no box"; });
+        return seen;
+    }
 };
 
 TEST_F(SessionIntegrationTest, StartAtLoginTogglesTheEntryAndTheCheckMarkFollowsItWhenTheMenuOpens)
@@ -99,6 +115,17 @@ TEST_F(SessionIntegrationTest, CreateScreensaverInstallsOrReportsTheMissingProgr
     }
 }
 
+TEST_F(SessionIntegrationTest, CreateScreensaverSavesTheListFirstSoDriftglowFindsIt)
+{
+    testsupport::WriteFile(m_system + "Driftglow.scr", "program");
+    const auto window = Create();
+    const std::string picture = m_system + "a.jpg";
+    window->Program().AddFiles({picture});
+    ASSERT_FALSE(platform::FileExists(m_system + "Files.vrl")) << "the change waits for the autosave's timer";
+    BoxOf([&] { Command(*window, "actCreateScreensaver1")->trigger(); });
+    EXPECT_EQ(testsupport::ReadList(m_system + "Files.vrl"), std::vector<std::string> {picture});
+}
+
 TEST_F(SessionIntegrationTest, PreferencesButtonTogglesAndItsTextsFollowTheDisk)
 {
     const auto window = Create();
@@ -122,6 +149,18 @@ TEST_F(SessionIntegrationTest, PreferencesButtonTogglesAndItsTextsFollowTheDisk)
     EXPECT_FALSE(ScreensaverInstall::IsInstalled()) << "removed without a question";
     EXPECT_EQ(button->text(), Q("&Create Screensaver"));
     EXPECT_EQ(explanation->text(), Q("Click here to create a new screensaver which cycles through your pictures."));
+}
+
+TEST_F(SessionIntegrationTest, TheAboutBoxBlocksOnlyTheMainWindowAndRunsNoLoopOfItsOwn)
+{
+    const auto window = Create();
+    Command(*window, "actAbout1")->trigger();
+    // Back at once, with the box open: the tray icon and the timers go on.
+    auto* about = window->findChild<TfrmAbout1*>();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(about->windowModality(), Qt::WindowModal);
+    about->close();
 }
 
 TEST_F(SessionIntegrationTest, AboutBoxShowsItsTextsScrollsItsThanksAndOpensItsLinks)
@@ -173,8 +212,34 @@ TEST_F(SessionIntegrationTest, AboutBoxShowsItsTextsScrollsItsThanksAndOpensItsL
         EXPECT_EQ(opener.NextRun(), std::vector<std::string>{click.opened});
     }
 
-    about->close();
+    // Its own Close button, and the box frees itself when closed.
+    Named<QPushButton>(*about, "btnClose1")->click();
     EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return about.isNull(); })) << "frees itself when closed";
+}
+
+TEST_F(SessionIntegrationTest, AnAddressNothingCanOpenIsToldWithTheAddress)
+{
+    const auto window = Create();
+    const std::string told = "No program was found to open this address:\n\nhttps://vistrello.org/";
+    // Help > Visit Website: first without any opener on PATH, then with one
+    // that finds no browser, as xdg-open ends then.
+    const std::string empty = testsupport::MakeFolder("no-opener");
+    const std::string path = std::getenv("PATH");
+    ::setenv("PATH", empty.c_str(), 1);
+    EXPECT_EQ(BoxOf([&] { Command(*window, "Action1")->trigger(); }), std::make_pair(QMessageBox::Warning, told));
+    ::setenv("PATH", path.c_str(), 1);
+
+    testsupport::RecordingOpener opener;
+    testsupport::WriteFile(opener.Path(), "#!/bin/sh\nexit 3\n");
+    EXPECT_EQ(LaterBoxOf([&] { Command(*window, "Action1")->trigger(); }), std::make_pair(QMessageBox::Warning, told));
+    // The about box's links, the same way (an opener that opens tells
+    // nothing: the test of the links above would wait on a box for ever).
+    const TextLookup text(m_system);
+    QPointer<TfrmAbout1> about = new TfrmAbout1(text, "3.1.4", "https://example.org/vistrello");
+    about->show();
+    EXPECT_EQ(LaterBoxOf([&] { QTest::mouseClick(Named<QLabel>(*about, "lblLink1"), Qt::LeftButton); }).second,
+        "No program was found to open this address:\n\nhttps://example.org/vistrello");
+    about->close();
 }
 
 } // namespace
