@@ -2,6 +2,7 @@
 
 #include "common/Settings.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/fs/PathParts.h"
 #include "platform/instance/InstanceChannel.h"
 #include "platform/registry/Registry.h"
 #include "platform/system/FileLock.h"
@@ -25,6 +26,8 @@ std::string PrepareSystemFolder(const std::string& executableFolder)
 {
     const std::string folder = platform::ResolveSystemFolders(executableFolder).own;
     platform::RemoveStaleTemporaries(folder);
+    // The registry store is written the same way, by both programs.
+    platform::RemoveStaleTemporaries(std::string(platform::FolderPart(platform::RegistryFile())));
     return folder;
 }
 

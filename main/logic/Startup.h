@@ -56,7 +56,8 @@ using ForwardToInstance = std::function<bool(int handle)>;
 
 // The System folder in use (trailing '/'): platform::ResolveSystemFolders's
 // own folder, created when missing; a failure to create it is ignored (the
-// first write reports it).
+// first write reports it). What killed writes left there and beside the
+// registry store is swept.
 std::string PrepareSystemFolder(const std::string& executableFolder);
 
 class StartupSession {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace {
@@ -239,13 +240,18 @@ TEST(Startup, SystemFolderAndRegistryValues)
     const std::string system = PrepareSystemFolder(exeFolder);
     EXPECT_EQ(system, testsupport::TestRoot() + "/home/.local/share/Vistrello/System/");
     EXPECT_TRUE(platform::FileExists(system));
-    // What a killed write left there is swept at the next start.
-    const std::string leftover = system + ".Files.vrl.tmp-999999999-0";
-    testsupport::WriteFile(leftover, "half a list");
-    const timespec longAgo[2] = {{1, 0}, {1, 0}};
-    ::utimensat(AT_FDCWD, leftover.c_str(), longAgo, 0);
+    // What killed writes left there and beside the registry store is swept at the next start.
+    std::filesystem::create_directories(platform::ConfigHome() + "/Vistrello");
+    const std::string leftovers[] = {
+        system + ".Files.vrl.tmp-999999999-0", platform::ConfigHome() + "/Vistrello/.Registry.ini.tmp-999999999-3"};
+    for (const std::string& leftover : leftovers) {
+        testsupport::WriteFile(leftover, "half a file");
+        const timespec longAgo[2] = {{1, 0}, {1, 0}};
+        ::utimensat(AT_FDCWD, leftover.c_str(), longAgo, 0);
+    }
     PrepareSystemFolder(exeFolder);
-    EXPECT_FALSE(platform::FileExists(leftover));
+    for (const std::string& leftover : leftovers)
+        EXPECT_FALSE(platform::FileExists(leftover)) << leftover;
 
     RecordRegistryValues(system, exeFolder + "vistrello");
     auto key = platform::RegistryKey::Open(platform::kVistrelloKey, false);
