@@ -2,6 +2,7 @@
 
 #include "platform/ini/IniFile.h"
 #include "platform/system/Paths.h"
+#include "platform/system/TickCount.h"
 #include "tests/support/Process.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/Xvfb.h"
@@ -10,6 +11,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -72,6 +74,33 @@ TEST_F(SingleInstance, ASecondStartWakesTheRunningOneAndEnds)
         EXPECT_FALSE(testsupport::WaitForExit(first, 0ms)) << "the first instance ended";
         ExpectOrderlyEndOnSigterm(first);
     }
+}
+
+TEST_F(SingleInstance, AnInstanceHeldUpPastItsHeartbeatIsStillTheOne)
+{
+    const pid_t first = Start();
+    ASSERT_TRUE(WaitForRunningInstance());
+    // Its window's thread held up (here: stopped) for longer than a
+    // heartbeat may be old.
+    ASSERT_EQ(::kill(first, SIGSTOP), 0);
+    platform::IniFile(m_startup).WriteInteger(
+        "StartUp", "TickCount", static_cast<std::int32_t>(platform::TickCount() - 60000));
+
+    // A plain start hands over and ends, as it would to a lively instance.
+    const pid_t secondStart = Start();
+    const auto second = testsupport::WaitForExit(secondStart, 10s);
+    if (!second)
+        testsupport::StopProcess(secondStart);
+    EXPECT_EQ(second, 0) << "a second instance ran";
+    int output = -1;
+    const pid_t status = testsupport::StartProcess({m_program, "--status"}, m_x.Environment(), &output);
+    ASSERT_EQ(::kill(first, SIGCONT), 0);
+    EXPECT_EQ(testsupport::WaitForExit(status, 10s), 0);
+    EXPECT_EQ(testsupport::ReadLine(output, 1000), "wallpaper: ");
+    ::close(output);
+    // The show request the second start left.
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return m_x.CountMappedWindows("Vistrello") == 1; }));
+    ExpectOrderlyEndOnSigterm(first);
 }
 
 TEST_F(SingleInstance, OfTwentyStartsAtOnceExactlyOneKeepsRunning)

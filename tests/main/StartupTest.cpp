@@ -122,6 +122,41 @@ TEST(Startup, ALiveInstanceWithAFullQueueIsStillAlive)
     EXPECT_EQ(session.Handshake(false, 42), HandshakeOutcome::Forwarded);
 }
 
+TEST(Startup, TheRunningInstanceIsAliveWhileItHoldsItsLockWhateverItsTickCount)
+{
+    const std::string folder = testsupport::MakeFolder("System");
+    auto channel = platform::InstanceChannel::Listen();
+    ASSERT_TRUE(channel);
+    FakeClock clock {1000};
+    {
+        StartupSession running(folder, clock.Clock());
+        ASSERT_EQ(running.Handshake(false, channel->Number()), HandshakeOutcome::Claimed);
+
+        // A change holds up its heartbeat for a minute: it is still the one.
+        clock.now += 60000;
+        StartupSession later(folder, clock.Clock());
+        EXPECT_EQ(later.Handshake(true, 7), HandshakeOutcome::Forwarded);
+        EXPECT_EQ(channel->TakeMessages(), (std::vector<InstanceMessage> {{Startup::kConfigureRequest, 7, 0}}));
+
+        // Another System folder has an instance of its own.
+        const std::string otherFolder = testsupport::MakeFolder("Other/System");
+        StartupSession other(otherFolder, clock.Clock());
+        EXPECT_EQ(other.Handshake(false, 8), HandshakeOutcome::Claimed);
+        other.ShutDown();
+    }
+    // Ended without its shutdown writes (killed): "Value" still says 1, but
+    // nobody holds the lock and the tick count is old.
+    EXPECT_EQ(platform::IniFile(StartupFile(folder)).ReadInteger("StartUp", "Value", 0), 1);
+    StartupSession next(folder, clock.Clock());
+    EXPECT_EQ(next.Handshake(false, 9), HandshakeOutcome::Claimed);
+    EXPECT_TRUE(channel->TakeMessages().empty());
+
+    // After its orderly end the lock is free at once, tick count or not.
+    next.ShutDown();
+    StartupSession afterEnd(folder, clock.Clock());
+    EXPECT_EQ(afterEnd.Handshake(false, 10), HandshakeOutcome::Claimed);
+}
+
 TEST(Startup, ClaimHeartbeatAndShutdownWrites)
 {
     const std::string folder = testsupport::MakeFolder("System");
