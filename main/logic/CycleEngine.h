@@ -107,7 +107,12 @@ public:
     void SetCountdown(int seconds) { m_countdown = seconds; }
 
     int Countdown() const { return m_countdown; }
+    // The cycle state's wallpaper file: the picture last asked for, set
+    // before its change (and by the first added file), so it may name one
+    // the desktop never took.
     const std::string& CurrentWallpaperFile() const { return m_currentWallpaperFile; }
+    // The picture the desktop last took from this engine; empty until one did.
+    const std::string& DesktopWallpaper() const { return m_desktopWallpaper; }
     EntryId CurrentEntry() const { return m_current; }
     EntryId PreviousEntry() const { return m_previous; }
     bool Busy() const { return m_busy; }
@@ -148,6 +153,7 @@ private:
     PositionDraw m_drawPosition;
 
     std::string m_currentWallpaperFile;
+    std::string m_desktopWallpaper;
     EntryId m_current = kNoEntry;
     EntryId m_previous = kNoEntry;
     int m_countdown = 0;

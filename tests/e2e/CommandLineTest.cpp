@@ -135,6 +135,19 @@ TEST_F(RemoteOptions, NextPreviousSetStatusAndQuitDriveTheRunningProgram)
     const Result missing = Run({"--set", m_pictures[0] + ".gone.jpg"});
     EXPECT_EQ(missing.Status, 1);
     EXPECT_NE(missing.Error.find("no such file"), std::string::npos) << missing.Error;
+    // Pictures that cannot be shown: each says why, and the status goes on
+    // naming the picture the desktop shows.
+    const std::string empty = testsupport::MakeFolder("odd") + "empty.jpg";
+    const std::string gif = testsupport::MakeFolder("odd") + "animation.jpg";
+    testsupport::WriteFile(empty, "");
+    testsupport::WriteFile(gif, std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14));
+    for (const std::string& odd : {empty, gif}) {
+        const Result refused = Run({"--set", odd});
+        EXPECT_EQ(refused.Status, 1) << odd;
+        EXPECT_EQ(refused.Error, odd + " cannot be read as a picture; the wallpaper stays as it was.\n");
+        EXPECT_EQ(Run({"--status"}).Output.substr(0, 12 + m_pictures[0].size()), "wallpaper: " + m_pictures[0] + "\n");
+    }
+    EXPECT_TRUE(RootShows(0));
 
     const std::string listBytes = testsupport::ReadFile(m_system + "Files.vrl");
     ExpectOrderlyQuit(program);
