@@ -252,9 +252,8 @@ void ListOperations::SaveList(const std::string& path, const MainSettings& setti
     try {
         const std::uint16_t newRowHeight = settings.ShowImages ? 85 : 17;
         WriteListFile(path, m_list, ListFileWriteOptions{settings.SaveImage, newRowHeight});
-    } catch (const platform::FileWriteError&) {
-        // Taken first: the writer's clean-up succeeded and left errno alone.
-        const int reason = errno;
+    } catch (const platform::FileWriteError& error) {
+        const int reason = error.Error();
         platform::IniBatch batch;
         Settings::Write(batch, Settings::List, "");
         Settings::Write(batch, Settings::StoredList, path);

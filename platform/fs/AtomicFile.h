@@ -13,9 +13,16 @@
 
 namespace platform {
 
+// A file that could not be written. `Error()` is the errno value of the
+// call that failed, taken where it failed (the unwinding that follows may
+// change errno); 0 when unknown.
 class FileWriteError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit FileWriteError(const std::string& what, int error = 0) : std::runtime_error(what), m_error(error) {}
+    int Error() const { return m_error; }
+
+private:
+    int m_error;
 };
 
 // Whether a replacement waits for its bytes to reach the disk before it

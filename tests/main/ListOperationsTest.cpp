@@ -283,6 +283,19 @@ TEST_F(ListOperationsTest, FailedSaveReportsFileAndReasonAndKeepsTheOldFileReach
     // A later save that works makes "List" lead again.
     ops.SaveList(system + "Other.vrl", settings);
     EXPECT_EQ(ops.ListPathAtStart(), system + "Other.vrl");
+
+    // A write-protected file in a folder open to writes: the reason is the
+    // refusal itself, not whatever errno the unwinding left.
+    const std::string protectedList = MakeFolder("open") + "Files.vrl";
+    WriteFile(protectedList, "protected list");
+    ::chmod(protectedList.c_str(), 0444);
+    try {
+        ops.SaveList(protectedList, settings);
+        ADD_FAILURE() << "a write-protected list was replaced";
+    } catch (const ListSaveError& error) {
+        EXPECT_EQ(std::string(error.what()), "Unable to write to " + protectedList + " (Permission denied)");
+    }
+    EXPECT_EQ(ReadFile(protectedList), "protected list");
 }
 
 TEST_F(ListOperationsTest, OnlyAListReadInFullReplacesAnExistingFileWithoutAsking)
