@@ -31,6 +31,10 @@ public:
     // it once the event loop runs; what the reply says goes to this process's
     // own standard output and error.
     void ActOnStart(const InstanceRequest& request);
+    // The replies to --quit, once the end is complete: sent when the
+    // application is about to quit, or by the program when it ends without
+    // its event loop having run.
+    void SendQuitReplies();
 
 private:
     struct PendingReply {
@@ -42,7 +46,6 @@ private:
     void PacketArrived(const platform::InstancePacket& packet);
     // `reply` hears the reply once, perhaps after a change has ended.
     void Dispatch(const InstanceRequest& request, ReplyFunction reply);
-    void SendQuitReplies();
 
     // SessionCommands
     void Show() override;

@@ -64,10 +64,12 @@ VISTRELLO_ENTRY int VistrelloRunWindow(WindowStart& start)
             ShowErrorBox(QString::fromLocal8Bit(error.what()));
             frmMain1.ShowAfterStartError();
         }
-        if (termination.Requested()) {
-            // The signal ended the box before the event loop ran: end as the loop would have.
+        if (termination.Requested() || controller.EndRequested()) {
+            // A signal or --quit ended the box before the event loop ran: end
+            // as the loop would have.
             frmMain1.ApplicationEnding();
             controller.ShutDown();
+            requests.SendQuitReplies();
             return 0;
         }
         if (program.CloseImmediatelyRun()) {
@@ -86,6 +88,7 @@ VISTRELLO_ENTRY int VistrelloRunWindow(WindowStart& start)
                 QTimer::singleShot(0, &untilSaved, saveAndEnd);
             untilSaved.exec();
             controller.ShutDown();
+            requests.SendQuitReplies();
             return 0;
         }
         controller.StartHeartbeat();
@@ -95,12 +98,14 @@ VISTRELLO_ENTRY int VistrelloRunWindow(WindowStart& start)
         controller.ShutDown();
         return exitCode;
     } catch (const std::exception& error) {
-        ShowErrorBox(QString::fromLocal8Bit(error.what()));
+        // This start runs no further: the next start is to claim, and nobody
+        // is to wait for answers while the box is open.
         try {
             session.ShutDown();
         } catch (const std::exception&) {
-            // The box above already told of a failing System folder.
+            // The box tells of the failing System folder.
         }
+        ShowErrorBox(QString::fromLocal8Bit(error.what()));
         return 1;
     }
 }

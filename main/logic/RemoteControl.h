@@ -21,12 +21,15 @@ struct RemoteTimeouts {
     std::chrono::milliseconds Send {5000};
     // For the reply: a large folder takes a while to add.
     std::chrono::milliseconds Reply {60000};
+    // After the reply to --quit, for the process to end.
+    std::chrono::milliseconds End {30000};
 };
 
 // The reply to print and end with (also when the request's paths fail
 // CheckRequestPaths, before anything is sent), or nullopt when no instance runs and this
 // start has claimed (StartsProgramWhenAlone): the program then starts as
-// usual, with `channel` as its own, and acts on the request itself.
+// usual, with `channel` as its own, and acts on the request itself. The
+// reply to --quit comes once the instance's process has ended.
 // `channel` is null when there is no private runtime folder.
 std::optional<InstanceReply> AskRunningInstance(StartupSession& session, const InstanceRequest& request,
     platform::InstanceChannel* channel, const RemoteTimeouts& timeouts = {});

@@ -100,10 +100,12 @@ protected:
     {
         const Result quit = Run({"--quit"});
         EXPECT_EQ(quit.Status, 0) << quit.Error;
-        // The reply comes once the shutdown writes are made.
+        // The reply comes once the program has ended, its shutdown writes made.
+        EXPECT_EQ(testsupport::WaitForExit(program, 0ms), 0) << "--quit returned before the program ended";
         EXPECT_EQ(Startup().ReadString("StartUp", "Value", "?"), "0");
         EXPECT_EQ(Startup().ReadString("StartUp", "ClosedCorrectly", "?"), "1");
-        EXPECT_EQ(testsupport::WaitForExit(program, 10s), 0);
+        if (testsupport::IsRunning(program))
+            testsupport::StopProcess(program);
     }
 
     testsupport::XvfbServer m_x;
@@ -154,6 +156,19 @@ TEST_F(RemoteOptions, NextPreviousSetStatusAndQuitDriveTheRunningProgram)
     EXPECT_EQ(Settings().ReadString("Options", "CurrIndex", "?"), "2") << "the list was saved: Previous keeps CurrIndex";
     EXPECT_EQ(testsupport::ReadFile(m_system + "Files.vrl"), listBytes);
     EXPECT_FALSE(platform::FileExists(m_system + "WallPaper.bmp"));
+}
+
+TEST_F(RemoteOptions, TheStartupErrorBoxAnswersRequestsAndEndsOnQuit)
+{
+    testsupport::WriteFile(m_system + "Files.vrl", "this is no list file");
+    const pid_t program = Start();
+    // The box comes before the main window, under the same title.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return m_x.CountMappedWindows("Vistrello") == 1; }, 30s));
+    const Result status = Run({"--status"});
+    EXPECT_EQ(status.Status, 0) << status.Error;
+    EXPECT_EQ(status.Output.substr(0, status.Output.find('\n')), "wallpaper: ");
+    ExpectOrderlyQuit(program);
+    EXPECT_EQ(testsupport::ReadFile(m_system + "Files.vrl"), "this is no list file") << "the damaged list stays";
 }
 
 TEST_F(RemoteOptions, PauseStopsCyclingAndSurvivesARestart)
