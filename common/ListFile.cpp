@@ -293,9 +293,13 @@ std::size_t LoadListFile(const std::string& path, WallpaperList& list, bool& thu
     } catch (const std::system_error& error) {
         std::error_code ignored;
         const auto expanded = std::filesystem::absolute(path, ignored).lexically_normal().string();
-        throw ListFileError("Cannot open file \"" + expanded + "\". " + std::strerror(error.code().value()));
+        throw ListFileError("Cannot open file \"" + expanded + "\". " + std::strerror(error.code().value()), path);
     }
     // A descriptor of its own: the thumbnails read it after this stream is gone.
     const auto file = ListFileSource::Adopt(::fcntl(in->Descriptor(), F_DUPFD_CLOEXEC, 0));
-    return LoadListFile(*in, list, thumbnailFlag, file);
+    try {
+        return LoadListFile(*in, list, thumbnailFlag, file);
+    } catch (const ListFileError& error) {
+        throw ListFileError(error.what(), path);
+    }
 }

@@ -24,6 +24,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace VslTools {
 class ReadStream;
@@ -34,7 +35,15 @@ class WriteStream;
 // main program translates and shows.
 class ListFileError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ListFileError(const std::string& message, std::string file = {})
+        : std::runtime_error(message), m_file(std::move(file))
+    {
+    }
+    // The file read, when it was read by its path.
+    const std::string& File() const { return m_file; }
+
+private:
+    std::string m_file;
 };
 
 namespace ListFileMessages {
@@ -71,7 +80,7 @@ bool vdtListFiles1LoadNode(VslTools::ReadStream& stream, TListItemInfo& info, bo
 void WriteListFile(const std::string& path, WallpaperList& list, const ListFileWriteOptions& options);
 
 // Clears `list`, then fills it from the file. Throws ListFileError with the
-// English message; the entries read before the failure stay (see the
+// English message and the file; the entries read before the failure stay (see the
 // messages above). `thumbnailFlag` ends up as the flag of the last entry
 // read and is left alone when no entry carried one. Returns how many entries
 // were damaged (their data cut short or missing): they are listed with what

@@ -61,7 +61,7 @@ VISTRELLO_ENTRY int VistrelloRunWindow(WindowStart& start)
             // The list that failed to load is shown as far as it was read and
             // never saved over its file; the program runs on, with its window
             // in view (there may be no notification area to find it in).
-            ShowErrorBox(QString::fromLocal8Bit(error.what()));
+            ShowErrorBox(QString::fromStdString(program.Lists().StartLoadFailureText(error)));
             frmMain1.ShowAfterStartError();
         }
         if (termination.Requested() || controller.EndRequested()) {

@@ -219,7 +219,7 @@ void ListOperations::LoadList(const std::string& path, MainSettingsStore& settin
             const WallpaperList dropped(std::move(loaded));
         }
         m_list.Clear();
-        throw ListFileError("Not enough memory to load the list \"" + path + "\".");
+        throw ListFileError("Not enough memory to load the list \"" + path + "\".", path);
     } catch (const std::exception&) {
         handOver();
         throw;
@@ -263,6 +263,17 @@ void ListOperations::SaveList(const std::string& path, const MainSettings& setti
     Settings::Write(m_settings, Settings::List, path);
     m_lastLoadIncomplete = false;
     m_changedSinceLoad = false;
+}
+
+std::string ListOperations::StartLoadFailureText(const ListFileError& error) const
+{
+    std::string reason = m_text.TranslateText(error.what(), kMainForm);
+    if (error.File().empty())
+        return reason;
+    std::string text = m_text.TranslateText("The list %1 could not be read:", kMainForm);
+    if (const auto at = text.find("%1"); at != std::string::npos)
+        text.replace(at, 2, "\"" + error.File() + "\"");
+    return text + "\n" + reason;
 }
 
 std::string ListOperations::ListPathAtStart() const

@@ -16,6 +16,7 @@
 namespace platform {
 class IniFile;
 }
+class ListFileError;
 class TextLookup;
 struct MainSettings;
 class MainSettingsStore;
@@ -84,6 +85,9 @@ public:
     // failed write leaves the old file, empties "List" (so hiding the window
     // asks to save), records the path as "StoredList" and throws ListSaveError.
     void SaveList(const std::string& path, const MainSettings& settings);
+    // What the box at start says when the list could not be read: which
+    // file, and why (translated).
+    std::string StartLoadFailureText(const ListFileError& error) const;
     // The list file start-up loads: "List" (default Files.vrl in the System
     // folder); while a failed save has emptied it, the file that save left in place.
     std::string ListPathAtStart() const;

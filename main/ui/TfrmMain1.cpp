@@ -10,6 +10,8 @@
 #include "main/ui/ListFileCommands.h"
 #include "main/ui/ListFilesView.h"
 #include "main/ui/MainCommands.h"
+#include "main/ui/MessageBoxes.h"
+#include "main/ui/PathText.h"
 #include "main/ui/PreviewController.h"
 #include "main/ui/RememberedPlacement.h"
 #include "main/ui/SecondaryWindows.h"
@@ -551,7 +553,12 @@ void TfrmMain1::FunctionKeyF9Pressed()
 void TfrmMain1::miStartwithWindows1Click()
 {
     // The check mark follows the entry on disk the next time the menu opens.
-    StartAtLogin::Toggle(platform::ExecutablePath());
+    const std::string problem = StartAtLogin::Toggle(platform::ExecutablePath());
+    if (problem.empty())
+        return;
+    const QString text = QString::fromStdString(
+        m_program.Text().TranslateText("Start at login could not be changed: %1", kMainForm));
+    MessageBoxes::Show(this, QMessageBox::Warning, QString(), text.arg(FromPath(problem)), QMessageBox::Ok);
 }
 
 // --- Timers and the cycle engine's host -----------------------------------------

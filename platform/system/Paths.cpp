@@ -100,7 +100,11 @@ bool MakeFolders(const std::string& path, unsigned mode)
     if (::mkdir(path.c_str(), mode) != 0 && errno != EEXIST)
         return false;
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode))
+        errno = ENOTDIR;
+    return S_ISDIR(st.st_mode);
 }
 
 bool FileExists(const std::string& path)

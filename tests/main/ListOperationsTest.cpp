@@ -298,6 +298,19 @@ TEST_F(ListOperationsTest, FailedSaveReportsFileAndReasonAndKeepsTheOldFileReach
     EXPECT_EQ(ReadFile(protectedList), "protected list");
 }
 
+TEST_F(ListOperationsTest, TheBoxAtStartNamesTheListThatCouldNotBeRead)
+{
+    const std::string stored = system + "Files.vrl";
+    WriteFile(stored, "no list file");
+    try {
+        ops.LoadList(stored, store);
+        FAIL() << "a damaged list loaded";
+    } catch (const ListFileError& error) {
+        EXPECT_EQ(ops.StartLoadFailureText(error),
+            "The list \"" + stored + "\" could not be read:\nUnable to load tree structure, the format is wrong.");
+    }
+}
+
 TEST_F(ListOperationsTest, OnlyAListReadInFullReplacesAnExistingFileWithoutAsking)
 {
     const std::string stored = system + "Files.vrl";
