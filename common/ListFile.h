@@ -4,7 +4,8 @@
 // ON-DISK FORMAT, fixed byte for byte (lists move between installations and
 // versions of the program unchanged); little-endian:
 //   signature   six 16-bit units 0x2045 'V' 'T' version ' ' 0x2046 (version 2)
-//   entry count 32-bit unsigned (version 2 only; older files run to the end)
+//   entry count 32-bit unsigned (version 2 only); readers take the entries
+//               up to the end of the file whatever it says
 //   per entry a node chunk (type 1) holding a base chunk (type 2: child
 //   count, row height, row state, alignment, check state, check type,
 //   reserved) and a user chunk (type 4: the entry data below).
