@@ -9,6 +9,7 @@
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/PathParts.h"
 #include "platform/ini/IniFile.h"
+#include "platform/registry/Registry.h"
 #include "platform/system/Paths.h"
 #include "platform/text/AsciiCase.h"
 
@@ -62,6 +63,10 @@ bool FolderPartExists(const std::string& path)
     std::error_code ignored;
     return std::filesystem::is_directory(std::string(folder), ignored);
 }
+
+// ON-DISK: Registry.ini, Software\\Vistrello: the list an end saved aside,
+// which the next start names once.
+constexpr std::string_view kUnsavedListValue = "UnsavedList";
 
 // Any directory entry, a dangling or looping link included: a name that
 // holds something the user made is not ours to replace unread.
@@ -230,6 +235,19 @@ void ListOperations::LoadList(const std::string& path, MainSettingsStore& settin
     m_lastLoadIncomplete = damaged > 0;
 }
 
+void ListOperations::WriteListTo(const std::string& path, const MainSettings& settings)
+{
+    try {
+        const std::uint16_t newRowHeight = settings.ShowImages ? 85 : 17;
+        WriteListFile(path, m_list, ListFileWriteOptions{settings.SaveImage, newRowHeight});
+    } catch (const platform::FileWriteError& error) {
+        const int reason = error.Error();
+        throw ListSaveError("Unable to write to " + path + (reason != 0 ? " (" + std::string(std::strerror(reason)) + ")" : ""));
+    }
+    m_lastLoadIncomplete = false;
+    m_changedSinceLoad = false;
+}
+
 void ListOperations::SaveList(const std::string& path, const MainSettings& settings)
 {
     struct CaptionRestore {
@@ -246,23 +264,26 @@ void ListOperations::SaveList(const std::string& path, const MainSettings& setti
     } restore{m_window, m_window.Caption()};
     m_window.SetCaption(m_text.TranslateText("Saving FileList...", kMainForm));
 
-    Settings::Write(m_settings, Settings::CurrIndex, settings.CurrIndex);
-    if (!FolderPartExists(path))
-        return;
-    try {
-        const std::uint16_t newRowHeight = settings.ShowImages ? 85 : 17;
-        WriteListFile(path, m_list, ListFileWriteOptions{settings.SaveImage, newRowHeight});
-    } catch (const platform::FileWriteError& error) {
-        const int reason = error.Error();
-        platform::IniBatch batch;
-        Settings::Write(batch, Settings::List, "");
-        Settings::Write(batch, Settings::StoredList, path);
-        m_settings.Write(batch);
-        throw ListSaveError("Unable to write to " + path + (reason != 0 ? " (" + std::string(std::strerror(reason)) + ")" : ""));
+    // The list first: a Settings.ini that cannot be written (a full or
+    // read-only disk) must not keep it from being saved elsewhere.
+    platform::IniBatch bookkeeping;
+    Settings::Write(bookkeeping, Settings::CurrIndex, settings.CurrIndex);
+    if (FolderPartExists(path)) {
+        try {
+            WriteListTo(path, settings);
+        } catch (const ListSaveError&) {
+            Settings::Write(bookkeeping, Settings::List, "");
+            Settings::Write(bookkeeping, Settings::StoredList, path);
+            try {
+                m_settings.Write(bookkeeping);
+            } catch (const platform::IniWriteError&) {
+                // The list's own failure is the one to tell.
+            }
+            throw;
+        }
+        Settings::Write(bookkeeping, Settings::List, path);
     }
-    Settings::Write(m_settings, Settings::List, path);
-    m_lastLoadIncomplete = false;
-    m_changedSinceLoad = false;
+    m_settings.Write(bookkeeping);
 }
 
 std::string ListOperations::StartLoadFailureText(const ListFileError& error) const
@@ -300,7 +321,13 @@ ListOperations::CloseSave ListOperations::SaveListOnClose(const MainSettings& se
     if (m_lastLoadIncomplete && NameTaken(CloseTarget())) {
         // The stored list was never read in full: keep it rather than write
         // what is in memory over it.
-        Settings::Write(m_settings, Settings::CurrIndex, settings.CurrIndex);
+        try {
+            Settings::Write(m_settings, Settings::CurrIndex, settings.CurrIndex);
+        } catch (const platform::IniWriteError&) {
+            // Edits still go where the caller saves them.
+            if (!m_changedSinceLoad)
+                throw;
+        }
         return m_changedSinceLoad ? CloseSave::AskWhere : CloseSave::KeptStored;
     }
     SaveList(CloseTarget(), settings);
@@ -310,17 +337,56 @@ ListOperations::CloseSave ListOperations::SaveListOnClose(const MainSettings& se
 std::string ListOperations::SaveListAside(const MainSettings& settings)
 {
     const std::string target = CloseTarget();
-    std::string folder(platform::FolderPart(target));
-    if (folder.empty())
-        folder = m_systemFolder;
+    std::string beside(platform::FolderPart(target));
+    if (beside.empty())
+        beside = m_systemFolder;
     std::string stem(platform::NamePart(target));
     if (const auto dot = stem.rfind('.'); dot != std::string::npos && dot > 0)
         stem.resize(dot);
     if (stem.empty())
         stem = std::string(Settings::kDefaultListName.substr(0, Settings::kDefaultListName.rfind('.')));
-    std::string aside = folder + stem + " (unsaved).vrl";
-    for (int n = 2; NameTaken(aside); ++n)
-        aside = folder + stem + " (unsaved " + std::to_string(n) + ").vrl";
-    SaveList(aside, settings);
+
+    // Beside the list, else in the home folder: the list's disk may be the
+    // one that is full or read-only.
+    std::vector<std::string> folders {beside};
+    if (const std::string home = platform::HomeFolder() + "/"; home != beside)
+        folders.push_back(home);
+    std::optional<ListSaveError> firstFailure;
+    for (const std::string& folder : folders) {
+        std::string aside = folder + stem + " (unsaved).vrl";
+        for (int n = 2; NameTaken(aside); ++n)
+            aside = folder + stem + " (unsaved " + std::to_string(n) + ").vrl";
+        try {
+            WriteListTo(aside, settings);
+        } catch (const ListSaveError& error) {
+            if (!firstFailure)
+                firstFailure = error;
+            continue;
+        }
+        // The next start loads it where Settings.ini can say so, and tells
+        // where it is either way.
+        try {
+            platform::IniBatch batch;
+            Settings::Write(batch, Settings::CurrIndex, settings.CurrIndex);
+            Settings::Write(batch, Settings::List, aside);
+            m_settings.Write(batch);
+        } catch (const platform::IniWriteError&) {
+        }
+        if (auto key = platform::RegistryKey::Open(platform::kVistrelloKey, true))
+            key->WriteString(kUnsavedListValue, aside);
+        return aside;
+    }
+    throw *firstFailure;
+}
+
+std::optional<std::string> ListOperations::TakeUnsavedListNotice()
+{
+    auto key = platform::RegistryKey::Open(platform::kVistrelloKey, false);
+    const std::optional<std::string> aside = key ? key->ReadString(kUnsavedListValue) : std::nullopt;
+    if (!aside)
+        return std::nullopt;
+    key->DeleteValue(kUnsavedListValue);
+    if (aside->empty() || !NameTaken(*aside))
+        return std::nullopt;
     return aside;
 }

@@ -281,6 +281,8 @@ void TfrmMain1::FormCreate(bool configureRequest)
     vdtListFiles1->RestoreColumnWidths(WindowPlacement(m_program.SettingsFile(), kPlacementKey));
     if (const ListEntry* current = m_program.List().Find(m_program.Engine().CurrentEntry()))
         m_tray->ShowPictureAtStart(current->Info.FileName);
+    // Once the event loop runs, as the preferences above.
+    QTimer::singleShot(0, this, [this] { RunGuarded([this] { m_listFiles->TellOfUnsavedList(); }); });
     m_creationDone = true;
 }
 

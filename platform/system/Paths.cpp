@@ -11,9 +11,7 @@
 
 namespace platform {
 
-namespace {
-
-std::string Home()
+std::string HomeFolder()
 {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
         return home;
@@ -22,12 +20,14 @@ std::string Home()
     return "/tmp";
 }
 
+namespace {
+
 std::string XdgFolder(const char* variable, const char* fallbackUnderHome)
 {
     // The base-directory rules ignore relative values.
     if (const char* value = std::getenv(variable); value != nullptr && value[0] == '/')
         return value;
-    return Home() + fallbackUnderHome;
+    return HomeFolder() + fallbackUnderHome;
 }
 
 // A folder only this user reaches: checked with lstat (a link is refused,
