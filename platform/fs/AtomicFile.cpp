@@ -40,6 +40,10 @@ std::string ResolveLink(const std::string& path)
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
         return path;
+    // Another user's link in a folder open to them would turn the write onto
+    // a file of their choosing.
+    if (st.st_uid != ::geteuid() && st.st_uid != 0)
+        throw FileWriteError("link of another user: " + path, ELOOP);
     char resolved[PATH_MAX];
     if (::realpath(path.c_str(), resolved) == nullptr)
         return path; // dangling: replacing the link itself is the best we can do

@@ -41,7 +41,8 @@ bool WriteAllBytes(int fd, std::string_view bytes);
 bool ReadWholeFile(const std::string& path, std::string& out);
 
 // Replaces (or creates) the file with `bytes`. An existing file keeps its
-// permissions; a link is followed and its target replaced. A file this user
+// permissions; a link is followed and its target replaced when this user
+// (or root) made it, and refused (ELOOP) when another user did. A file this user
 // may not write is never replaced, and neither is one with no write bit for
 // anyone, whatever privileges would allow (root's too). Throws
 // FileWriteError and leaves the old file untouched on any failure.
