@@ -6,8 +6,10 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +93,26 @@ enum class DateRuleKind { None, Monthly, FirstDay, Hourly, Yearly };
 // hour only hourly.
 DateRuleKind RecogniseKind(std::string_view ruleText, const TDateInfo& numbers);
 
+// When occurrences of the rule (its day, or its hour) begin after `from` and
+// by `to`, in local time, at most `limit` of them: the first day of a month,
+// a 31st in a month of 31 days, never an hour that a change of summer time
+// leaves out.
+std::vector<std::chrono::system_clock::time_point> OccurrenceStarts(DateRuleKind kind, const TDateInfo& rule,
+    std::chrono::system_clock::time_point from, std::chrono::system_clock::time_point to, std::size_t limit);
+bool OccurrenceBegan(DateRuleKind kind, const TDateInfo& rule, std::chrono::system_clock::time_point from,
+    std::chrono::system_clock::time_point to);
+
+// One firing a rule would make: when, and the rule's index in the list.
+struct RuleFiring {
+    std::chrono::system_clock::time_point When;
+    std::size_t Rule = 0;
+    friend bool operator==(const RuleFiring&, const RuleFiring&) = default;
+};
+// The firings the rules would make in the `days` days after `from`, in time
+// order: what the calendar preview shows.
+std::vector<RuleFiring> FiringsAhead(
+    const std::vector<DateRule>& rules, std::chrono::system_clock::time_point from, int days);
+
 // tmrDefiniteDate1: evaluates the stored rules, reading them afresh each tick.
 //
 // A rule fires at most once per occurrence of its day or hour: firing writes
@@ -109,10 +131,14 @@ public:
     // One tick. When a firing marker cannot be written, IniWriteError leaves
     // here, the rest of the tick is skipped and no cycle is requested: the
     // rule is due again at the next tick.
+    // Ticks further apart than half a minute (the machine slept, the clock
+    // was set forward) catch up: a rule whose occurrence began in between
+    // fires once, on this tick.
     void Tick();
 
 private:
     platform::IniFile& m_settings;
     std::function<void()> m_requestCycle;
     Clock m_clock;
+    std::optional<std::chrono::system_clock::time_point> m_lastTick;
 };

@@ -29,6 +29,9 @@ struct PreferencesValues {
     bool ShowImages = true;
     bool SaveImage = false;
     bool KeepAspect = false;
+    bool NoRepeat = true;
+    bool PauseFullScreen = false;
+    bool PauseOnBattery = false;
     int Res1 = Settings::kFallbackSizeIndex;
     int Res2 = Settings::kFallbackSizeIndex;
     std::string Interval = "600";
@@ -45,7 +48,7 @@ struct CheckBoxSetting {
     bool PreferencesValues::*Field;
 };
 
-inline constexpr std::array<CheckBoxSetting, 9> kBasicCheckBoxes{{
+inline constexpr std::array<CheckBoxSetting, 12> kBasicCheckBoxes{{
     {"chkDisableCycling1", false, &PreferencesValues::DisableCycling},
     {"chkRandom1", true, &PreferencesValues::Random},
     {"chkGreyscale1", false, &PreferencesValues::GreyScale},
@@ -55,6 +58,9 @@ inline constexpr std::array<CheckBoxSetting, 9> kBasicCheckBoxes{{
     {"chkShowImages1", true, &PreferencesValues::ShowImages},
     {"chkSaveImage1", false, &PreferencesValues::SaveImage},
     {"chkKeepAspect1", false, &PreferencesValues::KeepAspect},
+    {"chkNoRepeat1", true, &PreferencesValues::NoRepeat},
+    {"chkPauseFullScreen1", false, &PreferencesValues::PauseFullScreen},
+    {"chkPauseOnBattery1", false, &PreferencesValues::PauseOnBattery},
 }};
 
 // "chkShowTray1" gives "ShowTray".
@@ -75,7 +81,8 @@ std::optional<std::string> IntervalProblem(const PreferencesValues& values, cons
 // OK, first half: every key of the dialog but CloseImmediately, in one write,
 // in this order: DisableCycling, ShowTray, Random, GreyScale, StretchLarger,
 // StretchSmaller, ShowImages, SaveImage, Res1, Res2, Interval,
-// ScreenSaverInterval, then KeepAspect. Throws platform::IniWriteError (nothing written).
+// ScreenSaverInterval, then KeepAspect, NoRepeat, PauseFullScreen and
+// PauseOnBattery. Throws platform::IniWriteError (nothing written).
 void WritePreferences(platform::IniFile& settings, const PreferencesValues& values);
 
 // OK, second half: the main window's setters in the dialog's order; the

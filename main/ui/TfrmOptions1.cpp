@@ -1,12 +1,15 @@
 #include "main/ui/TfrmOptions1.h"
 
 #include "common/VslToolsFiles.h"
+#include "main/logic/Durations.h"
 #include "main/logic/MainSettings.h"
+#include "main/logic/RuleWording.h"
 #include "main/logic/TextLookup.h"
 #include "main/ui/ErrorBox.h"
 #include "main/ui/LanguageCaptions.h"
 #include "main/ui/MessageBoxes.h"
 #include "main/ui/PathText.h"
+#include "main/ui/TfrmRulePreview1.h"
 #include "main/ui/WidgetText.h"
 #include "platform/ini/IniFile.h"
 
@@ -120,6 +123,7 @@ TfrmOptions1::TfrmOptions1(PreferencesServices services, QWidget* parent)
     ConnectGuarded(btnOK1, &QPushButton::clicked, this, &TfrmOptions1::btnOK1Click);
     connect(btnCancel1, &QPushButton::clicked, this, &QDialog::reject);
     ConnectGuarded(chkDisableCycling1, &QCheckBox::toggled, this, &TfrmOptions1::chkDisableCycling1Click);
+    connect(chkRandom1, &QCheckBox::toggled, chkNoRepeat1, &QWidget::setEnabled);
     // clicked, not toggled: only the user's click asks and writes.
     ConnectGuarded(chkCloseImmediately1, &QCheckBox::clicked, this, &TfrmOptions1::chkCloseImmediately1Click);
     ConnectGuarded(btnCreateScreensaver1, &QPushButton::clicked, this, &TfrmOptions1::btnCreateScreensaver1Click);
@@ -127,13 +131,21 @@ TfrmOptions1::TfrmOptions1(PreferencesServices services, QWidget* parent)
     // Which numbers are valid depends on the kind too.
     ConnectGuarded(cbList1, &QComboBox::currentIndexChanged, this, &TfrmOptions1::cbNr1Change);
     ConnectGuarded(btnAdd1, &QPushButton::clicked, this, &TfrmOptions1::btnAdd1Click);
+    ConnectGuarded(btnNextDays1, &QPushButton::clicked, this, &TfrmOptions1::btnNextDays1Click);
     ConnectGuarded(PopupMenu1, &QMenu::aboutToShow, this, &TfrmOptions1::PopupMenu1Popup);
+    ConnectGuarded(btnDeleteRule1, &QPushButton::clicked, this, &TfrmOptions1::Delete1Click);
+    ConnectGuarded(lbList1, &QListWidget::itemSelectionChanged, this,
+        [this] {
+            const bool selected = SelectedRuleRow() >= 0;
+            btnDeleteRule1->setEnabled(selected);
+            Delete1->setEnabled(selected);
+        });
     ConnectGuarded(lbList1, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& position) { PopupMenu1->popup(lbList1->viewport()->mapToGlobal(position)); });
     // The combo box keeps the focus and hands keys to its line edit directly.
     for (QObject* box : {static_cast<QObject*>(edtInterval1), static_cast<QObject*>(edtSSInterval1),
              static_cast<QObject*>(cbNr1), static_cast<QObject*>(cbNr1->lineEdit()),
-             static_cast<QObject*>(lblSystemPath1)})
+             static_cast<QObject*>(lblSystemPath1), static_cast<QObject*>(lbList1)})
         box->installEventFilter(this);
 
     FormCreate();
@@ -153,13 +165,17 @@ QWidget* TfrmOptions1::CreateBasicOptionsTab()
 {
     auto* tab = Named(new QWidget, "tsBasicOptions1");
     chkDisableCycling1 = Named(new QCheckBox(QStringLiteral("&Disable auto cycling"), tab), "chkDisableCycling1");
-    lblInterval1 = Named(Label(QStringLiteral("Cycle Interval (sec):"), tab), "lblInterval1");
+    lblInterval1 = Named(Label(QStringLiteral("Cycle Interval:"), tab), "lblInterval1");
     edtInterval1 = Named(new QLineEdit(tab), "edtInterval1");
     edtInterval1->setMaximumWidth(70);
+    cbxIntervalUnit1 = Named(new QComboBox(tab), "cbxIntervalUnit1");
+    for (const std::string_view unit : kIntervalUnitNames)
+        cbxIntervalUnit1->addItem(FromText(unit));
     lblInterval1->setBuddy(edtInterval1);
     lblTimer1 = Named(Label(QStringLiteral("---"), tab, &kGrey), "lblTimer1");
     auto* tillNext = Named(Label(QStringLiteral("sec till next cycle"), tab), "lblTillNextCycle1");
     chkRandom1 = Named(new QCheckBox(QStringLiteral("&Random Image"), tab), "chkRandom1");
+    chkNoRepeat1 = Named(new QCheckBox(QStringLiteral("&Never repeat a picture until all were shown"), tab), "chkNoRepeat1");
     chkGreyscale1 = Named(new QCheckBox(QStringLiteral("&Greyscale"), tab), "chkGreyscale1");
     chkStretchLarger1 = Named(new QCheckBox(QStringLiteral("&Stretch image when larger than"), tab), "chkStretchLarger1");
     cbxResolutions1 = Named(new QComboBox(tab), "cbxResolutions1");
@@ -169,6 +185,9 @@ QWidget* TfrmOptions1::CreateBasicOptionsTab()
     chkShowTray1 = Named(new QCheckBox(QStringLiteral("Show &tray"), tab), "chkShowTray1");
     chkShowImages1 = Named(new QCheckBox(QStringLiteral("Show &Images"), tab), "chkShowImages1");
     chkSaveImage1 = Named(new QCheckBox(QStringLiteral("Save &Images"), tab), "chkSaveImage1");
+    chkPauseFullScreen1 = Named(
+        new QCheckBox(QStringLiteral("Don't change while a &full-screen program is active"), tab), "chkPauseFullScreen1");
+    chkPauseOnBattery1 = Named(new QCheckBox(QStringLiteral("Don't change while on &battery"), tab), "chkPauseOnBattery1");
 
     auto* grid = new QGridLayout(tab);
     grid->setContentsMargins(8, 8, 8, 8);
@@ -178,6 +197,7 @@ QWidget* TfrmOptions1::CreateBasicOptionsTab()
     auto* interval = new QHBoxLayout;
     interval->addWidget(lblInterval1);
     interval->addWidget(edtInterval1);
+    interval->addWidget(cbxIntervalUnit1);
     interval->addSpacing(8);
     interval->addWidget(lblTimer1);
     interval->addSpacing(4);
@@ -185,6 +205,11 @@ QWidget* TfrmOptions1::CreateBasicOptionsTab()
     interval->addStretch(1);
     grid->addLayout(interval, row++, 0, 1, 3);
     grid->addWidget(chkRandom1, row++, 0, 1, 3);
+    // Under Random, which it refines.
+    auto* noRepeat = new QHBoxLayout;
+    noRepeat->addSpacing(18);
+    noRepeat->addWidget(chkNoRepeat1, 1);
+    grid->addLayout(noRepeat, row++, 0, 1, 3);
     grid->addWidget(chkGreyscale1, row++, 0, 1, 3);
     grid->addWidget(chkStretchLarger1, row, 0);
     grid->addWidget(cbxResolutions1, row++, 1);
@@ -194,6 +219,8 @@ QWidget* TfrmOptions1::CreateBasicOptionsTab()
     grid->addWidget(chkShowTray1, row++, 0, 1, 3);
     grid->addWidget(chkShowImages1, row++, 0, 1, 3);
     grid->addWidget(chkSaveImage1, row++, 0, 1, 3);
+    grid->addWidget(chkPauseFullScreen1, row++, 0, 1, 3);
+    grid->addWidget(chkPauseOnBattery1, row++, 0, 1, 3);
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(row, 1);
     return tab;
@@ -279,6 +306,9 @@ QWidget* TfrmOptions1::CreateTimeBasedCyclingTab()
     Clear1 = Named(PopupMenu1->addAction(QStringLiteral("C&lear")), "Clear1");
     ConnectGuarded(Delete1, &QAction::triggered, this, &TfrmOptions1::Delete1Click);
     ConnectGuarded(Clear1, &QAction::triggered, this, &TfrmOptions1::Clear1Click);
+    btnDeleteRule1 = Named(new QPushButton(QStringLiteral("&Delete"), tab), "btnDeleteRule1");
+    btnDeleteRule1->setAutoDefault(false);
+    btnDeleteRule1->setEnabled(false);
 
     auto* every = Label(QStringLiteral("Cycle Time: every"), tab);
     cbNr1 = Named(new QComboBox(tab), "cbNr1");
@@ -296,19 +326,39 @@ QWidget* TfrmOptions1::CreateTimeBasedCyclingTab()
     btnAdd1 = Named(new QPushButton(QStringLiteral("&Add"), tab), "btnAdd1");
     btnAdd1->setAutoDefault(false);
     btnAdd1->setEnabled(false);
+    btnNextDays1 = Named(new QPushButton(QStringLiteral("Show the next &30 days"), tab), "btnNextDays1");
+    btnNextDays1->setAutoDefault(false);
 
     auto* column = new QVBoxLayout(tab);
     column->setContentsMargins(8, 8, 8, 8);
     column->addWidget(line1);
     column->addWidget(line2);
-    column->addWidget(lbList1, 1);
+    auto* listRow = new QHBoxLayout;
+    listRow->addWidget(lbList1, 1);
+    auto* listButtons = new QVBoxLayout;
+    listButtons->addWidget(btnDeleteRule1);
+    listButtons->addStretch(1);
+    listRow->addLayout(listButtons);
+    column->addLayout(listRow, 1);
     auto* addRow = new QHBoxLayout;
     addRow->addWidget(every);
     addRow->addWidget(cbNr1);
     addRow->addWidget(cbList1, 1);
     addRow->addWidget(btnAdd1);
     column->addLayout(addRow);
+    auto* previewRow = new QHBoxLayout;
+    previewRow->addStretch(1);
+    previewRow->addWidget(btnNextDays1);
+    column->addLayout(previewRow);
     return tab;
+}
+
+void TfrmOptions1::btnNextDays1Click()
+{
+    const auto noPictures = [](std::size_t) { return std::vector<std::string>(); };
+    auto* preview = new TfrmRulePreview1(
+        m_rules, m_services.NextPictures ? m_services.NextPictures : noPictures, m_services.Text, this);
+    preview->open();
 }
 
 QString TfrmOptions1::Translated(const char* english) const
@@ -326,11 +376,23 @@ void TfrmOptions1::FormCreate()
         cbxResolutions2->addItem(text);
     }
     ShowValues(LoadPreferences(m_services.SettingsFile, m_services.Screen));
+    ShowPauseAvailability();
     ShowSystemPath();
     SetScreensaverTexts();
     Loading = false;
     for (DateRule& rule : LoadDateRules(m_services.SettingsFile))
         AppendRule(std::move(rule));
+}
+
+void TfrmOptions1::ShowPauseAvailability()
+{
+    chkNoRepeat1->setEnabled(chkRandom1->isChecked());
+    const auto show = [this](QCheckBox* box, const std::optional<std::string>& unknown) {
+        box->setEnabled(!unknown);
+        box->setToolTip(unknown ? Translated(unknown->c_str()) : QString());
+    };
+    show(chkPauseFullScreen1, m_services.FullScreenUnknown);
+    show(chkPauseOnBattery1, m_services.BatteryUnknown);
 }
 
 void TfrmOptions1::ShowValues(const PreferencesValues& values)
@@ -340,7 +402,9 @@ void TfrmOptions1::ShowValues(const PreferencesValues& values)
         findChild<QCheckBox*>(FromText(box.Name))->setChecked(values.*box.Field);
     cbxResolutions1->setCurrentIndex(values.Res1);
     cbxResolutions2->setCurrentIndex(values.Res2);
-    edtInterval1->setText(FromText(values.Interval));
+    const IntervalInUnit interval = ShowInterval(values.Interval);
+    edtInterval1->setText(FromText(interval.Number));
+    cbxIntervalUnit1->setCurrentIndex(static_cast<int>(interval.Unit));
     edtSSInterval1->setText(FromText(values.ScreenSaverInterval));
     chkCloseImmediately1->setChecked(values.CloseImmediately);
 }
@@ -352,7 +416,7 @@ PreferencesValues TfrmOptions1::ValuesShown() const
         values.*box.Field = findChild<QCheckBox*>(FromText(box.Name))->isChecked();
     values.Res1 = cbxResolutions1->currentIndex();
     values.Res2 = cbxResolutions2->currentIndex();
-    values.Interval = edtInterval1->text().toStdString();
+    values.Interval = StoredInterval(edtInterval1->text().toStdString(), static_cast<IntervalUnit>(cbxIntervalUnit1->currentIndex()));
     values.ScreenSaverInterval = edtSSInterval1->text().toStdString();
     values.CloseImmediately = chkCloseImmediately1->isChecked();
     return values;
@@ -363,9 +427,10 @@ void TfrmOptions1::ShowPage(PreferencesPage page)
     PageControl1->setCurrentIndex(static_cast<int>(page));
 }
 
-void TfrmOptions1::ShowCountdown(int seconds)
+void TfrmOptions1::ShowCountdown(int seconds, const std::string& pausedNote)
 {
-    lblTimer1->setText(QString::number(seconds));
+    lblTimer1->setText(pausedNote.empty() ? QString::number(seconds)
+                                          : QString::number(seconds) + u' ' + FromText(pausedNote));
 }
 
 void TfrmOptions1::ShowSystemPath()
@@ -388,6 +453,14 @@ void TfrmOptions1::SetScreensaverTexts()
 
 bool TfrmOptions1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == lbList1) {
+        // The Delete key deletes the selected rule, as the button does.
+        if (event->type() == QEvent::KeyPress && static_cast<const QKeyEvent&>(*event).key() == Qt::Key_Delete) {
+            Delete1Click();
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::KeyPress && watched != lblSystemPath1) {
         // edtSSInterval1KeyPress for both interval boxes, cbNr1KeyPress for the number box.
         return !DigitKeyPasses(static_cast<const QKeyEvent&>(*event));
@@ -435,7 +508,7 @@ void TfrmOptions1::chkDisableCycling1Click()
 {
     const bool disabled = chkDisableCycling1->isChecked();
     for (QWidget* control : {static_cast<QWidget*>(lblInterval1), static_cast<QWidget*>(edtInterval1),
-             static_cast<QWidget*>(lblTimer1)})
+             static_cast<QWidget*>(cbxIntervalUnit1), static_cast<QWidget*>(lblTimer1)})
         control->setEnabled(!disabled);
     m_services.Store.SetDisableCycling(disabled);
 }
@@ -486,7 +559,10 @@ void TfrmOptions1::btnAdd1Click()
 
 void TfrmOptions1::AppendRule(DateRule rule)
 {
-    lbList1->addItem(FromText(rule.Text));
+    // In words the user reads; the stored text, which older versions show,
+    // as its tooltip.
+    auto* item = new QListWidgetItem(FromText(DescribeRule(rule, m_services.Text)), lbList1);
+    item->setToolTip(FromText(rule.Text));
     m_rules.push_back(std::move(rule));
 }
 

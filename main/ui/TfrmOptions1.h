@@ -13,6 +13,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,13 @@ struct PreferencesServices {
     // The screensaver button's work (install, or remove when installed); the
     // tab's texts follow what is on disk afterwards. Empty: the button is off.
     std::function<void()> ToggleScreensaver;
+    // Why a pause cannot work here (English, looked up as the dialog's
+    // texts); none when it can. Such a box is greyed with the reason as its tooltip.
+    std::optional<std::string> FullScreenUnknown;
+    std::optional<std::string> BatteryUnknown;
+    // The names of the pictures the next n cycles would show in list order;
+    // none while the order is random (the calendar preview).
+    std::function<std::vector<std::string>(std::size_t)> NextPictures;
 };
 
 class TfrmOptions1 : public QDialog {
@@ -61,7 +69,7 @@ public:
 
     void ShowPage(PreferencesPage page);
     // The main window's interval timer: seconds left until the next cycle.
-    void ShowCountdown(int seconds);
+    void ShowCountdown(int seconds, const std::string& pausedNote = {});
 
     // Handlers, named as their controls' events are.
     void btnOK1Click();
@@ -73,6 +81,8 @@ public:
     void PopupMenu1Popup();
     void Delete1Click();
     void Clear1Click();
+    // "Show the next 30 days": the rules as listed now, day by day.
+    void btnNextDays1Click();
 
     // Closing by any way saves the rule list (FormClose).
     void done(int result) override;
@@ -90,6 +100,7 @@ private:
     PreferencesValues ValuesShown() const;
     void SetScreensaverTexts();
     void ShowSystemPath();
+    void ShowPauseAvailability();
     void AppendRule(DateRule rule);
     // The row of the selected rule line, or -1.
     int SelectedRuleRow() const;
@@ -104,8 +115,10 @@ private:
     QCheckBox* chkDisableCycling1;
     QLabel* lblInterval1;
     QLineEdit* edtInterval1;
+    QComboBox* cbxIntervalUnit1;
     QLabel* lblTimer1;
     QCheckBox* chkRandom1;
+    QCheckBox* chkNoRepeat1;
     QCheckBox* chkGreyscale1;
     QCheckBox* chkStretchLarger1;
     QComboBox* cbxResolutions1;
@@ -115,6 +128,8 @@ private:
     QCheckBox* chkShowImages1;
     QCheckBox* chkSaveImage1;
     QCheckBox* chkKeepAspect1;
+    QCheckBox* chkPauseFullScreen1;
+    QCheckBox* chkPauseOnBattery1;
     QLabel* lblScreenSaver1;
     QPushButton* btnCreateScreensaver1;
     QLineEdit* edtSSInterval1;
@@ -127,6 +142,8 @@ private:
     QComboBox* cbNr1;
     QComboBox* cbList1;
     QPushButton* btnAdd1;
+    QPushButton* btnDeleteRule1;
+    QPushButton* btnNextDays1;
     QPushButton* btnCancel1;
     QPushButton* btnOK1;
 };

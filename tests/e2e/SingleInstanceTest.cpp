@@ -1,64 +1,27 @@
 // Starts the real vistrello on a private X server.
 
-#include "platform/ini/IniFile.h"
-#include "platform/system/Paths.h"
 #include "platform/system/TickCount.h"
+#include "tests/support/MainProgramFixture.h"
 #include "tests/support/Process.h"
-#include "tests/support/TestEnvironment.h"
-#include "tests/support/Xvfb.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
-#include <filesystem>
 #include <unistd.h>
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// A copy of the program in a folder of the test's own, so its System folder
-// (beside the executable) is the test's too.
-class SingleInstance : public testing::Test {
+class SingleInstance : public testsupport::MainProgramFixture {
 protected:
     void SetUp() override
     {
-        const auto copy = testsupport::CopyMainProgram();
-        m_program = copy.Program;
-        m_startup = copy.System + "Startup.ini";
         // No tray icon and no countdown: the window stays hidden until a
         // request shows it, and keeps the title the test looks for.
-        testsupport::WriteFile(copy.System + "Settings.ini", "[Options]\r\nShowTray=0\r\nDisableCycling=1\r\n");
+        WriteSettings("ShowTray=0\r\nDisableCycling=1\r\n");
     }
-
-    pid_t Start(std::vector<std::string> arguments = {})
-    {
-        arguments.insert(arguments.begin(), m_program);
-        return testsupport::StartProcess(arguments, m_x.Environment());
-    }
-
-    // The running instance has claimed and its window exists (hidden).
-    bool WaitForRunningInstance()
-    {
-        const std::string registry = platform::ConfigHome() + "/Vistrello/Registry.ini";
-        return testsupport::WaitUntil([&] {
-            return platform::IniFile(m_startup).ReadInteger("StartUp", "Value", 0) == 1
-                && platform::FileExists(registry);
-        });
-    }
-
-    void ExpectOrderlyEndOnSigterm(pid_t running)
-    {
-        ASSERT_EQ(::kill(running, SIGTERM), 0);
-        EXPECT_EQ(testsupport::WaitForExit(running, 10s), 0);
-        const platform::IniFile startup(m_startup);
-        EXPECT_EQ(startup.ReadInteger("StartUp", "Value", -1), 0);
-        EXPECT_EQ(startup.ReadInteger("StartUp", "ClosedCorrectly", -1), 1);
-    }
-
-    testsupport::XvfbServer m_x;
-    std::string m_program;
-    std::string m_startup;
 };
 
 TEST_F(SingleInstance, ASecondStartWakesTheRunningOneAndEnds)
@@ -72,7 +35,7 @@ TEST_F(SingleInstance, ASecondStartWakesTheRunningOneAndEnds)
         EXPECT_EQ(testsupport::WaitForExit(Start(secondArguments), 5s), 0);
         EXPECT_TRUE(testsupport::WaitUntil([&] { return m_x.CountMappedWindows("Vistrello") == 1; }));
         EXPECT_FALSE(testsupport::WaitForExit(first, 0ms)) << "the first instance ended";
-        ExpectOrderlyEndOnSigterm(first);
+        EXPECT_TRUE(EndsInOrderOnSigterm(first));
     }
 }
 
@@ -83,8 +46,7 @@ TEST_F(SingleInstance, AnInstanceHeldUpPastItsHeartbeatIsStillTheOne)
     // Its window's thread held up (here: stopped) for longer than a
     // heartbeat may be old.
     ASSERT_EQ(::kill(first, SIGSTOP), 0);
-    platform::IniFile(m_startup).WriteInteger(
-        "StartUp", "TickCount", static_cast<std::int32_t>(platform::TickCount() - 60000));
+    Startup().WriteInteger("StartUp", "TickCount", static_cast<std::int32_t>(platform::TickCount() - 60000));
 
     // A plain start hands over and ends, as it would to a lively instance.
     const pid_t secondStart = Start();
@@ -93,14 +55,14 @@ TEST_F(SingleInstance, AnInstanceHeldUpPastItsHeartbeatIsStillTheOne)
         testsupport::StopProcess(secondStart);
     EXPECT_EQ(second, 0) << "a second instance ran";
     int output = -1;
-    const pid_t status = testsupport::StartProcess({m_program, "--status"}, m_x.Environment(), &output);
+    const pid_t status = testsupport::StartProcess({m_program, "--status"}, Environment(), &output);
     ASSERT_EQ(::kill(first, SIGCONT), 0);
     EXPECT_EQ(testsupport::WaitForExit(status, 10s), 0);
     EXPECT_EQ(testsupport::ReadLine(output, 1000), "wallpaper: ");
     ::close(output);
     // The show request the second start left.
     EXPECT_TRUE(testsupport::WaitUntil([&] { return m_x.CountMappedWindows("Vistrello") == 1; }));
-    ExpectOrderlyEndOnSigterm(first);
+    EXPECT_TRUE(EndsInOrderOnSigterm(first));
 }
 
 TEST_F(SingleInstance, OfTwentyStartsAtOnceExactlyOneKeepsRunning)
@@ -122,10 +84,12 @@ TEST_F(SingleInstance, OfTwentyStartsAtOnceExactlyOneKeepsRunning)
         30s))
         << running.size() << " still running";
     ASSERT_EQ(running.size(), 1u);
-    // Nothing else claims afterwards; the survivor was woken by the others.
+    // Nothing else claims afterwards; the survivor was woken by the others,
+    // and runs on once it has taken every request (answered one sent after them).
     EXPECT_TRUE(testsupport::WaitUntil([&] { return m_x.CountMappedWindows("Vistrello") == 1; }));
-    EXPECT_FALSE(testsupport::WaitForExit(running[0], 1500ms));
-    ExpectOrderlyEndOnSigterm(running[0]);
+    EXPECT_EQ(Run({"--status"}).Status, 0);
+    EXPECT_FALSE(testsupport::WaitForExit(running[0], 0ms));
+    EXPECT_TRUE(EndsInOrderOnSigterm(running[0]));
 }
 
 } // namespace

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <optional>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -21,6 +24,7 @@ struct FakeWindow : CycleHost, WallpaperChanger {
     std::vector<std::string> applied;
     std::vector<std::string> titles;
     std::vector<int> shownCountdowns;
+    std::string shownNote;
     bool cycleTimerRunning = false;
     bool startDelayRunning = false;
     bool cycleCommandEnabled = true;
@@ -52,7 +56,11 @@ struct FakeWindow : CycleHost, WallpaperChanger {
     }
     void SetCycleTimerRunning(bool running) override { cycleTimerRunning = running; }
     void StopStartDelay() override { startDelayRunning = false; }
-    void ShowCountdown(int seconds) override { shownCountdowns.push_back(seconds); }
+    void ShowCountdown(int seconds, const std::string& pausedNote) override
+    {
+        shownCountdowns.push_back(seconds);
+        shownNote = pausedNote;
+    }
 };
 
 class CycleEngineTest : public testing::Test {
@@ -108,7 +116,11 @@ protected:
     TextLookup text{systemFolder};
     FakeWindow window;
     std::deque<std::size_t> draws;
+    // Draws beyond `draws`, when set: seeded, so a failure repeats.
+    std::optional<std::mt19937> randomDraws;
     CycleEngine engine{list, settings, text, window, window, [this](std::size_t count) {
+                           if (draws.empty() && randomDraws)
+                               return std::uniform_int_distribution<std::size_t>(0, count - 1)(*randomDraws);
                            const std::size_t r = draws.front();
                            draws.pop_front();
                            EXPECT_LT(r, count);
@@ -151,6 +163,8 @@ TEST_F(CycleEngineTest, CommandSequences)
         window.applied.clear();
         MakeEntries(c.entries);
         settings.SetRandom(c.random);
+        // The Part's random pick: the current entry may come again.
+        settings.SetNoRepeat(false);
         settings.SetCurrIndex(c.currIndex);
         draws.assign(c.draws.begin(), c.draws.end());
         engine.WindowCreated();
@@ -202,6 +216,7 @@ TEST_F(CycleEngineTest, EveryRequestReportsOneOutcome)
     using Result = VslTools::WallpaperChange;
     MakeEntries(2);
     settings.SetRandom(true);
+    settings.SetNoRepeat(false);
     engine.WindowCreated();
     std::vector<std::pair<std::string, bool>> heard;
     auto subscription = engine.OnChangeEnded([&](const ChangeOutcome& outcome) {
@@ -227,6 +242,31 @@ TEST_F(CycleEngineTest, EveryRequestReportsOneOutcome)
     subscription.Cancel();
     engine.SetAsWallpaper(pictures + "a.jpg");
     EXPECT_EQ(heard.size(), 3u);
+}
+
+TEST_F(CycleEngineTest, RandomWithoutRepeatsShowsEveryPictureOncePerRoundAndRemembersThem)
+{
+    MakeEntries(4);
+    settings.SetRandom(true);
+    engine.WindowCreated();
+    randomDraws.emplace(7);
+    // The picture on the desktop at start (a, at CurrIndex 0) counts as shown
+    // in the first round; each later round shows all four.
+    for (int change = 0; change < 11; ++change)
+        engine.Cycle();
+    const std::string applied = Applied();
+    ASSERT_EQ(applied.size(), 11u);
+    const auto sorted = [](std::string round) {
+        std::sort(round.begin(), round.end());
+        return round;
+    };
+    EXPECT_EQ(sorted(applied.substr(0, 3)), "bcd") << applied;
+    EXPECT_EQ(sorted(applied.substr(3, 4)), "abcd") << applied;
+    EXPECT_EQ(sorted(applied.substr(7, 4)), "abcd") << applied;
+    EXPECT_NE(applied[3], applied[2]) << "no repeat across the seam";
+    EXPECT_NE(applied[7], applied[6]) << "no repeat across the seam";
+    // Shown pictures are the recent ones, newest first.
+    EXPECT_EQ(engine.Recent().Paths().front(), window.applied.back());
 }
 
 TEST_F(CycleEngineTest, MissingPictureIsCycledToAndKept)
@@ -255,7 +295,7 @@ TEST_F(CycleEngineTest, CountdownTitlesFromTheIntervalDown)
     window.duringApply = [&] { titleWhileApplying = window.titles.back(); };
 
     engine.CountdownTick();
-    EXPECT_EQ(window.titles, (std::vector<std::string>{"Vistrello - 0 sec"}));
+    EXPECT_EQ(window.titles, (std::vector<std::string>{"Vistrello - 0:00"}));
     window.titles.clear();
     for (int tick = 0; tick < 601; ++tick)
         engine.CountdownTick();
@@ -263,22 +303,26 @@ TEST_F(CycleEngineTest, CountdownTitlesFromTheIntervalDown)
     ASSERT_EQ(window.titles.size(), 603u);
     EXPECT_EQ(window.titles[0], "Vistrello - Cycling...");
     for (int n = 599; n >= 0; --n)
-        EXPECT_EQ(window.titles[static_cast<std::size_t>(600 - n)], "Vistrello - " + std::to_string(n) + " sec");
+        EXPECT_EQ(window.titles[static_cast<std::size_t>(600 - n)],
+            "Vistrello - " + std::to_string(n / 60) + ":" + (n % 60 < 10 ? "0" : "") + std::to_string(n % 60));
     EXPECT_EQ(window.titles[601], "Vistrello - Cycling...");
-    EXPECT_EQ(window.titles[602], "Vistrello - 599 sec");
+    EXPECT_EQ(window.titles[602], "Vistrello - 9:59");
     EXPECT_EQ(titleWhileApplying, "Vistrello - Cycling...");
     EXPECT_EQ(Applied(), "ba");
     EXPECT_EQ(window.shownCountdowns.back(), 599);
     EXPECT_TRUE(window.cycleTimerRunning);
 
-    // "sec" and the cycling title come from the language file.
+    // The cycling title and the days' unit come from the language file.
     testsupport::WriteFile(systemFolder + "deutsch.lng",
-        "[WordList#MainForm]\r\nsec=Sek\r\nVistrello - Cycling...=Vistrello - Wechsel...\r\n");
+        "[WordList#MainForm]\r\nd=T\r\nVistrello - Cycling...=Vistrello - Wechsel...\r\n");
     text.SetLanguage("deutsch");
     engine.SetCountdown(0);
     engine.CountdownTick();
     EXPECT_EQ(window.titles[window.titles.size() - 2], "Vistrello - Wechsel...");
-    EXPECT_EQ(window.titles.back(), "Vistrello - 599 Sek");
+    EXPECT_EQ(window.titles.back(), "Vistrello - 9:59");
+    engine.SetCountdown(2 * 86400 + 3 * 3600 + 12 * 60 + 1);
+    engine.CountdownTick();
+    EXPECT_EQ(window.titles.back(), "Vistrello - 2 T 03:12");
 }
 
 TEST_F(CycleEngineTest, ATickThatCyclesFinishesOnceTheChangeHasEnded)
@@ -297,9 +341,62 @@ TEST_F(CycleEngineTest, ATickThatCyclesFinishesOnceTheChangeHasEnded)
     EXPECT_TRUE(engine.Busy());
     window.EndChange();
     EXPECT_FALSE(engine.Busy());
-    EXPECT_EQ(window.titles.back(), "Vistrello - 59 sec");
+    EXPECT_EQ(window.titles.back(), "Vistrello - 0:59");
     EXPECT_TRUE(window.cycleTimerRunning);
     EXPECT_EQ(Applied(), "b");
+}
+
+TEST_F(CycleEngineTest, APauseHoldsAutomaticChangesBackAndTheyComeWhenItEnds)
+{
+    MakeEntries(3);
+    settings.SetRandom(false);
+    settings.SetInterval(60);
+    window.cycleTimerRunning = true;
+    engine.WindowCreated();
+    std::optional<PauseReason> pause = PauseReason::FullScreen;
+    engine.SetPauseCheck([&] { return pause; });
+
+    engine.SetCountdown(0);
+    engine.CountdownTick();
+    engine.CountdownTick();
+    EXPECT_EQ(Applied(), "");
+    EXPECT_EQ(window.titles.back(), "Vistrello - 0:00 (paused: full screen)");
+    EXPECT_EQ(window.shownNote, "(paused: full screen)");
+    EXPECT_TRUE(window.cycleTimerRunning);
+    // A calendar rule waits too; a command does not.
+    engine.AutomaticCycle();
+    EXPECT_EQ(Applied(), "");
+    engine.Cycle();
+    EXPECT_EQ(Applied(), "b");
+
+    pause = PauseReason::OnBattery;
+    engine.CountdownTick();
+    EXPECT_EQ(window.titles.back(), "Vistrello - 0:00 (paused: on battery)");
+    // The pause ends: the rule's cycle and the interval's, one each, and no more.
+    pause.reset();
+    engine.CountdownTick();
+    EXPECT_EQ(Applied(), "bca");
+    EXPECT_EQ(window.titles.back(), "Vistrello - 0:59");
+    engine.CountdownTick();
+    EXPECT_EQ(Applied(), "bca");
+    EXPECT_EQ(window.shownNote, "");
+}
+
+TEST_F(CycleEngineTest, TimeTheMachineSleptCountsAndAnOverdueChangeComesOnce)
+{
+    MakeEntries(3);
+    settings.SetRandom(false);
+    settings.SetInterval(600);
+    window.cycleTimerRunning = true;
+    engine.WindowCreated();
+    engine.SetCountdown(500);
+    engine.TimeSkipped(3 * 600);
+    engine.CountdownTick();
+    engine.CountdownTick();
+    EXPECT_EQ(Applied(), "b") << "once, not once per missed interval";
+    EXPECT_EQ(engine.Countdown(), 598);
+    engine.TimeSkipped(100);
+    EXPECT_EQ(engine.Countdown(), 498);
 }
 
 TEST_F(CycleEngineTest, IntervalZeroCyclesOnEveryTick)
@@ -312,7 +409,7 @@ TEST_F(CycleEngineTest, IntervalZeroCyclesOnEveryTick)
     for (int tick = 0; tick < 4; ++tick)
         engine.CountdownTick();
     EXPECT_EQ(Applied(), "bcab");
-    EXPECT_EQ(window.titles.back(), "Vistrello - -1 sec");
+    EXPECT_EQ(window.titles.back(), "Vistrello - 0:00");
 }
 
 TEST_F(CycleEngineTest, StartDelay)

@@ -4,7 +4,9 @@
 
 #include "tests/support/Xvfb.h"
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,8 @@ struct MappedWindow {
     std::uint32_t Id = 0;
     int X = 0, Y = 0, Width = 0, Height = 0;
     std::string Title;
+    // Placed by the program itself, past any window manager: menus and tooltips.
+    bool Popup = false;
 };
 
 class XClient {
@@ -38,8 +42,31 @@ public:
     Screenshot Capture() const;
     // Mapped windows stacked directly on the root, bottom first.
     std::vector<MappedWindow> TopLevelWindows() const;
+    // The topmost mapped window whose whole title matches the regular
+    // expression `title` ("Vistrello - [0-9]+ sec": the main window counting down).
+    std::optional<MappedWindow> WindowTitled(const std::string& title) const;
+    // The same, waited for: a window takes keys once it is mapped and focused.
+    std::optional<MappedWindow> WaitForWindowTitled(
+        const std::string& title, std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+    // Waits until `count` popups (menus) are mapped; false after `timeout`.
+    bool WaitForPopups(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     // A mapped window of our own with a solid background colour.
     std::uint32_t CreateWindow(int x, int y, int width, int height, std::uint32_t rgb);
+    // A window that asks the window manager to show it full screen, as a
+    // game or a presentation does; mapped.
+    std::uint32_t CreateFullScreenWindow(std::uint32_t rgb);
+    void DestroyWindow(std::uint32_t window);
+    // Where a window is on the screen, its top-level ancestor's children included.
+    struct Placement {
+        int X = 0;
+        int Y = 0;
+        int Width = 0;
+        int Height = 0;
+    };
+    std::optional<Placement> PlacementOf(std::uint32_t window) const;
+    // A viewable window embedded in another program's (a tray icon in a
+    // notification area) whose WM_CLASS instance is `instance`.
+    std::optional<std::uint32_t> EmbeddedWindowOfClass(const std::string& instance) const;
 
     // The names of the atoms in the window's _NET_WM_STATE (what it asks the window manager for).
     std::vector<std::string> WindowStates(std::uint32_t window) const;

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -143,13 +144,14 @@ TEST_F(MainWindowCuesTest, WhileCyclingIsOffTheTitleShowsNoCountdown)
     auto* timer = Named<QTimer>(*window, "tmrCycle1");
     timer->setTimerType(Qt::PreciseTimer);
     timer->setInterval(20);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return window->windowTitle().endsWith(QStringLiteral(" sec")); }));
+    const QRegularExpression countdown(QStringLiteral("^Vistrello - [0-9]+:[0-9]{2}$"));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return countdown.match(window->windowTitle()).hasMatch(); }));
 
     Command(*window, "actDisableCycling1")->trigger();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Vistrello"));
     Command(*window, "actDisableCycling1")->trigger();
     timer->setInterval(20);
-    EXPECT_TRUE(ProcessEventsUntil([&] { return window->windowTitle().endsWith(QStringLiteral(" sec")); }))
+    EXPECT_TRUE(ProcessEventsUntil([&] { return countdown.match(window->windowTitle()).hasMatch(); }))
         << "the countdown comes back with cycling";
 }
 

@@ -304,14 +304,14 @@ TEST_F(MainWindowTest, CountdownRunsInTheTitleAndTheFirstCycleComesOnTheSecondTi
     Named<QTimer>(*window, "tmrCycle1")->setTimerType(Qt::PreciseTimer);
     Named<QTimer>(*window, "tmrCycle1")->setInterval(50);
 
-    ASSERT_TRUE(ProcessEventsUntil([&] { return window->windowTitle() == Q("Vistrello - 0 sec"); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window->windowTitle() == Q("Vistrello - 0:00"); }));
     EXPECT_TRUE(m_desktop.Calls.empty());
-    ASSERT_TRUE(ProcessEventsUntil([&] { return window->windowTitle() == Q("Vistrello - 2 sec"); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window->windowTitle() == Q("Vistrello - 0:02"); }));
     ASSERT_EQ(m_desktop.Calls.size(), 1u);
     EXPECT_EQ(window->Engine().CurrentWallpaperFile(), pictures[1]) << "sequential, after CurrIndex 0";
     EXPECT_TRUE(Command(*window, "miPrevious1")->isEnabled());
     EXPECT_TRUE(Command(*window, "actCycle1")->isEnabled());
-    ASSERT_TRUE(ProcessEventsUntil([&] { return window->windowTitle() == Q("Vistrello - 1 sec"); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window->windowTitle() == Q("Vistrello - 0:01"); }));
 }
 
 struct PopupCase {
