@@ -75,12 +75,12 @@ TEST_F(RemoteOptions, NextPreviousSetStatusAndQuitDriveTheRunningProgram)
     testsupport::WriteFile(empty, "");
     testsupport::WriteFile(gif, std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14));
     for (const std::string& odd : {empty, gif}) {
-        const Result refused = Run({"--set", odd});
+        const testsupport::CommandResult refused = Run({"--set", odd});
         EXPECT_EQ(refused.Status, 1) << odd;
         EXPECT_EQ(refused.Error, odd + " cannot be read as a picture; the wallpaper stays as it was.\n");
         EXPECT_EQ(Run({"--status"}).Output.substr(0, 12 + m_pictures[0].size()), "wallpaper: " + m_pictures[0] + "\n");
     }
-    EXPECT_TRUE(RootShows(0));
+    EXPECT_TRUE(RootShows(kColours[0]));
 
     const std::string listBytes = testsupport::ReadFile(m_system + "Files.vrl");
     ExpectOrderlyQuit(program);
@@ -95,7 +95,7 @@ TEST_F(RemoteOptions, TheStartupErrorBoxAnswersRequestsAndEndsOnQuit)
     const pid_t program = Start();
     // The box comes before the main window, under the same title.
     ASSERT_TRUE(testsupport::WaitUntil([&] { return m_x.CountMappedWindows("Vistrello") == 1; }, 30s));
-    const Result status = Run({"--status"});
+    const testsupport::CommandResult status = Run({"--status"});
     EXPECT_EQ(status.Status, 0) << status.Error;
     EXPECT_EQ(status.Output.substr(0, status.Output.find('\n')), "wallpaper: ");
     ExpectOrderlyQuit(program);
