@@ -129,7 +129,9 @@ void TfrmMain1::CreateLayout()
     listRow->setContentsMargins(2, 0, 2, 0);
     m_listModel = new WallpaperListModel(m_program.List(), this);
     vdtListFiles1 = new ListFilesView(m_program.List(), *m_listModel, m_pictureWorkers,
-        [this] { return m_program.CurrentSettings().ShowImages; }, listHolder);
+        // Not through `this`: the view still lays itself out while the base
+        // widget's destructor hides it, after this window's part is gone.
+        [&program = m_program] { return program.CurrentSettings().ShowImages; }, listHolder);
     vdtListFiles1->FollowWallpaperChanges(m_program.Engine());
     m_listModel->BindSelection(*vdtListFiles1->selectionModel());
     listRow->addWidget(vdtListFiles1);
