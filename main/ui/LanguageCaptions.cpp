@@ -1,6 +1,7 @@
 #include "main/ui/LanguageCaptions.h"
 
 #include "main/logic/TextLookup.h"
+#include "main/ui/ListFilesView.h"
 #include "platform/system/Paths.h"
 
 #include <QAbstractItemModel>
@@ -133,6 +134,11 @@ void TranslateMainForm(QWidget& form, const CaptionLookup& lookup)
     }
     if (auto* noTray = Child<QLabel>(form, "lblNoTray1"))
         TranslateText(*noTray, window, lookup);
+    if (auto* list = Child<ListFilesView>(form, "vdtListFiles1"))
+        list->SetEmptyHints(
+            lookup(QStringLiteral("Add pictures with Add, or every picture below a folder with Edit > Add Folder."), window),
+            lookup(QStringLiteral("Vistrello lives in the notification area: closing this window keeps it running there."),
+                window));
     for (const char* name : {"dlgSave1", "dlgOpen1"}) {
         auto* dialog = Child<QFileDialog>(form, name);
         if (dialog == nullptr)
