@@ -15,11 +15,6 @@ using namespace std::chrono_literals;
 
 class ClosingToTheTray : public testsupport::MainProgramFixture {
 protected:
-    void TearDown() override
-    {
-        for (const pid_t pid : {m_tray, m_program})
-            testsupport::StopProcess(pid);
-    }
     // Shows the window and closes it as its close button does.
     testing::AssertionResult ShowAndClose()
     {
@@ -33,19 +28,13 @@ protected:
             return testing::AssertionFailure() << "the window stayed";
         return testing::AssertionSuccess();
     }
-
-    pid_t m_tray = -1;
-    pid_t m_program = -1;
 };
 
 TEST_F(ClosingToTheTray, TheFirstCloseSaysVistrelloKeepsRunningThereAndLaterOnesSayNothing)
 {
     WriteSettings("ShowTray=1\r\nDisableCycling=1\r\n");
-    m_tray = testsupport::StartProcess(
-        {"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "96", "--height", "24"},
-        Environment());
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return m_client.SelectionOwned("_NET_SYSTEM_TRAY_S0"); }, 15s));
-    m_program = Start();
+    ASSERT_TRUE(StartNotificationArea());
+    Started(Start());
     ASSERT_TRUE(WaitForRunningInstance());
     ASSERT_TRUE(testsupport::WaitUntil([&] { return m_client.EmbeddedWindowOfClass("vistrello").has_value(); }, 15s));
 
