@@ -262,14 +262,27 @@ std::size_t LoadListFile(ReadStream& in, WallpaperList& list, bool& thumbnailFla
         Fail(ListFileMessages::kUnknownVersion);
 
     try {
-        // Older versions carry no count: their entries run to the end of the file.
-        std::uint64_t remaining = version == kFormatVersion ? in.ReadUInt32() : UINT64_MAX;
+        // Entries run to the end of the file; older versions carry no count.
+        // Whole entries after a stated count are listed all the same, so the
+        // next save cannot drop what a writer failed to count; bytes there
+        // that are no whole entry make the load incomplete (the file is kept).
+        std::uint64_t counted = version == kFormatVersion ? in.ReadUInt32() : UINT64_MAX;
         std::size_t damaged = 0;
-        while (in.Position() < in.Size() && remaining > 0) {
+        while (in.Position() < in.Size()) {
+            const bool pastCount = counted == 0;
+            if (!pastCount)
+                --counted;
             const EntryId id = list.Append(ListEntry{});
-            if (!ReadNode(in, *list.Find(id), version, thumbnailFlag, file))
+            try {
+                if (!ReadNode(in, *list.Find(id), version, thumbnailFlag, file))
+                    ++damaged;
+            } catch (const std::runtime_error&) {
+                if (!pastCount)
+                    throw;
+                list.Remove(id);
                 ++damaged;
-            --remaining;
+                break;
+            }
         }
         return damaged;
     } catch (const StreamReadError& error) {
@@ -293,9 +306,13 @@ std::size_t LoadListFile(const std::string& path, WallpaperList& list, bool& thu
     } catch (const std::system_error& error) {
         std::error_code ignored;
         const auto expanded = std::filesystem::absolute(path, ignored).lexically_normal().string();
-        throw ListFileError("Cannot open file \"" + expanded + "\". " + std::strerror(error.code().value()));
+        throw ListFileError("Cannot open file \"" + expanded + "\". " + std::strerror(error.code().value()), path);
     }
     // A descriptor of its own: the thumbnails read it after this stream is gone.
     const auto file = ListFileSource::Adopt(::fcntl(in->Descriptor(), F_DUPFD_CLOEXEC, 0));
-    return LoadListFile(*in, list, thumbnailFlag, file);
+    try {
+        return LoadListFile(*in, list, thumbnailFlag, file);
+    } catch (const ListFileError& error) {
+        throw ListFileError(error.what(), path);
+    }
 }

@@ -4,7 +4,8 @@
 // ON-DISK FORMAT, fixed byte for byte (lists move between installations and
 // versions of the program unchanged); little-endian:
 //   signature   six 16-bit units 0x2045 'V' 'T' version ' ' 0x2046 (version 2)
-//   entry count 32-bit unsigned (version 2 only; older files run to the end)
+//   entry count 32-bit unsigned (version 2 only); readers take the entries
+//               up to the end of the file whatever it says
 //   per entry a node chunk (type 1) holding a base chunk (type 2: child
 //   count, row height, row state, alignment, check state, check type,
 //   reserved) and a user chunk (type 4: the entry data below).
@@ -24,6 +25,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace VslTools {
 class ReadStream;
@@ -34,7 +36,15 @@ class WriteStream;
 // main program translates and shows.
 class ListFileError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ListFileError(const std::string& message, std::string file = {})
+        : std::runtime_error(message), m_file(std::move(file))
+    {
+    }
+    // The file read, when it was read by its path.
+    const std::string& File() const { return m_file; }
+
+private:
+    std::string m_file;
 };
 
 namespace ListFileMessages {
@@ -71,7 +81,7 @@ bool vdtListFiles1LoadNode(VslTools::ReadStream& stream, TListItemInfo& info, bo
 void WriteListFile(const std::string& path, WallpaperList& list, const ListFileWriteOptions& options);
 
 // Clears `list`, then fills it from the file. Throws ListFileError with the
-// English message; the entries read before the failure stay (see the
+// English message and the file; the entries read before the failure stay (see the
 // messages above). `thumbnailFlag` ends up as the flag of the last entry
 // read and is left alone when no entry carried one. Returns how many entries
 // were damaged (their data cut short or missing): they are listed with what

@@ -1,4 +1,5 @@
-// The INI reader over arbitrary bytes: every lookup path and every section.
+// The INI reader over arbitrary bytes: every lookup path and every section,
+// and the table parsed once (the language files' reader) agreeing with it.
 
 #include "platform/ini/IniFile.h"
 
@@ -12,12 +13,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const platform::IniText text(bytes);
+    const platform::IniTable table(bytes);
     std::size_t touched = 0;
     for (const auto& section : text.SectionNames()) {
-        // The one-pass reader must agree with the single lookups.
+        // The one-pass reader and the table must agree with the single lookups.
         for (const auto& [key, value] : text.SectionValues(section)) {
-            std::string single;
-            if (!text.FindValue(section, key, single) || single != value)
+            std::string single, fromTable;
+            if (!text.FindValue(section, key, single) || single != value || !table.FindValue(section, key, fromTable)
+                || fromTable != value)
                 __builtin_trap();
         }
         for (const auto& key : text.SectionKeys(section)) {
@@ -29,8 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 touched += static_cast<std::size_t>(number & 1);
         }
     }
-    std::string value;
-    text.FindValue("Options", "Interval", value);
+    std::string value, fromTable;
+    if (text.FindValue("Options", "Interval", value) != table.FindValue("Options", "Interval", fromTable)
+        || value != fromTable)
+        __builtin_trap();
     // Keeps the lookups from being optimised away.
     if (touched + value.size() == SIZE_MAX)
         __builtin_trap();

@@ -27,6 +27,11 @@ public:
     InstanceRequestServer(ProgramCommands& program, StartupController& controller, QObject* parent = nullptr);
     ~InstanceRequestServer() override;
 
+    // The replies to --quit, once the end is complete: sent when the
+    // application is about to quit, or by the program when it ends without
+    // its event loop having run.
+    void SendQuitReplies();
+
 private:
     struct PendingReply {
         int Channel;
@@ -37,7 +42,6 @@ private:
     void PacketArrived(const platform::InstancePacket& packet);
     // `reply` hears the reply once, perhaps after a change has ended.
     void Dispatch(const InstanceRequest& request, ReplyFunction reply);
-    void SendQuitReplies();
 
     // SessionCommands
     void Show() override;

@@ -96,6 +96,7 @@ void StartupController::tmrMain1Timer()
 
 void StartupController::EndInOrder()
 {
+    m_endRequested = true;
     // exit, not quit: it also ends a modal dialog's loop (the close-immediately
     // save dialog runs before the main loop), and asks no window whether it
     // may close, since the main window's close button only hides it.

@@ -51,6 +51,9 @@ public:
     // The orderly end --quit asks for, as a termination signal makes it: every event loop ends,
     // modal ones included, and the shutdown runs.
     void EndInOrder();
+    // EndInOrder was called: code that ran a modal box before the event
+    // loop ends the program instead of going on.
+    bool EndRequested() const { return m_endRequested; }
 
 signals:
     // A configure request arrived and the window is visible: the
@@ -67,4 +70,5 @@ private:
     QTimer* tmrMain1;
     QSocketNotifier* m_channelNotifier = nullptr;
     std::function<void(const platform::InstancePacket&)> m_packetHandler;
+    bool m_endRequested = false;
 };

@@ -70,13 +70,15 @@ VISTRELLO_ENTRY int VistrelloRunWindow(WindowStart& start)
             // The list that failed to load is shown as far as it was read and
             // never saved over its file; the program runs on, with its window
             // in view (there may be no notification area to find it in).
-            ShowErrorBox(QString::fromLocal8Bit(error.what()));
+            ShowErrorBox(QString::fromStdString(program.Lists().StartLoadFailureText(error)));
             frmMain1.ShowAfterStartError();
         }
-        if (termination.Requested()) {
-            // The signal ended the box before the event loop ran: end as the loop would have.
+        if (termination.Requested() || controller.EndRequested()) {
+            // A signal or --quit ended the box before the event loop ran: end
+            // as the loop would have.
             frmMain1.ApplicationEnding();
             controller.ShutDown();
+            requests.SendQuitReplies();
             return 0;
         }
         if (program.CloseImmediatelyRun()) {
@@ -95,6 +97,7 @@ VISTRELLO_ENTRY int VistrelloRunWindow(WindowStart& start)
                 QTimer::singleShot(0, &untilSaved, saveAndEnd);
             untilSaved.exec();
             controller.ShutDown();
+            requests.SendQuitReplies();
             return 0;
         }
         controller.StartHeartbeat();
@@ -102,12 +105,14 @@ VISTRELLO_ENTRY int VistrelloRunWindow(WindowStart& start)
         controller.ShutDown();
         return exitCode;
     } catch (const std::exception& error) {
-        ShowErrorBox(QString::fromLocal8Bit(error.what()));
+        // This start runs no further: the next start is to claim, and nobody
+        // is to wait for answers while the box is open.
         try {
             session.ShutDown();
         } catch (const std::exception&) {
-            // The box above already told of a failing System folder.
+            // The box tells of the failing System folder.
         }
+        ShowErrorBox(QString::fromLocal8Bit(error.what()));
         return 1;
     }
 }

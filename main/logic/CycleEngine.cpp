@@ -91,8 +91,10 @@ void CycleEngine::RunRequest(const char* failure, const std::function<void()>& s
 
 void CycleEngine::EndRequest()
 {
-    if (m_outcome.Applied())
+    if (m_outcome.Applied()) {
+        m_desktopWallpaper = m_outcome.Path;
         m_recent.Shown(m_outcome.Path);
+    }
     m_busy = false;
     PublishCommandStates();
     m_changeEnded.Publish(m_outcome);

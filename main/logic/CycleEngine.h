@@ -139,7 +139,12 @@ public:
     // What a former run left: the round's shown pictures and the recent ones.
     void RestoreRound(std::vector<std::uint64_t> shownHashes) { m_round.Restore(m_list, std::move(shownHashes)); }
     void RestoreRecent(std::vector<std::string> paths) { m_recent.Restore(std::move(paths)); }
+    // The cycle state's wallpaper file: the picture last asked for, set
+    // before its change (and by the first added file), so it may name one
+    // the desktop never took.
     const std::string& CurrentWallpaperFile() const { return m_currentWallpaperFile; }
+    // The picture the desktop last took from this engine; empty until one did.
+    const std::string& DesktopWallpaper() const { return m_desktopWallpaper; }
     EntryId CurrentEntry() const { return m_current; }
     EntryId PreviousEntry() const { return m_previous; }
     bool Busy() const { return m_busy; }
@@ -184,6 +189,7 @@ private:
     PositionDraw m_drawPosition;
 
     std::string m_currentWallpaperFile;
+    std::string m_desktopWallpaper;
     EntryId m_current = kNoEntry;
     EntryId m_previous = kNoEntry;
     int m_countdown = 0;

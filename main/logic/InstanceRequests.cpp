@@ -211,7 +211,10 @@ std::optional<ReceivedReply> PacketAssembler::AddReplyPacket(const platform::Ins
 {
     std::uint64_t messageId = 0;
     const auto body = Add(packet, kReplyKind, messageId);
-    return body ? DecodeReply(*body, messageId) : std::nullopt;
+    auto received = body ? DecodeReply(*body, messageId) : std::nullopt;
+    if (received)
+        received->SenderPid = packet.SenderPid;
+    return received;
 }
 
 std::uint64_t NewMessageId()
@@ -229,7 +232,7 @@ bool SendPackets(int number, std::span<const Packet> packets, std::chrono::milli
     return true;
 }
 
-std::optional<InstanceReply> AwaitReply(platform::InstanceChannel& channel, std::uint64_t messageId,
+std::optional<ReceivedReply> AwaitReply(platform::InstanceChannel& channel, std::uint64_t messageId,
     std::chrono::milliseconds timeout)
 {
     using Clock = std::chrono::steady_clock;
@@ -238,7 +241,7 @@ std::optional<InstanceReply> AwaitReply(platform::InstanceChannel& channel, std:
     for (;;) {
         for (const auto& packet : channel.TakeInput().Packets) {
             if (auto received = assembler.AddReplyPacket(packet); received && received->MessageId == messageId)
-                return std::move(received->Reply);
+                return received;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0)

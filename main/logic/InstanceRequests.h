@@ -72,6 +72,8 @@ struct ReceivedRequest {
 struct ReceivedReply {
     InstanceReply Reply;
     std::uint64_t MessageId = 0;
+    // Who replied, as the kernel tells it.
+    int SenderPid = 0;
 };
 
 // Puts framed messages back together, per sending process. Packets of one
@@ -111,5 +113,5 @@ bool SendPackets(int number, std::span<const Packet> packets, std::chrono::milli
 
 // Waits on `channel` up to `timeout` for the reply to `messageId`; other
 // traffic is dropped. nullopt when none came.
-std::optional<InstanceReply> AwaitReply(platform::InstanceChannel& channel, std::uint64_t messageId,
+std::optional<ReceivedReply> AwaitReply(platform::InstanceChannel& channel, std::uint64_t messageId,
     std::chrono::milliseconds timeout);

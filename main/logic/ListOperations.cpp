@@ -9,6 +9,7 @@
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/PathParts.h"
 #include "platform/ini/IniFile.h"
+#include "platform/registry/Registry.h"
 #include "platform/system/Paths.h"
 #include "platform/text/AsciiCase.h"
 
@@ -63,6 +64,10 @@ bool FolderPartExists(const std::string& path)
     std::error_code ignored;
     return std::filesystem::is_directory(std::string(folder), ignored);
 }
+
+// ON-DISK: Registry.ini, Software\\Vistrello: the list an end saved aside,
+// which the next start names once.
+constexpr std::string_view kUnsavedListValue = "UnsavedList";
 
 // Any directory entry, a dangling or looping link included: a name that
 // holds something the user made is not ours to replace unread.
@@ -236,7 +241,7 @@ void ListOperations::LoadList(const std::string& path, MainSettingsStore& settin
             const WallpaperList dropped(std::move(loaded));
         }
         m_list.Clear();
-        throw ListFileError("Not enough memory to load the list \"" + path + "\".");
+        throw ListFileError("Not enough memory to load the list \"" + path + "\".", path);
     } catch (const std::exception&) {
         handOver();
         throw;
@@ -245,6 +250,19 @@ void ListOperations::LoadList(const std::string& path, MainSettingsStore& settin
     Settings::Write(m_settings, Settings::List, path);
     // Damaged entries are listed with what was whole; the file keeps the rest of their bytes.
     m_lastLoadIncomplete = damaged > 0;
+}
+
+void ListOperations::WriteListTo(const std::string& path, const MainSettings& settings)
+{
+    try {
+        const std::uint16_t newRowHeight = settings.ShowImages ? 85 : 17;
+        WriteListFile(path, m_list, ListFileWriteOptions{settings.SaveImage, newRowHeight});
+    } catch (const platform::FileWriteError& error) {
+        const int reason = error.Error();
+        throw ListSaveError("Unable to write to " + path + (reason != 0 ? " (" + std::string(std::strerror(reason)) + ")" : ""));
+    }
+    m_lastLoadIncomplete = false;
+    m_changedSinceLoad = false;
 }
 
 void ListOperations::SaveList(const std::string& path, const MainSettings& settings)
@@ -278,9 +296,8 @@ void ListSave::Write()
     try {
         WriteListFile(m_path, m_entries, m_options);
         m_outcome = Outcome::Written;
-    } catch (const platform::FileWriteError&) {
-        // Taken first: the writer's clean-up succeeded and left errno alone.
-        const int reason = errno;
+    } catch (const platform::FileWriteError& error) {
+        const int reason = error.Error();
         m_outcome = Outcome::Failed;
         m_error = "Unable to write to " + m_path + (reason != 0 ? " (" + std::string(std::strerror(reason)) + ")" : "");
     } catch (const std::exception& error) {
@@ -308,36 +325,44 @@ std::shared_ptr<ListSave> ListOperations::PrepareSave(const std::string& path, c
 
 void ListOperations::FinishSave(ListSave& save, const MainSettings& settings)
 {
-    Settings::Write(m_settings, Settings::CurrIndex, settings.CurrIndex);
+    // The list file is written by now: a Settings.ini that cannot be written
+    // (a full or read-only disk) does not undo that; its error comes after.
+    platform::IniBatch bookkeeping;
+    Settings::Write(bookkeeping, Settings::CurrIndex, settings.CurrIndex);
     switch (save.m_outcome) {
-    case ListSave::Outcome::NotWritten: return;
-    case ListSave::Outcome::Failed: {
-        platform::IniBatch batch;
-        Settings::Write(batch, Settings::List, "");
-        Settings::Write(batch, Settings::StoredList, save.m_path);
-        m_settings.Write(batch);
+    case ListSave::Outcome::NotWritten:
+        m_settings.Write(bookkeeping);
+        return;
+    case ListSave::Outcome::Failed:
+        Settings::Write(bookkeeping, Settings::List, "");
+        Settings::Write(bookkeeping, Settings::StoredList, save.m_path);
+        try {
+            m_settings.Write(bookkeeping);
+        } catch (const platform::IniWriteError&) {
+            // The list's own failure is the one to tell.
+        }
         throw ListSaveError(save.m_error);
-    }
     case ListSave::Outcome::Written: break;
     }
-    Settings::Write(m_settings, Settings::List, save.m_path);
-    if (save.m_listVersion != m_listVersion)
-        return;
-    m_lastLoadIncomplete = false;
-    m_changedSinceLoad = false;
-    // The entries take what the write gave them: the thumbnails now lie in
-    // the new file (one made again meanwhile stays), and rows not yet shown
-    // have the height they were written with.
-    for (std::size_t i = 0; i < m_list.Count(); ++i) {
-        ListEntry& entry = m_list.At(i);
-        const ListEntry& written = save.m_entries.At(i);
-        if (entry.Info.Thumbnail.SameAs(save.m_thumbnailsBefore[i]))
-            entry.Info.Thumbnail = written.Info.Thumbnail;
-        if (!entry.Initialised()) {
-            entry.RowHeight = written.RowHeight;
-            entry.RowState |= ListEntry::kInitialised;
+    Settings::Write(bookkeeping, Settings::List, save.m_path);
+    if (save.m_listVersion == m_listVersion) {
+        m_lastLoadIncomplete = false;
+        m_changedSinceLoad = false;
+        // The entries take what the write gave them: the thumbnails now lie in
+        // the new file (one made again meanwhile stays), and rows not yet shown
+        // have the height they were written with.
+        for (std::size_t i = 0; i < m_list.Count(); ++i) {
+            ListEntry& entry = m_list.At(i);
+            const ListEntry& written = save.m_entries.At(i);
+            if (entry.Info.Thumbnail.SameAs(save.m_thumbnailsBefore[i]))
+                entry.Info.Thumbnail = written.Info.Thumbnail;
+            if (!entry.Initialised()) {
+                entry.RowHeight = written.RowHeight;
+                entry.RowState |= ListEntry::kInitialised;
+            }
         }
     }
+    m_settings.Write(bookkeeping);
 }
 
 std::optional<std::string> ListOperations::UnattendedSaveTarget() const
@@ -354,6 +379,17 @@ void ListOperations::Changed()
 {
     m_changedSinceLoad = true;
     ++m_listVersion;
+}
+
+std::string ListOperations::StartLoadFailureText(const ListFileError& error) const
+{
+    std::string reason = m_text.TranslateText(error.what(), kMainForm);
+    if (error.File().empty())
+        return reason;
+    std::string text = m_text.TranslateText("The list %1 could not be read:", kMainForm);
+    if (const auto at = text.find("%1"); at != std::string::npos)
+        text.replace(at, 2, "\"" + error.File() + "\"");
+    return text + "\n" + reason;
 }
 
 std::string ListOperations::ListPathAtStart() const
@@ -380,7 +416,13 @@ ListOperations::CloseSave ListOperations::SaveListOnClose(const MainSettings& se
     if (m_lastLoadIncomplete && NameTaken(CloseTarget())) {
         // The stored list was never read in full: keep it rather than write
         // what is in memory over it.
-        Settings::Write(m_settings, Settings::CurrIndex, settings.CurrIndex);
+        try {
+            Settings::Write(m_settings, Settings::CurrIndex, settings.CurrIndex);
+        } catch (const platform::IniWriteError&) {
+            // Edits still go where the caller saves them.
+            if (!m_changedSinceLoad)
+                throw;
+        }
         return m_changedSinceLoad ? CloseSave::AskWhere : CloseSave::KeptStored;
     }
     SaveList(CloseTarget(), settings);
@@ -390,17 +432,56 @@ ListOperations::CloseSave ListOperations::SaveListOnClose(const MainSettings& se
 std::string ListOperations::SaveListAside(const MainSettings& settings)
 {
     const std::string target = CloseTarget();
-    std::string folder(platform::FolderPart(target));
-    if (folder.empty())
-        folder = m_systemFolder;
+    std::string beside(platform::FolderPart(target));
+    if (beside.empty())
+        beside = m_systemFolder;
     std::string stem(platform::NamePart(target));
     if (const auto dot = stem.rfind('.'); dot != std::string::npos && dot > 0)
         stem.resize(dot);
     if (stem.empty())
         stem = std::string(Settings::kDefaultListName.substr(0, Settings::kDefaultListName.rfind('.')));
-    std::string aside = folder + stem + " (unsaved).vrl";
-    for (int n = 2; NameTaken(aside); ++n)
-        aside = folder + stem + " (unsaved " + std::to_string(n) + ").vrl";
-    SaveList(aside, settings);
+
+    // Beside the list, else in the home folder: the list's disk may be the
+    // one that is full or read-only.
+    std::vector<std::string> folders {beside};
+    if (const std::string home = platform::HomeFolder() + "/"; home != beside)
+        folders.push_back(home);
+    std::optional<ListSaveError> firstFailure;
+    for (const std::string& folder : folders) {
+        std::string aside = folder + stem + " (unsaved).vrl";
+        for (int n = 2; NameTaken(aside); ++n)
+            aside = folder + stem + " (unsaved " + std::to_string(n) + ").vrl";
+        try {
+            WriteListTo(aside, settings);
+        } catch (const ListSaveError& error) {
+            if (!firstFailure)
+                firstFailure = error;
+            continue;
+        }
+        // The next start loads it where Settings.ini can say so, and tells
+        // where it is either way.
+        try {
+            platform::IniBatch batch;
+            Settings::Write(batch, Settings::CurrIndex, settings.CurrIndex);
+            Settings::Write(batch, Settings::List, aside);
+            m_settings.Write(batch);
+        } catch (const platform::IniWriteError&) {
+        }
+        if (auto key = platform::RegistryKey::Open(platform::kVistrelloKey, true))
+            key->WriteString(kUnsavedListValue, aside);
+        return aside;
+    }
+    throw *firstFailure;
+}
+
+std::optional<std::string> ListOperations::TakeUnsavedListNotice()
+{
+    auto key = platform::RegistryKey::Open(platform::kVistrelloKey, false);
+    const std::optional<std::string> aside = key ? key->ReadString(kUnsavedListValue) : std::nullopt;
+    if (!aside)
+        return std::nullopt;
+    key->DeleteValue(kUnsavedListValue);
+    if (aside->empty() || !NameTaken(*aside))
+        return std::nullopt;
     return aside;
 }

@@ -20,6 +20,7 @@
 namespace platform {
 class IniFile;
 }
+class ListFileError;
 class TextLookup;
 struct MainSettings;
 class MainSettingsStore;
@@ -125,10 +126,13 @@ public:
     // with the list as far as it was read.
     void LoadList(const std::string& path, MainSettingsStore& settings);
 
-    // Writes "CurrIndex", then the list file when the path's folder exists
-    // ("List" = path). The caption shows "Saving FileList..." meanwhile. A
+    // Writes the list file when the path's folder exists, then "CurrIndex"
+    // and "List" = path. The caption shows "Saving FileList..." meanwhile. A
     // failed write leaves the old file, empties "List" (so hiding the window
-    // asks to save), records the path as "StoredList" and throws ListSaveError.
+    // asks to save), records the path as "StoredList" and throws
+    // ListSaveError. A list written where Settings.ini cannot follow (a
+    // full or read-only System folder) is saved all the same, and the
+    // settings' IniWriteError is thrown after it.
     void SaveList(const std::string& path, const MainSettings& settings);
     // SaveList in its three steps (see ListSave), without the caption: the
     // entries are copied now, their thumbnails' bytes are not.
@@ -143,6 +147,9 @@ public:
     // changed since the last load or save, when a failed save emptied "List",
     // or when that file was not read in full (the close asks where instead).
     std::optional<std::string> UnattendedSaveTarget() const;
+    // What the box at start says when the list could not be read: which
+    // file, and why (translated).
+    std::string StartLoadFailureText(const ListFileError& error) const;
     // The list file start-up loads: "List" (default Files.vrl in the System
     // folder); while a failed save has emptied it, the file that save left in place.
     std::string ListPathAtStart() const;
@@ -158,10 +165,17 @@ public:
     };
     // CurrIndex is written in every case.
     CloseSave SaveListOnClose(const MainSettings& settings);
-    // For an end that cannot ask (a termination signal, the session ending):
-    // saves the list beside the file it could not replace, under a free name
-    // ("Files (unsaved).vrl", then "Files (unsaved 2).vrl", ...). Returns that path.
+    // For an end that cannot ask (a termination signal, the session ending)
+    // with edits the list's file cannot take (it was not read in full, or
+    // its save failed): saves the list beside that file under a free name
+    // ("Files (unsaved).vrl", then "Files (unsaved 2).vrl", ...), or in the
+    // home folder where that fails. "List" names it where Settings.ini can
+    // be written, and the next start is told of it (TakeUnsavedListNotice).
+    // Returns that path; throws the first ListSaveError when no place took it.
     std::string SaveListAside(const MainSettings& settings);
+    // At start: the list an earlier end saved aside, told of once; nullopt
+    // when there is none (or it is gone).
+    std::optional<std::string> TakeUnsavedListNotice();
 
     // True after a load that failed, found no file or met damaged entries, until a load or a save
     // of the list succeeds: the list in memory does not stand for a stored list.
@@ -175,6 +189,10 @@ private:
     ListCommandStates RemovalStates() const;
     // The entries changed: they are no longer what was loaded or saved.
     void Changed();
+    // The list file alone, without the bookkeeping in Settings.ini; the
+    // list then stands for that file. Throws ListSaveError naming the file
+    // and the reason.
+    void WriteListTo(const std::string& path, const MainSettings& settings);
     std::string CloseTarget() const;
 
     WallpaperList& m_list;

@@ -218,7 +218,7 @@ bool MainProgram::CanGoBack() const
 
 InstanceStatus MainProgram::Status() const
 {
-    return {m_engine.CurrentWallpaperFile(), m_list.Count(), !m_settings.Values().DisableCycling,
+    return {m_engine.DesktopWallpaper(), m_list.Count(), !m_settings.Values().DisableCycling,
         std::max(m_engine.Countdown(), 0), m_engine.Recent().Paths()};
 }
 

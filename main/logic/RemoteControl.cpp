@@ -3,6 +3,7 @@
 #include "main/logic/CommandLine.h"
 #include "main/logic/Startup.h"
 #include "platform/instance/InstanceChannel.h"
+#include "platform/system/ProcessEnd.h"
 
 #include <thread>
 
@@ -42,7 +43,12 @@ InstanceReply AskRunningInstance(StartupSession& session, const InstanceRequest&
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
-    if (auto reply = AwaitReply(*channel, messageId, timeouts.Reply))
-        return *reply;
-    return InstanceReply {1, {}, "Vistrello did not answer.\n"};
+    auto received = AwaitReply(*channel, messageId, timeouts.Reply);
+    if (!received)
+        return InstanceReply {1, {}, "Vistrello did not answer.\n"};
+    // Then a start made right after this one finds nothing of the old instance.
+    if (request.Command == RemoteCommand::Quit && received->Reply.ExitStatus == 0
+        && !platform::WaitForProcessEnd(received->SenderPid, timeouts.End))
+        return InstanceReply {1, {}, "Vistrello is ending but has not ended yet.\n"};
+    return std::move(received->Reply);
 }

@@ -25,6 +25,8 @@ struct RemoteTimeouts {
     std::chrono::milliseconds Reply {60000};
     // For a program started by the request to take the claim.
     std::chrono::milliseconds Start {30000};
+    // After the reply to --quit, for the process to end.
+    std::chrono::milliseconds End {30000};
 };
 
 // How a request that starts the program (StartsProgramWhenAlone) does it.
@@ -40,7 +42,8 @@ public:
 
 // The reply to print and end with; also when the request's paths fail
 // CheckRequestPaths (before anything is sent or started), when no instance
-// runs, and when none could be started. `channel` is null when there is no
+// runs, and when none could be started. The reply to --quit comes once the
+// instance's process has ended. `channel` is null when there is no
 // private runtime folder.
 InstanceReply AskRunningInstance(StartupSession& session, const InstanceRequest& request,
     platform::InstanceChannel* channel, ProgramStarter& starter, const RemoteTimeouts& timeouts = {});

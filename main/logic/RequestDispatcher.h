@@ -11,7 +11,7 @@
 #include <vector>
 
 struct InstanceStatus {
-    std::string WallpaperFile; // empty until a picture was chosen
+    std::string WallpaperFile; // the picture on the desktop; empty until one was applied
     std::size_t Count = 0;
     bool CyclingOn = false;
     int SecondsToNextChange = 0; // what the title's countdown shows

@@ -2,6 +2,10 @@
 
 #include "platform/registry/AutostartEntry.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
 namespace StartAtLogin {
 
 namespace {
@@ -16,11 +20,20 @@ bool IsSet()
     return platform::ReadAutostartEntry(kEntryName).has_value();
 }
 
-bool Toggle(const std::string& executablePath)
+std::string Toggle(const std::string& executablePath)
 {
-    if (IsSet())
-        return platform::RemoveAutostartEntry(kEntryName);
-    return platform::WriteAutostartEntry(kEntryName, executablePath);
+    const bool removing = IsSet();
+    if (removing ? platform::RemoveAutostartEntry(kEntryName)
+                 : platform::WriteAutostartEntry(kEntryName, executablePath))
+        return {};
+    const int reason = errno;
+    // The folder when it is what failed (it cannot be made, or is no folder).
+    const std::string folder = platform::AutostartFolder();
+    std::error_code ignored;
+    const std::string failed = !removing && !std::filesystem::is_directory(folder, ignored)
+        ? folder
+        : platform::AutostartEntryPath(kEntryName);
+    return failed + " (" + std::strerror(reason) + ")";
 }
 
 } // namespace StartAtLogin

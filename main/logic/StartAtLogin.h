@@ -12,8 +12,9 @@ namespace StartAtLogin {
 bool IsSet();
 
 // Removes the entry when set; otherwise writes one that starts
-// `executablePath`, in place of a disabled one. False when the entry could
-// not be written or removed.
-bool Toggle(const std::string& executablePath);
+// `executablePath`, in place of a disabled one. When the entry could not be
+// written or removed: the file or folder that failed and the system's
+// reason ("<folder> (Not a directory)"); empty when done.
+std::string Toggle(const std::string& executablePath);
 
 } // namespace StartAtLogin

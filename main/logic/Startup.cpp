@@ -2,6 +2,7 @@
 
 #include "common/Settings.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/fs/PathParts.h"
 #include "platform/instance/InstanceChannel.h"
 #include "platform/registry/Registry.h"
 #include "platform/system/FileLock.h"
@@ -9,13 +10,28 @@
 #include "platform/system/SystemFolder.h"
 #include "platform/system/TickCount.h"
 
+#include <cstdio>
 #include <unistd.h>
+#include <utility>
 
 using Settings::Reader;
 
 namespace {
 
 constexpr std::string_view kStartupLockName = "startup";
+
+// The running instance holds this lock until its shutdown; one per System
+// folder, as each folder has its own running instance. The kernel lets go of
+// it when the holder ends, however it ends.
+std::string RunningLockName(std::string_view systemFolder)
+{
+    std::uint64_t hash = 0xcbf29ce484222325u; // FNV-1a
+    for (const char c : systemFolder)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+    char name[32];
+    std::snprintf(name, sizeof name, "running-%016llx", static_cast<unsigned long long>(hash));
+    return name;
+}
 constexpr std::string_view kSystemPathValue = "SystemPath";
 constexpr std::string_view kProgramPathValue = "Vistrello";
 
@@ -25,6 +41,8 @@ std::string PrepareSystemFolder(const std::string& executableFolder)
 {
     const std::string folder = platform::ResolveSystemFolders(executableFolder).own;
     platform::RemoveStaleTemporaries(folder);
+    // The registry store is written the same way, by both programs.
+    platform::RemoveStaleTemporaries(std::string(platform::FolderPart(platform::RegistryFile())));
     return folder;
 }
 
@@ -33,6 +51,7 @@ StartupSession::StartupSession(std::string systemFolder, TickClock clock)
     , m_clock(std::move(clock))
     , m_startup(m_systemFolder + std::string(Startup::kFileName))
     , m_settings(m_systemFolder + std::string(Settings::kFileName))
+    , m_runningLockName(RunningLockName(m_systemFolder))
 {
 }
 
@@ -68,23 +87,30 @@ HandshakeOutcome StartupSession::Handshake(const ForwardToInstance& forward, std
     // goes on unguarded rather than not at all.
     const auto lock = platform::FileLock::Acquire(kStartupLockName, platform::FileLock::Wait::UntilFree);
 
-    if (m_startup.ReadInteger(kSection, kValue, 0) == 1) {
-        const auto lastBeat = static_cast<std::uint32_t>(m_startup.ReadInteger(kSection, kTickCount, 0));
-        // A request that reaches nobody (that instance died moments ago)
-        // counts as no instance.
-        if (platform::IsHeartbeatAlive(lastBeat, m_clock()) && forward(m_startup.ReadInteger(kSection, kHandle, 0)))
-            return HandshakeOutcome::Forwarded;
-    }
+    // The holder of the running lock is alive however old its tick count (a
+    // long change or start may hold up its heartbeat); without a holder, the
+    // tick count speaks for an instance that holds no lock.
+    const bool alive = platform::FileLock::IsHeld(m_runningLockName)
+        || (m_startup.ReadInteger(kSection, kValue, 0) == 1
+            && platform::IsHeartbeatAlive(
+                static_cast<std::uint32_t>(m_startup.ReadInteger(kSection, kTickCount, 0)), m_clock()));
+    // A request that reaches nobody (that instance died moments ago) counts
+    // as no instance.
+    if (alive && forward(m_startup.ReadInteger(kSection, kHandle, 0)))
+        return HandshakeOutcome::Forwarded;
     if (!ownHandle)
         return HandshakeOutcome::NobodyRunning;
 
-    m_claimed = true;
-    m_ownHandle = *ownHandle;
     m_startup.Write(platform::IniBatch()
                         .WriteInteger(kSection, kValue, 1)
                         .WriteInteger(kSection, kHandle, *ownHandle)
                         .WriteBool(kSection, kClosedCorrectly, false)
                         .WriteInteger(kSection, kTickCount, TickCountValue()));
+    m_claimed = true;
+    m_ownHandle = *ownHandle;
+    // Without a private runtime folder there is none: the tick count alone speaks.
+    if (auto running = platform::FileLock::Acquire(m_runningLockName, platform::FileLock::Wait::No))
+        m_running.emplace(std::move(*running));
     return HandshakeOutcome::Claimed;
 }
 
@@ -131,6 +157,9 @@ void StartupSession::ShutDown()
     if (m_shutDown)
         return;
     m_shutDown = true;
+    // Let go once the writes below are made or have failed: a start that
+    // then finds no holder (a restart's) reads "Value" = 0 and claims.
+    const std::optional<platform::FileLock> running = std::exchange(m_running, std::nullopt);
     if (!m_claimed || m_startup.ReadInteger(kSection, kHandle, 0) != m_ownHandle)
         return;
     m_startup.Write(platform::IniBatch().WriteInteger(kSection, kValue, 0).WriteBool(kSection, kClosedCorrectly, true));

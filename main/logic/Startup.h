@@ -5,6 +5,7 @@
 // program entry call these; the clock is passed in so tests drive it.
 
 #include "platform/ini/IniFile.h"
+#include "platform/system/FileLock.h"
 
 #include <cstdint>
 #include <functional>
@@ -58,7 +59,8 @@ using ForwardToInstance = std::function<bool(int handle)>;
 
 // The System folder in use (trailing '/'): platform::ResolveSystemFolders's
 // own folder, created when missing; a failure to create it is ignored (the
-// first write reports it).
+// first write reports it). What killed writes left there and beside the
+// registry store is swept.
 std::string PrepareSystemFolder(const std::string& executableFolder);
 
 class StartupSession {
@@ -71,14 +73,18 @@ public:
 
     // Whether this start runs or hands over to a running instance, decided
     // under a lock that every start of this user takes, so two starts at the
-    // same moment cannot both claim. An instance
-    // whose "TickCount" is at most 10 s from now is alive: it is posted the
-    // configure request when `configureRequest` (first parameter "/c"), else
-    // the show request. A request that reaches nobody (that instance died
-    // moments ago) does not end this start: it claims instead. Claiming
-    // writes "Value" = 1, "Handle" = `ownHandle`, "ClosedCorrectly" = 0 and
-    // "TickCount" = now; the tick count is written before the lock is let go
-    // so the next start already sees a live instance.
+    // same moment cannot both claim. The running instance holds a lock of
+    // its System folder's from its claim to its shutdown: while it is held,
+    // the instance under "Handle" is alive whatever its "TickCount" says (a
+    // long change may hold up its heartbeat). Without a holder (an older
+    // version runs, or no private runtime folder), an instance whose
+    // "TickCount" is at most 10 s from now is alive. A live instance is
+    // posted the configure request when `configureRequest` (first parameter
+    // "/c"), else the show request. A request that reaches nobody (that
+    // instance died moments ago) does not end this start: it claims
+    // instead. Claiming writes "Value" = 1, "Handle" = `ownHandle`,
+    // "ClosedCorrectly" = 0 and "TickCount" = now, then takes the running
+    // lock, all before the start-up lock is let go.
     // Throws platform::IniWriteError when the claim cannot be written.
     HandshakeOutcome Handshake(bool configureRequest, int ownHandle);
     // As Handshake, but a live instance is left as it is (nothing is shown).
@@ -96,10 +102,11 @@ public:
     // tried again on the next tick; only the first failure of the run throws
     // (platform::IniWriteError).
     void HeartbeatTick();
-    // The shutdown writes, "Value" = 0 and "ClosedCorrectly" = 1, made only
-    // while "Handle" is still this instance's own: a newer instance that has
-    // claimed meanwhile (a restart) keeps its claim. Only the first call
-    // writes, so an early call (before a restart) and the final one meet.
+    // Lets go of the running lock and makes the shutdown writes, "Value" = 0
+    // and "ClosedCorrectly" = 1, only while "Handle" is still this
+    // instance's own: a newer instance that has claimed meanwhile (a
+    // restart) keeps its claim. Only the first call acts, so an early call
+    // (before a restart) and the final one meet.
     void ShutDown();
     bool IsShutDown() const { return m_shutDown; }
 
@@ -110,6 +117,8 @@ private:
     TickClock m_clock;
     platform::IniFile m_startup;
     platform::IniFile m_settings;
+    std::string m_runningLockName;
+    std::optional<platform::FileLock> m_running;
     bool m_claimed = false;
     int m_ownHandle = 0;
     int m_heartbeatCounter = Startup::kTicksPerHeartbeat;

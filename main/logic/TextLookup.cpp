@@ -1,7 +1,5 @@
 #include "main/logic/TextLookup.h"
 
-#include "platform/ini/IniFile.h"
-
 #include <array>
 #include <cstdint>
 
@@ -83,13 +81,22 @@ std::string TextLookup::LanguageFile() const
     return platform::FindSystemFile(m_folders, m_language + ".lng");
 }
 
+const platform::IniTable& TextLookup::Table() const
+{
+    static const platform::IniTable kNoFile;
+    if (m_language.empty())
+        return kNoFile;
+    if (const auto bytes = m_file.ReadIfChanged(LanguageFile(), kMaxLanguageFileSize))
+        m_table = platform::IniTable(*bytes);
+    return m_table;
+}
+
 std::string TextLookup::TranslateText(std::string_view english, std::string_view window) const
 {
     const std::string section = "WordList#" + std::string(window);
-    const std::string_view bytes = m_language.empty() ? std::string_view() : m_file.Bytes(LanguageFile());
     // A missing key gives the English text less its trailing blanks, as the
     // INI rules give every default; a caption ending in blanks loses them then.
-    std::string value = platform::IniText(bytes).ReadString(section, english, english);
+    std::string value = Table().ReadString(section, english, english);
     if (value.empty())
         return std::string(english);
     // Files written on Windows hold the writer's 8-bit code page.
@@ -98,6 +105,5 @@ std::string TextLookup::TranslateText(std::string_view english, std::string_view
 
 std::string TextLookup::Locale() const
 {
-    const std::string_view bytes = m_language.empty() ? std::string_view() : m_file.Bytes(LanguageFile());
-    return platform::IniText(bytes).ReadString(kLanguageSection, kLocaleKey, "");
+    return Table().ReadString(kLanguageSection, kLocaleKey, "");
 }

@@ -4,13 +4,17 @@
 // language file (language + ".lng", the System folder's own copy before the
 // installed one). An edited file takes
 // effect at the next lookup: each lookup checks the file with one stat and
-// reads it again only when it changed. With no language current no file is
+// reads and parses it again only when it changed. A file larger than any
+// translation (kMaxLanguageFileSize) is not read: its language shows in
+// English. With no language current no file is
 // looked at. A value that is not UTF-8 comes from a file written on Windows
 // and is read as Windows-1252. Used from one thread.
 
-#include "platform/fs/FileSnapshot.h"
+#include "platform/fs/ChangedFile.h"
+#include "platform/ini/IniFile.h"
 #include "platform/system/SystemFolder.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -28,6 +32,10 @@ inline constexpr std::string_view kAboutForm = "AboutForm";
 inline constexpr std::string_view kLanguageSection = "Language";
 inline constexpr std::string_view kLocaleKey = "Locale";
 
+// A hundred times the largest translation: a file this large is no
+// translation, and parsing it would hold up the window at start.
+inline constexpr std::size_t kMaxLanguageFileSize = 1 << 20;
+
 class TextLookup {
 public:
     explicit TextLookup(std::string systemFolder) : m_folders(platform::SystemFoldersFor(std::move(systemFolder))) {}
@@ -43,7 +51,11 @@ public:
     std::string Locale() const;
 
 private:
+    // The current language file's table, parsed again only when the file changed.
+    const platform::IniTable& Table() const;
+
     platform::SystemFolders m_folders;
     std::string m_language;
-    mutable platform::FileSnapshot m_file;
+    mutable platform::ChangedFile m_file;
+    mutable platform::IniTable m_table;
 };

@@ -155,13 +155,37 @@ void ListFileCommands::SaveListForClose(CloseKind kind)
     // Shown, and the close goes on: a failing save must not keep the program from ending.
     RunGuarded([this, kind] {
         MainProgram& program = m_services.Program;
-        if (program.Lists().SaveListOnClose(program.CurrentSettings()) != ListOperations::CloseSave::AskWhere)
+        ListOperations& lists = program.Lists();
+        ListOperations::CloseSave saved;
+        try {
+            saved = lists.SaveListOnClose(program.CurrentSettings());
+        } catch (const ListSaveError&) {
+            // An end nobody can be asked about keeps the edits aside; the
+            // failure is still told.
+            if (kind == CloseKind::Unattended && lists.ChangedSinceLoad())
+                lists.SaveListAside(program.CurrentSettings());
+            throw;
+        }
+        if (saved != ListOperations::CloseSave::AskWhere)
             return;
         if (kind == CloseKind::Attended)
             actSave1Execute();
         else
-            program.Lists().SaveListAside(program.CurrentSettings());
+            lists.SaveListAside(program.CurrentSettings());
     });
+}
+
+void ListFileCommands::TellOfUnsavedList()
+{
+    MainProgram& program = m_services.Program;
+    const auto aside = program.Lists().TakeUnsavedListNotice();
+    if (!aside)
+        return;
+    const QString text = QString::fromStdString(program.Text().TranslateText(
+        "When Vistrello last ended, the list could not be saved to its file; the changes were kept in %1.",
+        kMainForm));
+    MessageBoxes::Show(&m_services.Window, QMessageBox::Information, QString(), text.arg(FromPath(*aside)),
+        QMessageBox::Ok);
 }
 
 void ListFileCommands::OfferSaveOnHide()

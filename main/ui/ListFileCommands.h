@@ -41,9 +41,12 @@ public:
     // The save of a close request, to where "List" names. A list changed
     // after a load that did not read its file in full goes where the user
     // picks in the save dialog, or, when nobody can be asked (`Unattended`),
-    // beside that file. A failure is shown; the close goes on.
+    // aside (ListOperations::SaveListAside), as do changes the save failed
+    // to write then. A failure is shown; the close goes on.
     enum class CloseKind { Attended, Unattended };
     void SaveListForClose(CloseKind kind);
+    // At start: tells of a list an earlier end saved aside, once.
+    void TellOfUnsavedList();
     // The window was hidden while the list is stored nowhere (a failed save
     // emptied "List"): the user is offered a save.
     void OfferSaveOnHide();

@@ -221,6 +221,13 @@ ListFilesView::ListFilesView(WallpaperList& list, WallpaperListModel& model, Wor
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ListFilesView::DropRowsOutOfView);
 }
 
+ListFilesView::~ListFilesView()
+{
+    // The header, a child, still lays itself out while the base classes'
+    // destructors hide it; its signals must not reach this view's part then.
+    disconnect(m_header, nullptr, this, nullptr);
+}
+
 int ListFilesView::columnWidth(int column) const
 {
     return m_header->sectionSize(column);

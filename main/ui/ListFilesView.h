@@ -83,6 +83,7 @@ public:
     // window's current ShowImages.
     ListFilesView(WallpaperList& list, WallpaperListModel& model, WorkerPool& pool, std::function<bool()> showImages,
         QWidget* parent = nullptr);
+    ~ListFilesView() override;
 
     // The column captions: resizable and movable.
     QHeaderView* header() const { return m_header; }

@@ -29,9 +29,11 @@ void PreviewController::actPreview1Execute()
     if (RememberPlacement(*m_preview, m_services.Program.SettingsFile(), "frmPreview1"))
         m_preview->KeepRestoredPlace();
     // Closed by any way (its own Close and close box too): no check mark.
-    connect(m_preview, &QObject::destroyed, this, [this, opened = m_preview.data()] {
+    // Counted rather than compared: the one going is no preview window any
+    // more when this runs, and reading it as one would be undefined.
+    connect(m_preview, &QObject::destroyed, this, [this, opening = ++m_openings] {
         // Unless a new one opened while this one was on its way out.
-        if (m_preview && m_preview != opened)
+        if (m_openings != opening)
             return;
         m_preview = nullptr;
         ShowCheckMarks();

@@ -54,4 +54,6 @@ private:
 
     PreviewServices m_services;
     QPointer<TfrmPreview1> m_preview;
+    // Previews opened so far.
+    unsigned m_openings = 0;
 };

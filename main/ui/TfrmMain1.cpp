@@ -10,6 +10,8 @@
 #include "main/ui/ListFileCommands.h"
 #include "main/ui/ListFilesView.h"
 #include "main/ui/MainCommands.h"
+#include "main/ui/MessageBoxes.h"
+#include "main/ui/PathText.h"
 #include "main/ui/PreviewController.h"
 #include "main/ui/RecentMenu.h"
 #include "main/ui/RememberedPlacement.h"
@@ -132,7 +134,9 @@ void TfrmMain1::CreateLayout()
     listRow->setContentsMargins(2, 0, 2, 0);
     m_listModel = new WallpaperListModel(m_program.List(), this);
     vdtListFiles1 = new ListFilesView(m_program.List(), *m_listModel, m_pictureWorkers,
-        [this] { return m_program.CurrentSettings().ShowImages; }, listHolder);
+        // Not through `this`: the view still lays itself out while the base
+        // widget's destructor hides it, after this window's part is gone.
+        [&program = m_program] { return program.CurrentSettings().ShowImages; }, listHolder);
     vdtListFiles1->FollowWallpaperChanges(m_program.Engine());
     m_listModel->BindSelection(*vdtListFiles1->selectionModel());
     listRow->addWidget(vdtListFiles1);
@@ -286,6 +290,8 @@ void TfrmMain1::FormCreate(bool configureRequest)
     vdtListFiles1->RestoreColumnWidths(WindowPlacement(m_program.SettingsFile(), kPlacementKey));
     if (const ListEntry* current = m_program.List().Find(m_program.Engine().CurrentEntry()))
         m_tray->ShowPictureAtStart(current->Info.FileName);
+    // Once the event loop runs, as the preferences above.
+    QTimer::singleShot(0, this, [this] { RunGuarded([this] { m_listFiles->TellOfUnsavedList(); }); });
     m_creationDone = true;
 }
 
@@ -563,7 +569,12 @@ void TfrmMain1::FunctionKeyF9Pressed()
 void TfrmMain1::miStartwithWindows1Click()
 {
     // The check mark follows the entry on disk the next time the menu opens.
-    StartAtLogin::Toggle(platform::ExecutablePath());
+    const std::string problem = StartAtLogin::Toggle(platform::ExecutablePath());
+    if (problem.empty())
+        return;
+    const QString text = QString::fromStdString(
+        m_program.Text().TranslateText("Start at login could not be changed: %1", kMainForm));
+    MessageBoxes::Show(this, QMessageBox::Warning, QString(), text.arg(FromPath(problem)), QMessageBox::Ok);
 }
 
 // --- Timers and the cycle engine's host -----------------------------------------

@@ -240,7 +240,10 @@ void TfrmPreview1::StartJob()
     m_pool.Request(
         kPoolKey,
         [window, requests = m_requests]() -> std::function<void()> {
-            auto [number, request] = requests->Take();
+            // Not a structured binding: clang before 16 cannot capture one.
+            auto taken = requests->Take();
+            const auto number = taken.first;
+            auto& request = taken.second;
             bool ok = false;
             PreviewPicture picture = std::move(request.Reuse);
             QImage scaled;

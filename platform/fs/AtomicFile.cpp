@@ -40,6 +40,10 @@ std::string ResolveLink(const std::string& path)
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
         return path;
+    // Another user's link in a folder open to them would turn the write onto
+    // a file of their choosing.
+    if (st.st_uid != ::geteuid() && st.st_uid != 0)
+        throw FileWriteError("link of another user: " + path, ELOOP);
     char resolved[PATH_MAX];
     if (::realpath(path.c_str(), resolved) == nullptr)
         return path; // dangling: replacing the link itself is the best we can do
@@ -55,8 +59,10 @@ std::string FolderOf(const std::string& path)
 
 void WriteAll(int fd, std::string_view bytes, const std::string& path)
 {
-    if (!WriteAllBytes(fd, bytes))
-        throw FileWriteError("write failed: " + path);
+    if (!WriteAllBytes(fd, bytes)) {
+        const int error = errno;
+        throw FileWriteError("write failed: " + path, error);
+    }
 }
 
 void ReplaceResolved(const std::string& target, std::string_view bytes, Durability durability)
@@ -110,6 +116,8 @@ bool WriteAllBytes(int fd, std::string_view bytes)
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
             continue;
+        if (n == 0)
+            errno = ENOSPC;
         if (n <= 0)
             return false;
         bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -152,7 +160,7 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path, Durability durabilit
     // The rename needs only the folder's permission: without this check a
     // file its owner protected would be replaced all the same.
     if (replacing && !MayWrite(m_target, st.st_mode))
-        throw FileWriteError("write-protected: " + m_target);
+        throw FileWriteError("write-protected: " + m_target, EACCES);
     static std::atomic<unsigned> counter{0};
     const std::string prefix = TempPrefix(m_target);
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
@@ -161,8 +169,10 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path, Durability durabilit
         if (m_fd < 0 && errno != EEXIST)
             break;
     }
-    if (m_fd < 0)
-        throw FileWriteError("cannot create a file beside " + m_target);
+    if (m_fd < 0) {
+        const int error = errno;
+        throw FileWriteError("cannot create a file beside " + m_target, error);
+    }
     if (replacing)
         ::fchmod(m_fd, st.st_mode & 07777);
     m_buffer.reserve(kWriteBufferSize);
@@ -179,7 +189,7 @@ AtomicFileWriter::~AtomicFileWriter()
 void AtomicFileWriter::Write(std::string_view bytes)
 {
     if (m_fd < 0)
-        throw FileWriteError("write after commit: " + m_target);
+        throw FileWriteError("write after commit: " + m_target, EBADF);
     if (m_buffer.size() + bytes.size() > kWriteBufferSize)
         Flush();
     if (bytes.size() >= kWriteBufferSize)
@@ -197,17 +207,25 @@ void AtomicFileWriter::Flush()
 FileStamp AtomicFileWriter::Commit()
 {
     if (m_fd < 0)
-        throw FileWriteError("write after commit: " + m_target);
+        throw FileWriteError("write after commit: " + m_target, EBADF);
     Flush();
     const int fd = m_fd;
     m_fd = -1;
     const FileStamp stamp = FileStamp::OfDescriptor(fd);
     // Synced: the data is on disk before the rename makes it the file, or a
     // crash could leave an empty file where the old one was.
-    const bool written = m_durability == Durability::Unsynced || ::fdatasync(fd) == 0;
-    if (::close(fd) != 0 || !written || !stamp.Exists || ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+    int error = 0;
+    if (m_durability == Durability::Synced && ::fdatasync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && !stamp.Exists)
+        error = EIO;
+    if (error == 0 && ::rename(m_temp.c_str(), m_target.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
         ::unlink(m_temp.c_str());
-        throw FileWriteError("write failed: " + m_target);
+        throw FileWriteError("write failed: " + m_target, error);
     }
     return stamp;
 }
@@ -244,17 +262,22 @@ void ReplaceFileLocked(const std::string& path, const std::function<std::string(
     // The lock sits on the folder: the file itself is replaced by each write,
     // so a lock on it would guard an inode nobody opens any more.
     Fd folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0)
-        throw FileWriteError("folder missing: " + target);
+    if (folder.get() < 0) {
+        const int error = errno;
+        throw FileWriteError("folder missing: " + target, error);
+    }
     while (::flock(folder.get(), LOCK_EX) != 0) {
-        if (errno != EINTR)
-            throw FileWriteError("cannot lock: " + target);
+        if (const int error = errno; error != EINTR)
+            throw FileWriteError("cannot lock: " + target, error);
     }
     std::string old;
     struct stat st {};
     // An existing file we cannot read must not be replaced by our one change.
-    if (!ReadWholeFile(target, old) && ::stat(target.c_str(), &st) == 0)
-        throw FileWriteError("cannot read: " + target);
+    if (!ReadWholeFile(target, old)) {
+        const int error = errno;
+        if (::stat(target.c_str(), &st) == 0)
+            throw FileWriteError("cannot read: " + target, error);
+    }
     ReplaceResolved(target, change(old), durability);
 }
 

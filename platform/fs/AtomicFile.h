@@ -13,9 +13,16 @@
 
 namespace platform {
 
+// A file that could not be written. `Error()` is the errno value of the
+// call that failed, taken where it failed (the unwinding that follows may
+// change errno); 0 when unknown.
 class FileWriteError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit FileWriteError(const std::string& what, int error = 0) : std::runtime_error(what), m_error(error) {}
+    int Error() const { return m_error; }
+
+private:
+    int m_error;
 };
 
 // Whether a replacement waits for its bytes to reach the disk before it
@@ -34,7 +41,8 @@ bool WriteAllBytes(int fd, std::string_view bytes);
 bool ReadWholeFile(const std::string& path, std::string& out);
 
 // Replaces (or creates) the file with `bytes`. An existing file keeps its
-// permissions; a link is followed and its target replaced. A file this user
+// permissions; a link is followed and its target replaced when this user
+// (or root) made it, and refused (ELOOP) when another user did. A file this user
 // may not write is never replaced, and neither is one with no write bit for
 // anyone, whatever privileges would allow (root's too). Throws
 // FileWriteError and leaves the old file untouched on any failure.

@@ -159,6 +159,12 @@ std::string_view FileLineEnd(const std::vector<Line>& lines)
     return "\r\n";
 }
 
+// What a missing key reads as.
+std::string DefaultValue(std::string_view def)
+{
+    return Limit(StripQuotes(TrimRight(def)));
+}
+
 bool HoldsLineBreak(std::string_view s)
 {
     return s.find_first_of("\r\n") != std::string_view::npos;
@@ -188,7 +194,7 @@ std::string IniText::ReadString(std::string_view section, std::string_view key, 
     std::string value;
     if (FindValue(section, key, value))
         return value;
-    return Limit(StripQuotes(TrimRight(def)));
+    return DefaultValue(def);
 }
 
 bool IniText::HasSection(std::string_view section) const
@@ -246,6 +252,42 @@ std::vector<std::string> IniText::SectionNames() const
             names.emplace_back(name);
     }
     return names;
+}
+
+IniTable::IniTable(std::string_view bytes)
+{
+    std::unordered_map<std::string, std::string>* current = nullptr;
+    std::string_view name, key, value;
+    for (const auto& line : SplitLines(bytes)) {
+        if (SectionName(line.text, name)) {
+            // A later section of a name already seen is never read.
+            const auto [at, added] = m_sections.try_emplace(AsciiLowercase(name));
+            current = added ? &at->second : nullptr;
+        } else if (current != nullptr && KeyLine(line.text, key, value)) {
+            if (const std::string folded = AsciiLowercase(key); !current->contains(folded))
+                current->emplace(folded, Limit(StripQuotes(value)));
+        }
+    }
+}
+
+bool IniTable::FindValue(std::string_view section, std::string_view key, std::string& value) const
+{
+    const auto inSection = m_sections.find(AsciiLowercase(Trim(section)));
+    if (inSection == m_sections.end())
+        return false;
+    const auto found = inSection->second.find(AsciiLowercase(Trim(key)));
+    if (found == inSection->second.end())
+        return false;
+    value = found->second;
+    return true;
+}
+
+std::string IniTable::ReadString(std::string_view section, std::string_view key, std::string_view def) const
+{
+    std::string value;
+    if (FindValue(section, key, value))
+        return value;
+    return DefaultValue(def);
 }
 
 bool ParseIniInteger(std::string_view text, int& out)

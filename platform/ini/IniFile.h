@@ -27,6 +27,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -60,6 +61,24 @@ public:
 
 private:
     std::string_view m_bytes;
+};
+
+// The same reading rules over bytes parsed once, for a file read many times
+// between changes (a language file): a lookup then costs no pass over the
+// bytes. Keeps copies of what it needs.
+class IniTable {
+public:
+    IniTable() = default;
+    explicit IniTable(std::string_view bytes);
+
+    // As IniText's.
+    bool FindValue(std::string_view section, std::string_view key, std::string& value) const;
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
+
+private:
+    // Section and key names in ASCII lower case; values as read. Only the
+    // first section of a name, and the first key of a name in it.
+    std::unordered_map<std::string, std::unordered_map<std::string, std::string>> m_sections;
 };
 
 // Edits gathered for one write to a file: IniFile::Write applies them in

@@ -51,7 +51,11 @@ std::string AutostartEntryPath(std::string_view name)
 bool WriteAutostartEntry(std::string_view name, std::string_view program)
 {
     const std::string path = AutostartEntryPath(name);
-    if (path.empty() || !MakeFolders(AutostartFolder(), 0700))
+    if (path.empty()) {
+        errno = EINVAL;
+        return false;
+    }
+    if (!MakeFolders(AutostartFolder(), 0700))
         return false;
     const std::string entry = "[Desktop Entry]\n"
                               "Type=Application\n"
@@ -62,7 +66,8 @@ bool WriteAutostartEntry(std::string_view name, std::string_view program)
     try {
         WriteFileAtomically(path, entry);
         return true;
-    } catch (const FileWriteError&) {
+    } catch (const FileWriteError& error) {
+        errno = error.Error();
         return false;
     }
 }

@@ -19,7 +19,7 @@ std::string AutostartEntryPath(std::string_view name);
 // Writes the entry that starts `program`, creating the autostart folder. The
 // path is escaped so that nothing in it (blanks, quotes, "$", backquotes,
 // "%", backslashes, line breaks) reaches the launcher as anything but the
-// path. False when the entry could not be written.
+// path. False when the entry could not be written; errno tells why.
 bool WriteAutostartEntry(std::string_view name, std::string_view program);
 
 // The program the entry starts (the first argument of its Exec line); nullopt
@@ -27,7 +27,7 @@ bool WriteAutostartEntry(std::string_view name, std::string_view program);
 // gives "".
 std::optional<std::string> ReadAutostartEntry(std::string_view name);
 
-// True when no entry is left.
+// True when no entry is left; otherwise errno tells why.
 bool RemoveAutostartEntry(std::string_view name);
 
 } // namespace platform

@@ -11,9 +11,7 @@
 
 namespace platform {
 
-namespace {
-
-std::string Home()
+std::string HomeFolder()
 {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
         return home;
@@ -22,12 +20,14 @@ std::string Home()
     return "/tmp";
 }
 
+namespace {
+
 std::string XdgFolder(const char* variable, const char* fallbackUnderHome)
 {
     // The base-directory rules ignore relative values.
     if (const char* value = std::getenv(variable); value != nullptr && value[0] == '/')
         return value;
-    return Home() + fallbackUnderHome;
+    return HomeFolder() + fallbackUnderHome;
 }
 
 // A folder only this user reaches: checked with lstat (a link is refused,
@@ -100,7 +100,11 @@ bool MakeFolders(const std::string& path, unsigned mode)
     if (::mkdir(path.c_str(), mode) != 0 && errno != EEXIST)
         return false;
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode))
+        errno = ENOTDIR;
+    return S_ISDIR(st.st_mode);
 }
 
 bool FileExists(const std::string& path)

@@ -14,6 +14,8 @@ std::string ExecutableFolder();
 // the main program lives there.
 std::string SystemFolderFor(const std::string& executableFolder);
 
+// $HOME, else the account's home folder, no trailing '/'.
+std::string HomeFolder();
 // The XDG config folder, from its variable or its default under $HOME, no
 // trailing '/'.
 std::string ConfigHome();

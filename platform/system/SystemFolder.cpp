@@ -1,5 +1,7 @@
 #include "platform/system/SystemFolder.h"
 
+#include "platform/fs/PathParts.h"
+#include "platform/system/DebugLog.h"
 #include "platform/system/Paths.h"
 #include "platform/text/AsciiCase.h"
 
@@ -92,12 +94,38 @@ SystemFolders WithShipped(std::string own, const std::string& executableFolder)
 
 } // namespace
 
+std::string UntrustedBecause(const std::string& folder)
+{
+    const std::string withoutSlash = folder.substr(0, folder.size() - 1);
+    const uid_t self = ::geteuid();
+    struct stat st {};
+    if (::lstat(withoutSlash.c_str(), &st) != 0)
+        return "there is none";
+    if (!S_ISDIR(st.st_mode))
+        return "it is not a folder";
+    if (st.st_uid != self)
+        return "another user owns it";
+    if ((st.st_mode & 022) != 0)
+        return "group or others may write to it";
+    // Whoever may write the folder holding it may put another in its place.
+    struct stat parent {};
+    const std::string holder(FolderPart(withoutSlash));
+    if (::stat(holder.c_str(), &parent) != 0 || (parent.st_uid != self && parent.st_uid != 0)
+        || (parent.st_mode & 022) != 0)
+        return "the folder holding it is open to other users";
+    // The effective rights decide: they are what a later write runs with.
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return "it is read-only";
+    return {};
+}
+
 SystemFolders ResolveSystemFolders(const std::string& executableFolder)
 {
     const std::string beside = SystemFolderFor(executableFolder);
-    // The effective rights decide: they are what a later write runs with.
-    if (IsFolder(beside) && ::faccessat(AT_FDCWD, beside.c_str(), W_OK | X_OK, AT_EACCESS) == 0)
+    const std::string untrusted = UntrustedBecause(beside);
+    if (untrusted.empty())
         return WithShipped(beside, executableFolder);
+    DebugLog("System folder " + beside + " not used: " + untrusted);
     std::string own = DataHome() + "/Vistrello/System/";
     MakeFolders(own.substr(0, own.size() - 1), 0700);
     return WithShipped(std::move(own), executableFolder);

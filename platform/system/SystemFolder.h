@@ -27,10 +27,19 @@ std::string InstalledDataFolderFor(const std::string& executableFolder);
 // $XDG_DATA_HOME, else ~/.local/share; no trailing '/'.
 std::string DataHome();
 
-// "System/" beside the executable when it is a folder this user may write
-// to; otherwise $XDG_DATA_HOME/Vistrello/System/, created when missing (a
-// failure to create it is left to the first write to report). `shipped` is
-// the installed data folder when it exists.
+// Why a System folder ("/.../System/") cannot be trusted with this user's
+// files; empty when it can: a real folder (no link) this user owns and may
+// write, that neither group nor others may write, held in a folder only
+// this user or root may write (as ssh's strict modes check a key folder).
+// Anyone else able to write there could plant links that turn our writes
+// onto the user's files, or a program Create Screensaver would install.
+std::string UntrustedBecause(const std::string& folder);
+
+// "System/" beside the executable when it can be trusted (above);
+// otherwise $XDG_DATA_HOME/Vistrello/System/, created when missing (a
+// failure to create it is left to the first write to report), and the
+// reason goes to the debug log. `shipped` is the installed data folder when
+// it exists.
 SystemFolders ResolveSystemFolders(const std::string& executableFolder);
 
 // `own` with the installed data folder of the running executable, when

@@ -127,12 +127,12 @@ TEST(ListFile, VariedListRoundTripsByteForByte)
     }
 }
 
-TEST(ListFile, ForeignRowFieldsAndTrailingBytesRoundTrip)
+TEST(ListFile, ForeignRowFieldsRoundTrip)
 {
     // Alignment, check state and check type written by another program come back as they were.
     const std::string node = Chunk(1, Chunk(2, U32(0) + U32(40) + U16(0x0001) + std::string("\x07\x01\x02", 3) + U32(0))
                                            + Chunk(4, EntryData("x.jpg", "/x.jpg")));
-    Loaded loaded = LoadBytes(File(1, node) + "trailing bytes are not read");
+    Loaded loaded = LoadBytes(File(1, node));
     ASSERT_EQ(loaded.error, "");
     ASSERT_EQ(loaded.list.Count(), 1u);
     // The visible bit is clear: listed like any other entry.
@@ -265,11 +265,27 @@ TEST(ListFile, OlderVersionsRunToTheEndOfTheFile)
     }
 }
 
-TEST(ListFile, CountBeyondTheFileEndsQuietly)
+TEST(ListFile, TheEntriesRunToTheEndWhateverTheStatedCount)
 {
-    const Loaded loaded = LoadBytes(File(5, kGood + kGood));
-    EXPECT_EQ(loaded.error, "");
-    EXPECT_EQ(loaded.list.Count(), 2u);
+    const std::string other = Node("b.jpg", "/b.jpg");
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::size_t count;
+        std::size_t damaged;
+    } rows[] = {
+        {"count beyond the file", File(5, kGood + other), 2, 0},
+        {"whole entries after the count", File(1, kGood + other + kGood), 3, 0},
+        {"a count of none", File(0, other), 1, 0},
+        {"bytes after the count that are no entry", File(1, kGood + "trailing junk"), 1, 1},
+        {"an entry after the count cut short", File(1, kGood + other.substr(0, other.size() - 3)), 1, 1},
+    };
+    for (const auto& r : rows) {
+        const Loaded loaded = LoadBytes(r.bytes);
+        EXPECT_EQ(loaded.error, "") << r.what;
+        EXPECT_EQ(loaded.list.Count(), r.count) << r.what;
+        EXPECT_EQ(loaded.damaged, r.damaged) << r.what;
+    }
 }
 
 TEST(ListFile, ChildNodesAreSkippedAtAnyDepth)

@@ -38,10 +38,12 @@ protected:
     {
         const testsupport::CommandResult quit = Run({"--quit"});
         EXPECT_EQ(quit.Status, 0) << quit.Error;
-        // The reply comes once the shutdown writes are made.
+        // The reply comes once the program has ended, its shutdown writes made.
+        EXPECT_EQ(testsupport::WaitForExit(program, 0ms), 0) << "--quit returned before the program ended";
         EXPECT_EQ(Startup().ReadString("StartUp", "Value", "?"), "0");
         EXPECT_EQ(Startup().ReadString("StartUp", "ClosedCorrectly", "?"), "1");
-        EXPECT_EQ(testsupport::WaitForExit(program, 10s), 0);
+        if (testsupport::IsRunning(program))
+            testsupport::StopProcess(program);
     }
 
     const std::vector<std::string> m_pictures = ListPlainPictures(160, 120);
@@ -69,12 +71,38 @@ TEST_F(RemoteOptions, NextPreviousSetStatusAndQuitDriveTheRunningProgram)
     const testsupport::CommandResult missing = Run({"--set", m_pictures[0] + ".gone.jpg"});
     EXPECT_EQ(missing.Status, 1);
     EXPECT_NE(missing.Error.find("no such file"), std::string::npos) << missing.Error;
+    // Pictures that cannot be shown: each says why, and the status goes on
+    // naming the picture the desktop shows.
+    const std::string empty = testsupport::MakeFolder("odd") + "empty.jpg";
+    const std::string gif = testsupport::MakeFolder("odd") + "animation.jpg";
+    testsupport::WriteFile(empty, "");
+    testsupport::WriteFile(gif, std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14));
+    for (const std::string& odd : {empty, gif}) {
+        const testsupport::CommandResult refused = Run({"--set", odd});
+        EXPECT_EQ(refused.Status, 1) << odd;
+        EXPECT_EQ(refused.Error, odd + " cannot be read as a picture; the wallpaper stays as it was.\n");
+        EXPECT_EQ(Run({"--status"}).Output.substr(0, 12 + m_pictures[0].size()), "wallpaper: " + m_pictures[0] + "\n");
+    }
+    EXPECT_TRUE(RootShows(kColours[0]));
 
     const std::string listBytes = testsupport::ReadFile(m_system + "Files.vrl");
     ExpectOrderlyQuit(program);
     EXPECT_EQ(Settings().ReadString("Options", "CurrIndex", "?"), "2") << "the list was saved: Previous keeps CurrIndex";
     EXPECT_EQ(testsupport::ReadFile(m_system + "Files.vrl"), listBytes);
     EXPECT_FALSE(platform::FileExists(m_system + "WallPaper.bmp"));
+}
+
+TEST_F(RemoteOptions, TheStartupErrorBoxAnswersRequestsAndEndsOnQuit)
+{
+    testsupport::WriteFile(m_system + "Files.vrl", "this is no list file");
+    const pid_t program = Start();
+    // The box comes before the main window, under the same title.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return m_x.CountMappedWindows("Vistrello") == 1; }, 30s));
+    const testsupport::CommandResult status = Run({"--status"});
+    EXPECT_EQ(status.Status, 0) << status.Error;
+    EXPECT_EQ(status.Output.substr(0, status.Output.find('\n')), "wallpaper: ");
+    ExpectOrderlyQuit(program);
+    EXPECT_EQ(testsupport::ReadFile(m_system + "Files.vrl"), "this is no list file") << "the damaged list stays";
 }
 
 TEST_F(RemoteOptions, PauseStopsCyclingAndSurvivesARestart)

@@ -114,6 +114,34 @@ TEST_F(MainProgram, TheShippedMaskFrameFramesA1024x768PhotoWithUseMask)
     EXPECT_TRUE(EndsInOrderOnSigterm(program));
 }
 
+TEST_F(MainProgram, AnEndWithTheWindowShownStoresItsPlacementAndReadsNothingFreed)
+{
+    WriteSettings("Random=0\r\nShowTray=0\r\nCurrIndex=0\r\nDisableCycling=1\r\n");
+    // Freed memory filled with a pattern: a read of it after the teardown
+    // follows a wild pointer instead of stale, still plausible data.
+    std::vector<std::string> environment = Environment();
+    environment.push_back("MALLOC_PERTURB_=165");
+    for (const bool byQuit : {false, true}) {
+        SCOPED_TRACE(byQuit ? "--quit" : "SIGTERM");
+        platform::IniFile settings = Settings();
+        settings.DeleteKey("Windows", "frmMain1");
+        const pid_t program = testsupport::StartProcess({m_program}, environment);
+        ASSERT_TRUE(WaitForRunningInstance());
+        ASSERT_EQ(Run({"--show"}).Status, 0);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return m_x.CountMappedWindows("Vistrello") == 1; }));
+        if (byQuit)
+            EXPECT_EQ(Run({"--quit"}).Status, 0);
+        else
+            ASSERT_EQ(::kill(program, SIGTERM), 0);
+        const std::optional<int> exitCode = testsupport::WaitForExit(program, 15s);
+        if (!exitCode)
+            testsupport::StopProcess(program);
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_NE(settings.ReadString("Windows", "frmMain1", ""), "") << "the placement was stored";
+        EXPECT_EQ(Startup().ReadString("StartUp", "ClosedCorrectly", "?"), "1");
+    }
+}
+
 TEST_F(MainProgram, ASigtermEndsTheStartupErrorBoxesAndTheProgramInOrder)
 {
     // The list error box at start: the program would run on after it.

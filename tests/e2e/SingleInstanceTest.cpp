@@ -1,11 +1,14 @@
 // Starts the real vistrello on a private X server.
 
+#include "platform/system/TickCount.h"
 #include "tests/support/MainProgramFixture.h"
 #include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +37,32 @@ TEST_F(SingleInstance, ASecondStartWakesTheRunningOneAndEnds)
         EXPECT_FALSE(testsupport::WaitForExit(first, 0ms)) << "the first instance ended";
         EXPECT_TRUE(EndsInOrderOnSigterm(first));
     }
+}
+
+TEST_F(SingleInstance, AnInstanceHeldUpPastItsHeartbeatIsStillTheOne)
+{
+    const pid_t first = Start();
+    ASSERT_TRUE(WaitForRunningInstance());
+    // Its window's thread held up (here: stopped) for longer than a
+    // heartbeat may be old.
+    ASSERT_EQ(::kill(first, SIGSTOP), 0);
+    Startup().WriteInteger("StartUp", "TickCount", static_cast<std::int32_t>(platform::TickCount() - 60000));
+
+    // A plain start hands over and ends, as it would to a lively instance.
+    const pid_t secondStart = Start();
+    const auto second = testsupport::WaitForExit(secondStart, 10s);
+    if (!second)
+        testsupport::StopProcess(secondStart);
+    EXPECT_EQ(second, 0) << "a second instance ran";
+    int output = -1;
+    const pid_t status = testsupport::StartProcess({m_program, "--status"}, Environment(), &output);
+    ASSERT_EQ(::kill(first, SIGCONT), 0);
+    EXPECT_EQ(testsupport::WaitForExit(status, 10s), 0);
+    EXPECT_EQ(testsupport::ReadLine(output, 1000), "wallpaper: ");
+    ::close(output);
+    // The show request the second start left.
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return m_x.CountMappedWindows("Vistrello") == 1; }));
+    EXPECT_TRUE(EndsInOrderOnSigterm(first));
 }
 
 TEST_F(SingleInstance, OfTwentyStartsAtOnceExactlyOneKeepsRunning)

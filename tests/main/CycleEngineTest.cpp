@@ -229,6 +229,9 @@ TEST_F(CycleEngineTest, EveryRequestReportsOneOutcome)
     engine.Cycle();
     window.result = Result::NotDecoded;
     engine.SetAsWallpaper(pictures + "broken.jpg");
+    // The cycle state names the picture asked for; the desktop kept its own.
+    EXPECT_EQ(engine.CurrentWallpaperFile(), pictures + "broken.jpg");
+    EXPECT_EQ(engine.DesktopWallpaper(), pictures + "b.jpg");
     // The current entry drawn again: nothing handed to the changer.
     draws = {1};
     engine.Cycle();

@@ -59,6 +59,7 @@ TEST(InstanceFraming, RequestsAndRepliesSurviveTheTripWhateverTheirSize)
     ASSERT_TRUE(received);
     EXPECT_EQ(received->Reply, reply);
     EXPECT_EQ(received->MessageId, 7u);
+    EXPECT_EQ(received->SenderPid, 1) << "who replied, for --quit to wait for its end";
     EXPECT_FALSE(assembler.AddRequestPacket(From(1, FrameReply(reply, 7).front()))) << "a reply is no request";
 }
 

@@ -284,6 +284,66 @@ TEST_F(ListOperationsTest, FailedSaveReportsFileAndReasonAndKeepsTheOldFileReach
     // A later save that works makes "List" lead again.
     ops.SaveList(system + "Other.vrl", settings);
     EXPECT_EQ(ops.ListPathAtStart(), system + "Other.vrl");
+
+    // A write-protected file in a folder open to writes: the reason is the
+    // refusal itself, not whatever errno the unwinding left.
+    const std::string protectedList = MakeFolder("open") + "Files.vrl";
+    WriteFile(protectedList, "protected list");
+    ::chmod(protectedList.c_str(), 0444);
+    try {
+        ops.SaveList(protectedList, settings);
+        ADD_FAILURE() << "a write-protected list was replaced";
+    } catch (const ListSaveError& error) {
+        EXPECT_EQ(std::string(error.what()), "Unable to write to " + protectedList + " (Permission denied)");
+    }
+    EXPECT_EQ(ReadFile(protectedList), "protected list");
+}
+
+TEST_F(ListOperationsTest, AListIsSavedSomewhereWhileSettingsIniCannotBeWritten)
+{
+    using CloseSave = ListOperations::CloseSave;
+    const std::string stored = system + "Files.vrl";
+    WriteFile(stored, "no list file");
+    ini.WriteString("Options", "List", stored);
+    EXPECT_THROW(ops.LoadList(stored, store), ListFileError);
+    Add({"/p/a.jpg", "/p/b.jpg"});
+    const std::string otherDisk = MakeFolder("other-disk") + "Mine.vrl";
+    const std::string home = std::string(std::getenv("HOME")) + "/";
+
+    // The System folder refuses writes, as a read-only or full disk does.
+    ::chmod(system.c_str(), 0555);
+    std::string aside;
+    {
+        const testsupport::ScopedFilePermissionsEnforced enforced;
+        EXPECT_EQ(ops.SaveListOnClose(settings), CloseSave::AskWhere) << "the edits are not lost to CurrIndex";
+        aside = ops.SaveListAside(settings);
+        EXPECT_THROW(ops.SaveList(otherDisk, settings), platform::IniWriteError) << "the settings' failure is told";
+    }
+    ::chmod(system.c_str(), 0755);
+
+    EXPECT_EQ(testsupport::ReadList(otherDisk), (std::vector<std::string>{"/p/a.jpg", "/p/b.jpg"}));
+    EXPECT_FALSE(ops.ChangedSinceLoad());
+    EXPECT_EQ(aside, home + "Files (unsaved).vrl") << "beside the stored list failed: the home folder";
+    EXPECT_EQ(testsupport::ReadList(aside), (std::vector<std::string>{"/p/a.jpg", "/p/b.jpg"}));
+    EXPECT_EQ(ReadFile(stored), "no list file");
+    EXPECT_EQ(ListKey(), stored) << "Settings.ini was left as it was";
+
+    // The next start is told where the edits went, once.
+    EXPECT_EQ(ops.TakeUnsavedListNotice(), aside);
+    EXPECT_EQ(ops.TakeUnsavedListNotice(), std::nullopt);
+}
+
+TEST_F(ListOperationsTest, TheBoxAtStartNamesTheListThatCouldNotBeRead)
+{
+    const std::string stored = system + "Files.vrl";
+    WriteFile(stored, "no list file");
+    try {
+        ops.LoadList(stored, store);
+        FAIL() << "a damaged list loaded";
+    } catch (const ListFileError& error) {
+        EXPECT_EQ(ops.StartLoadFailureText(error),
+            "The list \"" + stored + "\" could not be read:\nUnable to load tree structure, the format is wrong.");
+    }
 }
 
 TEST_F(ListOperationsTest, OnlyAListReadInFullReplacesAnExistingFileWithoutAsking)

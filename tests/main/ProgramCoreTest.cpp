@@ -126,6 +126,8 @@ TEST_F(ProgramCore, RequestsReachTheEngineAndStatusTellsWhatIsShown)
     const auto refused = Ask(RemoteCommand::Set, {system + "broken.jpg"});
     EXPECT_EQ(refused->ExitStatus, 1);
     EXPECT_NE(refused->Error.find("cannot be read as a picture"), std::string::npos) << refused->Error;
+    EXPECT_EQ(Ask(RemoteCommand::Status)->Output.substr(0, 12 + pictures[0].size()), "wallpaper: " + pictures[0] + "\n")
+        << "the status names what the desktop still shows";
 }
 
 TEST_F(ProgramCore, WhileAPictureIsPreparedChangesAreRefusedAndTheReplyWaitsForTheChange)

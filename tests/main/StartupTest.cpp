@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace {
@@ -119,6 +120,41 @@ TEST(Startup, ALiveInstanceWithAFullQueueIsStillAlive)
     FakeClock clock {10000};
     StartupSession session(folder, clock.Clock());
     EXPECT_EQ(session.Handshake(false, 42), HandshakeOutcome::Forwarded);
+}
+
+TEST(Startup, TheRunningInstanceIsAliveWhileItHoldsItsLockWhateverItsTickCount)
+{
+    const std::string folder = testsupport::MakeFolder("System");
+    auto channel = platform::InstanceChannel::Listen();
+    ASSERT_TRUE(channel);
+    FakeClock clock {1000};
+    {
+        StartupSession running(folder, clock.Clock());
+        ASSERT_EQ(running.Handshake(false, channel->Number()), HandshakeOutcome::Claimed);
+
+        // A change holds up its heartbeat for a minute: it is still the one.
+        clock.now += 60000;
+        StartupSession later(folder, clock.Clock());
+        EXPECT_EQ(later.Handshake(true, 7), HandshakeOutcome::Forwarded);
+        EXPECT_EQ(channel->TakeMessages(), (std::vector<InstanceMessage> {{Startup::kConfigureRequest, 7, 0}}));
+
+        // Another System folder has an instance of its own.
+        const std::string otherFolder = testsupport::MakeFolder("Other/System");
+        StartupSession other(otherFolder, clock.Clock());
+        EXPECT_EQ(other.Handshake(false, 8), HandshakeOutcome::Claimed);
+        other.ShutDown();
+    }
+    // Ended without its shutdown writes (killed): "Value" still says 1, but
+    // nobody holds the lock and the tick count is old.
+    EXPECT_EQ(platform::IniFile(StartupFile(folder)).ReadInteger("StartUp", "Value", 0), 1);
+    StartupSession next(folder, clock.Clock());
+    EXPECT_EQ(next.Handshake(false, 9), HandshakeOutcome::Claimed);
+    EXPECT_TRUE(channel->TakeMessages().empty());
+
+    // After its orderly end the lock is free at once, tick count or not.
+    next.ShutDown();
+    StartupSession afterEnd(folder, clock.Clock());
+    EXPECT_EQ(afterEnd.Handshake(false, 10), HandshakeOutcome::Claimed);
 }
 
 TEST(Startup, ClaimHeartbeatAndShutdownWrites)
@@ -239,13 +275,18 @@ TEST(Startup, SystemFolderAndRegistryValues)
     const std::string system = PrepareSystemFolder(exeFolder);
     EXPECT_EQ(system, testsupport::TestRoot() + "/home/.local/share/Vistrello/System/");
     EXPECT_TRUE(platform::FileExists(system));
-    // What a killed write left there is swept at the next start.
-    const std::string leftover = system + ".Files.vrl.tmp-999999999-0";
-    testsupport::WriteFile(leftover, "half a list");
-    const timespec longAgo[2] = {{1, 0}, {1, 0}};
-    ::utimensat(AT_FDCWD, leftover.c_str(), longAgo, 0);
+    // What killed writes left there and beside the registry store is swept at the next start.
+    std::filesystem::create_directories(platform::ConfigHome() + "/Vistrello");
+    const std::string leftovers[] = {
+        system + ".Files.vrl.tmp-999999999-0", platform::ConfigHome() + "/Vistrello/.Registry.ini.tmp-999999999-3"};
+    for (const std::string& leftover : leftovers) {
+        testsupport::WriteFile(leftover, "half a file");
+        const timespec longAgo[2] = {{1, 0}, {1, 0}};
+        ::utimensat(AT_FDCWD, leftover.c_str(), longAgo, 0);
+    }
     PrepareSystemFolder(exeFolder);
-    EXPECT_FALSE(platform::FileExists(leftover));
+    for (const std::string& leftover : leftovers)
+        EXPECT_FALSE(platform::FileExists(leftover)) << leftover;
 
     RecordRegistryValues(system, exeFolder + "vistrello");
     auto key = platform::RegistryKey::Open(platform::kVistrelloKey, false);

@@ -142,6 +142,23 @@ TEST(TranslateText, OpensTheFileAgainOnlyWhenItChanged)
     EXPECT_EQ(opens.Take(), 0) << "a missing file is not tried again until it appears";
 }
 
+TEST(TranslateText, AFileLargerThanAnyTranslationIsNotRead)
+{
+    const std::string system = testsupport::MakeFolder("System");
+    const std::string file = system + "Deutsch.lng";
+    std::string bytes = "[WordList#MainForm]\r\nsec=Sek\r\n";
+    testsupport::WriteFile(file, bytes + std::string(kMaxLanguageFileSize - bytes.size(), ';'));
+    TextLookup lookup(system);
+    lookup.SetLanguage("Deutsch");
+    EXPECT_EQ(lookup.TranslateText("sec", kMainForm), "Sek") << "at the limit";
+
+    // One byte more: English, and the file is not even opened.
+    testsupport::WriteFile(file, bytes + std::string(kMaxLanguageFileSize - bytes.size() + 1, ';'));
+    OpenCounter opens(system);
+    EXPECT_EQ(lookup.TranslateText("sec", kMainForm), "sec");
+    EXPECT_EQ(opens.Take(), 0);
+}
+
 TEST(TranslateText, WithoutALanguageNoFileIsRead)
 {
     const std::string system = testsupport::MakeFolder("System");

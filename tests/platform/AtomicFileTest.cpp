@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <ctime>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -27,6 +29,37 @@ void WriteAged(const std::string& path, std::time_t secondsAgo)
     testsupport::WriteFile(path, "half a file");
     const timespec times[2] = {{::time(nullptr) - secondsAgo, 0}, {::time(nullptr) - secondsAgo, 0}};
     ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+TEST(AtomicFile, ALinkIsFollowedOnlyWhenThisUserMadeIt)
+{
+    const std::string folder = testsupport::MakeFolder("shared");
+    const std::string notes = testsupport::MakeFolder("home") + "notes.txt";
+    const std::string link = folder + "Startup.ini";
+    testsupport::WriteFile(notes, "notes");
+    ASSERT_EQ(::symlink(notes.c_str(), link.c_str()), 0);
+    platform::WriteFileAtomically(link, "ours");
+    EXPECT_EQ(testsupport::ReadFile(notes), "ours");
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a link to another user";
+    ASSERT_EQ(::lchown(link.c_str(), 4242, 4242), 0);
+    const std::function<void()> writes[] = {
+        [&] { platform::WriteFileAtomically(link, "planted"); },
+        [&] { platform::AtomicFileWriter writer(link); },
+        [&] { platform::ReplaceFileLocked(link, [](const std::string& old) { return old + "[Section]"; }); },
+    };
+    for (const auto& write : writes) {
+        try {
+            write();
+            ADD_FAILURE() << "wrote through another user's link";
+        } catch (const platform::FileWriteError& error) {
+            EXPECT_EQ(error.Error(), ELOOP);
+        }
+    }
+    EXPECT_EQ(testsupport::ReadFile(notes), "ours");
+    struct stat st {};
+    EXPECT_TRUE(::lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
 }
 
 TEST(AtomicFile, StaleTemporariesOfEndedWritersAreSweptAndNothingElse)

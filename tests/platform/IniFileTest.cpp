@@ -50,6 +50,12 @@ TEST_P(IniRead, FollowsTheWindowsRules)
     EXPECT_EQ(IniFile(path).ReadString(c.section, c.key, c.def), c.expected);
 }
 
+TEST_P(IniRead, AParsedTableReadsTheSame)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(platform::IniTable(c.file != nullptr ? c.file : "").ReadString(c.section, c.key, c.def), c.expected);
+}
+
 TEST_P(IniRead, SectionValuesAgreeWithSingleReads)
 {
     const auto& c = GetParam();
@@ -104,6 +110,7 @@ TEST(IniFile, ValuesAreCutAt2047Characters)
     const std::string path = IniPath();
     WriteFile(path, kLongFile);
     EXPECT_EQ(IniFile(path).ReadString("S", "k", ""), kLongValue.substr(0, 2047));
+    EXPECT_EQ(platform::IniTable(kLongFile).ReadString("S", "k", ""), kLongValue.substr(0, 2047));
 }
 
 TEST(IniFile, ANulEndsAValue)
@@ -113,6 +120,7 @@ TEST(IniFile, ANulEndsAValue)
     const IniFile ini(path);
     EXPECT_EQ(ini.ReadString("O", "k", "d"), "ab");
     EXPECT_EQ(ini.ReadInteger("O", "n", 7), 42);
+    EXPECT_EQ(platform::IniTable(ReadFile(path)).ReadString("O", "k", "d"), "ab");
 
     IniFile(path).WriteString("O", "w", std::string("one\0two", 7));
     EXPECT_EQ(ini.ReadString("O", "w", "d"), "one");

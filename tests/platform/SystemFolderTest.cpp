@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,32 +17,47 @@ using testsupport::WriteFile;
 
 std::string UserSystemFolder() { return TestRoot() + "/home/.local/share/Vistrello/System/"; }
 
-TEST(SystemFolder, WritableFolderBesideTheProgramElseThePerUserOne)
+TEST(SystemFolder, OnlyATrustedFolderBesideTheProgramElseThePerUserOne)
 {
+    enum class Beside { None, Own, ReadOnly, GroupWritable, OthersOwn, Link, ProgramFolderOpen };
     const struct {
         const char* name;
-        bool systemBeside;
-        bool readOnly;
+        Beside beside;
         bool installedData;
         bool portable;
     } cases[] = {
-        {"portable copy", true, false, false, true},
-        {"portable copy beside an installed tree", true, false, true, true},
-        {"no System folder beside the program", false, false, false, false},
-        {"read-only System folder beside it", true, true, false, false},
-        {"installed under a prefix", false, false, true, false},
+        {"portable copy", Beside::Own, false, true},
+        {"portable copy beside an installed tree", Beside::Own, true, true},
+        {"no System folder beside the program", Beside::None, false, false},
+        {"read-only System folder beside it", Beside::ReadOnly, false, false},
+        {"installed under a prefix", Beside::None, true, false},
+        {"group may write to it", Beside::GroupWritable, false, false},
+        {"another user owns it", Beside::OthersOwn, false, false},
+        {"a link to a folder", Beside::Link, false, false},
+        {"others may replace it", Beside::ProgramFolderOpen, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::ResetTestFolders();
         const std::string prefix = MakeFolder("prefix");
         const std::string bin = MakeFolder("prefix/bin");
-        if (c.systemBeside)
+        const std::string beside = bin + "System";
+        if (c.beside == Beside::Link)
+            ASSERT_EQ(::symlink(MakeFolder("elsewhere").c_str(), beside.c_str()), 0);
+        else if (c.beside != Beside::None)
             MakeFolder("prefix/bin/System");
         if (c.installedData)
             MakeFolder("prefix/share/vistrello/System");
-        if (c.readOnly) {
-            ASSERT_EQ(::chmod((bin + "System").c_str(), 0555), 0);
+        switch (c.beside) {
+        case Beside::ReadOnly: ASSERT_EQ(::chmod(beside.c_str(), 0555), 0); break;
+        case Beside::GroupWritable: ASSERT_EQ(::chmod(beside.c_str(), 0775), 0); break;
+        case Beside::OthersOwn:
+            if (::geteuid() != 0)
+                continue; // only root gives a folder away
+            ASSERT_EQ(::chown(beside.c_str(), 4242, static_cast<gid_t>(-1)), 0);
+            break;
+        case Beside::ProgramFolderOpen: ASSERT_EQ(::chmod(bin.c_str(), 0777), 0); break;
+        default: break;
         }
         testsupport::ScopedFilePermissionsEnforced enforced;
 
@@ -49,6 +65,7 @@ TEST(SystemFolder, WritableFolderBesideTheProgramElseThePerUserOne)
         EXPECT_EQ(folders.own, c.portable ? bin + "System/" : UserSystemFolder());
         EXPECT_TRUE(platform::FileExists(folders.own));
         EXPECT_EQ(folders.shipped, c.installedData ? prefix + "share/vistrello/System/" : "");
+        EXPECT_EQ(platform::UntrustedBecause(bin + "System/").empty(), c.portable);
     }
 }
 

@@ -675,6 +675,40 @@ TEST_F(MainWindowTest, EditsAfterAListFailedToLoadAreNeverDiscardedAtClose)
     EXPECT_EQ(testsupport::ReadList(m_system + "Files (unsaved).vrl"), std::vector<std::string>{picture});
 }
 
+TEST_F(MainWindowTest, EditsTheEndCouldNotSaveAreKeptAsideAndTheNextStartSaysWhere)
+{
+    const std::vector<std::string> pictures = WritePicturesAndList(2);
+    WriteSettings("ShowTray=0\r\nDisableCycling=1\r\n");
+    const std::string added = testsupport::MakeFolder("more") + "added.jpg";
+    testsupport::WriteFile(added, "picture");
+    const std::string stored = m_system + "Files.vrl";
+    const std::string storedBytes = testsupport::ReadFile(stored);
+    QString error;
+    {
+        const auto window = Create();
+        testsupport::AnswerNextModal([&](QWidget* dialog) { ChooseFile(dialog, added); });
+        Command(*window, "actAdd1")->trigger();
+        // A read-only System disk: neither the list nor Settings.ini can be written.
+        ::chmod(m_system.c_str(), 0555);
+        MessageBoxes::SetNextAnswer(QMessageBox::Ok, [&](const MessageBoxes::Asked& box) { error = box.Text; });
+        {
+            const testsupport::ScopedFilePermissionsEnforced enforced;
+            window->ApplicationEnding();
+        }
+        ::chmod(m_system.c_str(), 0755);
+    }
+    EXPECT_EQ(error, QString::fromStdString("Unable to write to " + stored + " (Permission denied)"));
+    EXPECT_EQ(testsupport::ReadFile(stored), storedBytes);
+    const std::string aside = std::string(std::getenv("HOME")) + "/Files (unsaved).vrl";
+    EXPECT_EQ(testsupport::ReadList(aside), (std::vector<std::string>{pictures[0], pictures[1], added}));
+
+    QString told;
+    MessageBoxes::SetNextAnswer(QMessageBox::Ok, [&](const MessageBoxes::Asked& box) { told = box.Text; });
+    const auto window = Create();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !told.isEmpty(); }));
+    EXPECT_TRUE(told.contains(QString::fromStdString(aside))) << told.toStdString();
+}
+
 TEST_F(MainWindowTest, CloseImmediatelyWithoutTheMarkerCyclesOnceAndStartsNormally)
 {
     WritePicturesAndList(2);

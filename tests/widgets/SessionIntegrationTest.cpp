@@ -97,6 +97,17 @@ TEST_F(SessionIntegrationTest, StartAtLoginTogglesTheEntryAndTheCheckMarkFollows
     EXPECT_TRUE(CheckedAfterPopup(*window));
 }
 
+TEST_F(SessionIntegrationTest, StartAtLoginSaysSoWhenTheAutostartFolderCannotBeUsed)
+{
+    const auto window = Create();
+    // Something else holds the folder's name.
+    testsupport::WriteFile(platform::AutostartFolder(), "not a folder");
+    EXPECT_EQ(BoxOf([&] { Command(*window, "miStartwithWindows1")->trigger(); }),
+        std::make_pair(QMessageBox::Warning,
+            "Start at login could not be changed: " + platform::AutostartFolder() + " (Not a directory)"));
+    EXPECT_FALSE(CheckedAfterPopup(*window));
+}
+
 TEST_F(SessionIntegrationTest, CreateScreensaverInstallsOrReportsTheMissingProgram)
 {
     const auto window = Create();
