@@ -14,7 +14,7 @@ struct MainSettings {
     bool DisableCycling = false;
     bool ShowTray = true;
     bool Random = true;
-    // GreyScale, StretchLarger, StretchSmaller, Res1/Res2 as sizes, UseMask, KeepAspect.
+    // GreyScale, StretchLarger, StretchSmaller, Res1/Res2 as sizes, UseMask, KeepAspect, BlackBars.
     VslTools::WallpaperSettings Wallpaper;
     bool ShowImages = true;
     bool SaveImage = true;
@@ -48,6 +48,7 @@ public:
     void SetStretchLarger(bool value) { m_values.Wallpaper.StretchLarger = value; }
     void SetStretchSmaller(bool value) { m_values.Wallpaper.StretchSmaller = value; }
     void SetKeepAspect(bool value) { m_values.Wallpaper.KeepAspect = value; }
+    void SetBlackBars(bool value) { m_values.Wallpaper.BlackBars = value; }
     void SetLargerThan(Settings::ScreenSize size) { m_values.Wallpaper.LargerThan = size; }
     void SetSmallerThan(Settings::ScreenSize size) { m_values.Wallpaper.SmallerThan = size; }
     void SetShowImages(bool value) { m_values.ShowImages = value; }

@@ -85,6 +85,7 @@ void WritePreferences(platform::IniFile& settings, const PreferencesValues& valu
     Settings::Write(batch, Settings::Interval, values.Interval);
     Settings::Write(batch, Settings::ScreenSaverInterval, values.ScreenSaverInterval);
     Settings::Write(batch, Settings::KeepAspect, values.KeepAspect);
+    Settings::Write(batch, Settings::BlackBars, values.BlackBars);
     settings.Write(batch);
 }
 
@@ -97,6 +98,7 @@ void ApplyPreferences(MainSettingsStore& store, const PreferencesValues& values)
     store.SetStretchLarger(values.StretchLarger);
     store.SetStretchSmaller(!values.DontStretchSmaller);
     store.SetKeepAspect(values.KeepAspect);
+    store.SetBlackBars(values.BlackBars);
     store.SetLargerThan(Settings::SizeFromIndex(values.Res1));
     store.SetSmallerThan(Settings::SizeFromIndex(values.Res2));
     // The next automatic cycle comes a full interval after OK.

@@ -28,7 +28,8 @@ struct PreferencesValues {
     bool ShowTray = true;
     bool ShowImages = true;
     bool SaveImage = false;
-    bool KeepAspect = false;
+    bool KeepAspect = true;
+    bool BlackBars = false;
     int Res1 = Settings::kFallbackSizeIndex;
     int Res2 = Settings::kFallbackSizeIndex;
     std::string Interval = "600";
@@ -45,7 +46,7 @@ struct CheckBoxSetting {
     bool PreferencesValues::*Field;
 };
 
-inline constexpr std::array<CheckBoxSetting, 9> kBasicCheckBoxes{{
+inline constexpr std::array<CheckBoxSetting, 10> kBasicCheckBoxes{{
     {"chkDisableCycling1", false, &PreferencesValues::DisableCycling},
     {"chkRandom1", true, &PreferencesValues::Random},
     {"chkGreyscale1", false, &PreferencesValues::GreyScale},
@@ -54,7 +55,8 @@ inline constexpr std::array<CheckBoxSetting, 9> kBasicCheckBoxes{{
     {"chkShowTray1", true, &PreferencesValues::ShowTray},
     {"chkShowImages1", true, &PreferencesValues::ShowImages},
     {"chkSaveImage1", false, &PreferencesValues::SaveImage},
-    {"chkKeepAspect1", false, &PreferencesValues::KeepAspect},
+    {"chkKeepAspect1", true, &PreferencesValues::KeepAspect},
+    {"chkBlackBars1", false, &PreferencesValues::BlackBars},
 }};
 
 // "chkShowTray1" gives "ShowTray".
@@ -75,7 +77,7 @@ std::optional<std::string> IntervalProblem(const PreferencesValues& values, cons
 // OK, first half: every key of the dialog but CloseImmediately, in one write,
 // in this order: DisableCycling, ShowTray, Random, GreyScale, StretchLarger,
 // StretchSmaller, ShowImages, SaveImage, Res1, Res2, Interval,
-// ScreenSaverInterval, then KeepAspect. Throws platform::IniWriteError (nothing written).
+// ScreenSaverInterval, then KeepAspect and BlackBars. Throws platform::IniWriteError (nothing written).
 void WritePreferences(platform::IniFile& settings, const PreferencesValues& values);
 
 // OK, second half: the main window's setters in the dialog's order; the

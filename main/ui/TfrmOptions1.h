@@ -115,6 +115,7 @@ private:
     QCheckBox* chkShowImages1;
     QCheckBox* chkSaveImage1;
     QCheckBox* chkKeepAspect1;
+    QCheckBox* chkBlackBars1;
     QLabel* lblScreenSaver1;
     QPushButton* btnCreateScreensaver1;
     QLineEdit* edtSSInterval1;

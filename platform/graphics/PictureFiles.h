@@ -3,29 +3,45 @@
 // serves the decoder choice, the file searches and the file dialogs.
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace platform {
 
-enum class PictureFormat { Jpeg, Png, Bmp };
+// Heif covers HEIC and AVIF, which share their container and library.
+enum class PictureFormat { Jpeg, Png, Bmp, Webp, Heif, Jxl, Tiff, Gif };
 
 struct PictureExtension {
     std::string_view Extension; // lower case, without the dot
     std::string_view Mask;      // "*." + Extension, for searches and dialog filters
     PictureFormat Format;
+    std::string_view Mime; // as the desktop's thumbnail cache records it
 };
 
-// In the order Add Folder adds them: every .jpg first, then .jpeg, .png, .bmp.
-inline constexpr std::array<PictureExtension, 4> kPictureExtensions {{
-    {"jpg", "*.jpg", PictureFormat::Jpeg},
-    {"jpeg", "*.jpeg", PictureFormat::Jpeg},
-    {"png", "*.png", PictureFormat::Png},
-    {"bmp", "*.bmp", PictureFormat::Bmp},
+// In the order Add Folder adds them: every .jpg first, then .jpeg, .png,
+// .bmp, then the formats read since.
+inline constexpr std::array<PictureExtension, 12> kPictureExtensions {{
+    {"jpg", "*.jpg", PictureFormat::Jpeg, "image/jpeg"},
+    {"jpeg", "*.jpeg", PictureFormat::Jpeg, "image/jpeg"},
+    {"png", "*.png", PictureFormat::Png, "image/png"},
+    {"bmp", "*.bmp", PictureFormat::Bmp, "image/bmp"},
+    {"webp", "*.webp", PictureFormat::Webp, "image/webp"},
+    {"heic", "*.heic", PictureFormat::Heif, "image/heif"},
+    {"heif", "*.heif", PictureFormat::Heif, "image/heif"},
+    {"avif", "*.avif", PictureFormat::Heif, "image/avif"},
+    {"jxl", "*.jxl", PictureFormat::Jxl, "image/jxl"},
+    {"tif", "*.tif", PictureFormat::Tiff, "image/tiff"},
+    {"tiff", "*.tiff", PictureFormat::Tiff, "image/tiff"},
+    {"gif", "*.gif", PictureFormat::Gif, "image/gif"},
 }};
 
 // The masks alone, in the same order.
-inline constexpr std::array<std::string_view, kPictureExtensions.size()> kPictureMasks {
-    kPictureExtensions[0].Mask, kPictureExtensions[1].Mask, kPictureExtensions[2].Mask, kPictureExtensions[3].Mask};
+inline constexpr std::array<std::string_view, kPictureExtensions.size()> kPictureMasks = [] {
+    std::array<std::string_view, kPictureExtensions.size()> masks {};
+    for (std::size_t i = 0; i < masks.size(); ++i)
+        masks[i] = kPictureExtensions[i].Mask;
+    return masks;
+}();
 
 // Whether the name part of `path` ends in one of the extensions, letter case ignored.
 bool IsPictureFileName(std::string_view path);
@@ -33,5 +49,9 @@ bool IsPictureFileName(std::string_view path);
 // The format its extension names, letter case ignored; any other name is
 // taken for BMP, which is what the decoders fall back on.
 PictureFormat PictureFormatOf(std::string_view path);
+
+// The MIME type its extension names, letter case ignored; image/bmp for
+// any other name, as PictureFormatOf.
+std::string_view MimeTypeOf(std::string_view path);
 
 } // namespace platform

@@ -129,11 +129,45 @@ std::string EncodePng(const PngSpec& spec)
     return out;
 }
 
+PngSpec PngOf(const platform::Bitmap& picture)
+{
+    PngSpec spec{picture.Width, picture.Height};
+    for (int y = 0; y < picture.Height; ++y) {
+        spec.Rows.emplace_back();
+        for (int x = 0; x < picture.Width; ++x) {
+            const Bgr c = PixelAt(picture, x, y);
+            spec.Rows.back().insert(spec.Rows.back().end(), {c.Red, c.Green, c.Blue});
+        }
+    }
+    return spec;
+}
+
+std::string ExifOrientationBlock(int orientation)
+{
+    // "II*\0", the first directory at 8: one entry, tag 0x0112, SHORT, count 1.
+    std::string exif("II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 18);
+    exif += static_cast<char>(orientation);
+    exif += std::string(3, '\0'); // the value field's other bytes
+    exif += std::string(4, '\0'); // no next directory
+    return exif;
+}
+
+std::string WithExifOrientation(const std::string& jpeg, int orientation)
+{
+    const std::string payload = std::string("Exif\0\0", 6) + ExifOrientationBlock(orientation);
+    const std::size_t length = payload.size() + 2;
+    std::string segment = "\xFF\xE1";
+    segment += static_cast<char>(length >> 8);
+    segment += static_cast<char>(length & 0xFF);
+    return jpeg.substr(0, 2) + segment + payload + jpeg.substr(2);
+}
+
 void RecordingDesktop::SetWallpaper(const platform::WallpaperRequest& request)
 {
     if (Fail)
         throw platform::DesktopError("the desktop refused");
     Call call{request.Path, request.Style, request.Picture != nullptr};
+    call.Background = request.Background;
     if (request.Picture != nullptr) {
         call.Width = request.Picture->Width;
         call.Height = request.Picture->Height;
