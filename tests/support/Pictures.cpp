@@ -5,6 +5,7 @@
 
 #include <png.h>
 #include <turbojpeg.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <stdexcept>
@@ -140,6 +141,40 @@ PngSpec PngOf(const platform::Bitmap& picture)
         }
     }
     return spec;
+}
+
+void WriteBlackPng(const std::string& path, int width, int height)
+{
+    const auto bigEndian = [](std::uint32_t v) {
+        return std::string {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    std::string file = "\x89PNG\r\n\x1a\n";
+    const auto chunk = [&](const std::string& type, const std::string& body) {
+        const std::string typed = type + body;
+        file += bigEndian(static_cast<std::uint32_t>(body.size())) + typed
+            + bigEndian(static_cast<std::uint32_t>(::crc32(0, reinterpret_cast<const Bytef*>(typed.data()), typed.size())));
+    };
+    chunk("IHDR", bigEndian(width) + bigEndian(height) + std::string("\x08\x02\0\0\0", 5));
+    z_stream z {};
+    ::deflateInit(&z, Z_BEST_COMPRESSION);
+    const std::vector<Bytef> row(1 + 3 * static_cast<std::size_t>(width), 0); // filter byte "none", then black
+    std::vector<Bytef> out(1 << 16);
+    std::string idat;
+    for (int y = 0; y <= height; ++y) {
+        const bool last = y == height;
+        z.next_in = const_cast<Bytef*>(row.data());
+        z.avail_in = last ? 0 : static_cast<uInt>(row.size());
+        do {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            ::deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            idat.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    ::deflateEnd(&z);
+    chunk("IDAT", idat);
+    chunk("IEND", "");
+    WriteFile(path, file);
 }
 
 std::string ExifOrientationBlock(int orientation)

@@ -57,6 +57,11 @@ std::string WithExifOrientation(const std::string& jpeg, int orientation);
 // entry), as PNG's eXIf and WebP's EXIF chunks hold it.
 std::string ExifOrientationBlock(int orientation);
 
+// A black RGB PNG of width x height written straight to `path` a row at a
+// time, compressed as tightly as zlib goes: gigabytes of pixels in a file
+// of a few hundred kilobytes, as a decompression bomb holds them.
+void WriteBlackPng(const std::string& path, int width, int height);
+
 // A 24-bit picture, left half `left` and right half `right` (0xRRGGBB).
 platform::Bitmap TwoColourPicture(int width, int height, std::uint32_t left, std::uint32_t right);
 // The same as 8-bit palette indexes.
