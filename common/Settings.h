@@ -75,6 +75,12 @@ inline constexpr BoolKey KeepAspect{kOptions, "KeepAspect", true, true, true};
 // the picture's edges; newer than the other keys.
 inline constexpr BoolKey BlackBars{kOptions, "BlackBars", false, false, kNotRead};
 inline constexpr BoolKey CloseImmediately{kOptions, "CloseImmediately", false, false, kNotRead};
+// Newer than the other keys, so older readers ignore them: Random shows every
+// picture once before any again; no automatic change while a full-screen
+// program is active or while the machine runs on battery.
+inline constexpr BoolKey NoRepeat{kOptions, "NoRepeat", true, true, kNotRead};
+inline constexpr BoolKey PauseFullScreen{kOptions, "PauseFullScreen", false, false, kNotRead};
+inline constexpr BoolKey PauseOnBattery{kOptions, "PauseOnBattery", false, false, kNotRead};
 inline constexpr IntKey CurrIndex{kOptions, "CurrIndex", 0, kNotRead, 0};
 // Default: System folder + kDefaultListName (ListPathDefault).
 inline constexpr TextKey List{kOptions, "List", "", kNotRead, ""};

@@ -10,6 +10,7 @@
 #include "main/entry/WindowModule.h"
 #include "main/logic/MainProgram.h"
 #include "main/logic/Startup.h"
+#include "main/logic/SystemPauseSources.h"
 #include "main/ui/ErrorBox.h"
 #include "main/ui/PooledWork.h"
 #include "main/ui/ScreenSize.h"
@@ -19,6 +20,7 @@
 #include "platform/system/Paths.h"
 
 #include <QEventLoop>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <exception>
@@ -47,8 +49,15 @@ VISTRELLO_ENTRY int VistrelloRunWindow(WindowStart& start)
         // Decodes pictures away from the window: the wallpaper's, thumbnails, the preview.
         WorkerPool pictureWorkers;
         PooledWork pooledWork(pictureWorkers);
+        SystemPauseSources pauses;
         // The core outlives the window, which attaches to it as its view.
         MainProgram program(session.SystemFolder(), *desktop, pooledWork, PrimaryScreenSize);
+        program.SetPauseSources(&pauses);
+        std::optional<QSocketNotifier> clockSet;
+        if (program.ClockSetFd() >= 0) {
+            clockSet.emplace(program.ClockSetFd(), QSocketNotifier::Read);
+            ConnectGuarded(&*clockSet, &QSocketNotifier::activated, &*clockSet, [&program] { program.ClockSet(); });
+        }
         TfrmMain1 frmMain1(program, pictureWorkers);
         StartupController controller(session, start.Channel ? &*start.Channel : nullptr, frmMain1);
         ConnectGuarded(&controller, &StartupController::ConfigureRequested, &frmMain1, &TfrmMain1::ConfigureRequested);

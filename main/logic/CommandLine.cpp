@@ -62,6 +62,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, const st
         return UsageError {"unrecognized option '" + name + "'"};
 
     const std::vector<std::string> operands(arguments.begin() + 1, arguments.end());
+    if (option->Command == RemoteCommand::Status && operands == std::vector<std::string> {"--recent"})
+        return InstanceRequest {RemoteCommand::Status, {std::string(kRecentArgument)}};
     switch (option->Takes) {
     case Operands::None:
         if (!operands.empty())
@@ -117,6 +119,7 @@ std::string_view UsageText()
            "  --quit            save the list and end Vistrello\n"
            "  --status          print the wallpaper, the list's count, whether cycling\n"
            "                    is on and the seconds to the next change\n"
+           "  --status --recent the same, and the last wallpapers, newest first\n"
            "\n"
            "--next, --previous and --set start Vistrello when it is not running.\n"
            "Exit status: 0 done, 1 failed or not running, 2 bad arguments.\n";

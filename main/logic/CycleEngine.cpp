@@ -5,6 +5,7 @@
 #include "main/logic/WallpaperChanger.h"
 #include "platform/system/DebugLog.h"
 
+#include <algorithm>
 #include <random>
 #include <utility>
 
@@ -72,6 +73,8 @@ void CycleEngine::RunRequest(const char* failure, const std::function<void()>& s
 
 void CycleEngine::EndRequest()
 {
+    if (m_outcome.Applied())
+        m_recent.Shown(m_outcome.Path);
     m_busy = false;
     PublishCommandStates();
     m_changeEnded.Publish(m_outcome);
@@ -109,7 +112,9 @@ void CycleEngine::CycleUnguarded()
         return;
 
     EntryId next;
-    if (m_settings.Values().Random) {
+    if (m_settings.Values().Random && m_settings.Values().NoRepeat) {
+        next = m_round.Take(m_list, m_drawPosition, m_current);
+    } else if (m_settings.Values().Random) {
         // The current entry may be drawn again; nothing is applied then.
         next = m_list.Entries().at(m_drawPosition(m_list.Count())).Id();
     } else {
@@ -163,7 +168,12 @@ void CycleEngine::CountdownTick()
 {
     // Stopped while the tick's cycle runs, so the time it takes adds to the interval.
     m_host.SetCycleTimerRunning(false);
+    RunWaitingCycle();
     if (m_countdown <= 0) {
+        if (const auto reason = m_pauseCheck ? m_pauseCheck() : std::nullopt) {
+            ShowPause(*reason);
+            return;
+        }
         m_host.SetTitle(m_text.TranslateText("Vistrello - Cycling...", kMainForm));
         Cycle();
         if (m_busy) {
@@ -175,6 +185,42 @@ void CycleEngine::CountdownTick()
     FinishTick();
 }
 
+void CycleEngine::ShowPause(PauseReason reason)
+{
+    m_countdown = 0;
+    const std::string note = m_text.TranslateText(
+        reason == PauseReason::FullScreen ? "(paused: full screen)" : "(paused: on battery)", kMainForm);
+    const bool disabled = m_settings.Values().DisableCycling;
+    if (!disabled)
+        m_host.SetTitle("Vistrello - 0 " + m_text.TranslateText("sec", kMainForm) + " " + note);
+    m_host.ShowCountdown(0, note);
+    if (!disabled)
+        m_host.SetCycleTimerRunning(true);
+}
+
+void CycleEngine::TimeSkipped(std::int64_t seconds)
+{
+    if (seconds > 0 && !m_settings.Values().DisableCycling)
+        m_countdown = static_cast<int>(std::max<std::int64_t>(m_countdown - seconds, 0));
+}
+
+void CycleEngine::AutomaticCycle()
+{
+    if (m_pauseCheck && m_pauseCheck()) {
+        m_ruleCycleWaiting = true;
+        return;
+    }
+    Cycle();
+}
+
+void CycleEngine::RunWaitingCycle()
+{
+    if (m_ruleCycleWaiting && !m_busy && !(m_pauseCheck && m_pauseCheck())) {
+        m_ruleCycleWaiting = false;
+        Cycle();
+    }
+}
+
 void CycleEngine::FinishTick()
 {
     --m_countdown;
@@ -184,7 +230,7 @@ void CycleEngine::FinishTick()
         AutoCyclingSwitched(true);
     else
         m_host.SetTitle("Vistrello - " + std::to_string(m_countdown) + " " + m_text.TranslateText("sec", kMainForm));
-    m_host.ShowCountdown(m_countdown);
+    m_host.ShowCountdown(m_countdown, {});
     if (!disabled)
         m_host.SetCycleTimerRunning(true);
 }
@@ -209,6 +255,7 @@ void CycleEngine::ApplyEntry(EntryId id)
         return;
     const std::string path = entry->Info.FullPath;
     RunRequest("applying an entry failed: ", [this, id, path] {
+        m_round.Shown(m_list, id);
         m_currentWallpaperFile = path;
         SetPrevious(m_current);
         Change(path, [this, id] { m_current = m_list.Find(id) ? id : kNoEntry; });
@@ -241,6 +288,7 @@ void CycleEngine::EntriesRemoved()
 
 void CycleEngine::ListReplaced()
 {
+    m_round.Reset();
     m_current = kNoEntry;
     if (m_previous != kNoEntry)
         SetPrevious(kNoEntry);

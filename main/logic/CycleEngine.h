@@ -16,11 +16,15 @@
 
 #include "common/VslToolsWallpaper.h"
 #include "common/WallpaperList.h"
+#include "main/logic/RecentPictures.h"
+#include "main/logic/ShuffleRound.h"
 #include "main/logic/Subscribers.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class MainSettingsStore;
@@ -38,8 +42,10 @@ public:
     virtual void SetCycleTimerRunning(bool running) = 0;
     // tmrStart1, the one-shot start delay.
     virtual void StopStartDelay() = 0;
-    // The open preferences dialog shows it in its timer label; otherwise nothing.
-    virtual void ShowCountdown(int seconds) = 0;
+    // The open preferences dialog shows it in its timer label; otherwise
+    // nothing. `pausedNote` says why no change comes while the countdown
+    // waits at 0 ("(paused: full screen)"); empty otherwise.
+    virtual void ShowCountdown(int seconds, const std::string& pausedNote) = 0;
 };
 
 // What one request to apply a picture came to, reported once as it ends
@@ -52,6 +58,11 @@ struct ChangeOutcome {
     VslTools::WallpaperChange Result = VslTools::WallpaperChange::NotApplied;
     bool Applied() const { return !Path.empty() && Result == VslTools::WallpaperChange::Changed; }
 };
+
+// What holds an automatic change back while it lasts.
+enum class PauseReason { FullScreen, OnBattery };
+// Asked when an automatic change is due; none: nothing holds it back.
+using PauseCheck = std::function<std::optional<PauseReason>()>;
 
 // A position drawn uniformly from [0, count); count is never 0.
 using PositionDraw = std::function<std::size_t(std::size_t count)>;
@@ -71,14 +82,25 @@ public:
     // located from CurrIndex, and the first countdown tick due at once.
     void WindowCreated();
 
-    // One cycle: the next entry in list order after CurrIndex, or a random one.
+    // One cycle: the next entry in list order after CurrIndex, or a random
+    // one (with NoRepeat, the next of the shuffle round).
     void Cycle();
     // Back to the previous entry; pressed again, forward to where it was.
     void Previous();
     // tmrCycle1's tick. One that cycles finishes when the change has ended:
     // the title says "Cycling..." meanwhile and the time the change takes
-    // adds to the interval.
+    // adds to the interval. While a pause holds, the countdown waits at 0
+    // and says why; the change comes at the first tick after the pause.
     void CountdownTick();
+    // The machine slept `seconds`: the countdown counts them as passed, so
+    // an overdue change comes at the next tick, once.
+    void TimeSkipped(std::int64_t seconds);
+    // A calendar rule came due: a cycle, or, while a pause holds, one as
+    // soon as it ends (RunWaitingCycle).
+    void AutomaticCycle();
+    // The cycle a rule asked for during a pause, once the pause has ended.
+    void RunWaitingCycle();
+    void SetPauseCheck(PauseCheck check) { m_pauseCheck = std::move(check); }
     // tmrStart1's tick: the countdown starts over from the full interval.
     void StartDelayElapsed();
     // Auto cycling switched off or on: no countdown stays frozen in the title.
@@ -107,6 +129,12 @@ public:
     void SetCountdown(int seconds) { m_countdown = seconds; }
 
     int Countdown() const { return m_countdown; }
+    // The pictures the desktop took lately, newest first.
+    const RecentPictures& Recent() const { return m_recent; }
+    const ShuffleRound& Round() const { return m_round; }
+    // What a former run left: the round's shown pictures and the recent ones.
+    void RestoreRound(std::vector<std::uint64_t> shownHashes) { m_round.Restore(m_list, std::move(shownHashes)); }
+    void RestoreRecent(std::vector<std::string> paths) { m_recent.Restore(std::move(paths)); }
     const std::string& CurrentWallpaperFile() const { return m_currentWallpaperFile; }
     EntryId CurrentEntry() const { return m_current; }
     EntryId PreviousEntry() const { return m_previous; }
@@ -139,6 +167,8 @@ private:
     void Change(const std::string& path, std::function<void()> ended = {});
     // The tick's second half: one second down, the title and the timer.
     void FinishTick();
+    // The countdown at 0 and why it waits.
+    void ShowPause(PauseReason reason);
 
     WallpaperList& m_list;
     MainSettingsStore& m_settings;
@@ -161,8 +191,13 @@ private:
     bool m_starting = false;
     // A tick that cycled waits for the change to end.
     bool m_tickWaiting = false;
+    PauseCheck m_pauseCheck;
+    // A calendar rule's cycle waits for a pause to end.
+    bool m_ruleCycleWaiting = false;
     ChangeOutcome m_outcome;
     Subscribers<ChangeOutcome> m_changeEnded;
+    ShuffleRound m_round;
+    RecentPictures m_recent;
     // A change that ends after the engine is gone does nothing.
     std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };

@@ -12,6 +12,7 @@
 #include <set>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 
 namespace DateRuleKeys {
 std::string Indexed(std::string_view prefix, long long index)
@@ -244,55 +245,90 @@ DateRuleTimer::DateRuleTimer(platform::IniFile& settings, std::function<void()> 
 {
 }
 
+namespace {
+
+// Ticks further apart than this mean the machine slept or the clock jumped:
+// occurrences that began in between are caught up.
+constexpr auto kGap = std::chrono::seconds(30);
+// Occurrences last an hour at least: a step this short meets each of them.
+constexpr auto kGapStep = std::chrono::minutes(15);
+
+bool Occurring(DateRuleKind kind, const TDateInfo& rule, const LocalNow& now)
+{
+    switch (kind) {
+    case DateRuleKind::Monthly: return now.Day == rule.Day;
+    case DateRuleKind::Yearly: return now.Day == rule.Day && now.Month == rule.Month;
+    // Any month's first day: the rule's number is only what its marker holds.
+    case DateRuleKind::FirstDay: return now.Day == 1;
+    case DateRuleKind::Hourly: return now.Hour == rule.Hour;
+    case DateRuleKind::None: break;
+    }
+    return false;
+}
+
+std::vector<Marker> MarkersOf(DateRuleKind kind, const TDateInfo& rule, long long index)
+{
+    switch (kind) {
+    case DateRuleKind::Monthly: return {{Indexed(kLastChangeDayOfMonth, index), rule.Day}};
+    case DateRuleKind::Yearly:
+        return {{Indexed(kLastChangeDay, index), rule.Day}, {Indexed(kLastChangeMonth, index), rule.Month}};
+    case DateRuleKind::FirstDay: return {{Indexed(kLastChangeMonthFirstDay, index), rule.Month}};
+    case DateRuleKind::Hourly: return {{Indexed(kLastChangeHourFirstMin, index), rule.Hour}};
+    case DateRuleKind::None: break;
+    }
+    return {};
+}
+
+} // namespace
+
+bool OccurrenceBegan(DateRuleKind kind, const TDateInfo& rule, std::chrono::system_clock::time_point from,
+    std::chrono::system_clock::time_point to)
+{
+    auto previous = ToLocal(from);
+    for (auto t = from; previous && t < to;) {
+        t = std::min(t + kGapStep, to);
+        const auto now = ToLocal(t);
+        if (!now)
+            return false;
+        if (Occurring(kind, rule, *now) && !Occurring(kind, rule, *previous))
+            return true;
+        previous = now;
+    }
+    return false;
+}
+
 void DateRuleTimer::Tick()
 {
     tzset(); // a changed time zone counts from this tick
+    const auto nowTime = m_clock();
+    const auto lastTick = std::exchange(m_lastTick, nowTime);
+    const bool gap = lastTick && nowTime - *lastTick > kGap;
     SectionSnapshot snapshot(m_settings);
     for (const long long i : snapshot.RuleIndices()) {
-        const int day = snapshot.Integer(Indexed(kDay, i), -1);
-        const int month = snapshot.Integer(Indexed(kMonth, i), -1);
-        const int hour = snapshot.Integer(Indexed(kHour, i), -1);
-        const DateRuleKind kind = RecogniseKind(snapshot.Text(Indexed(kCmd, i), ""), TDateInfo{day, month, hour});
+        const TDateInfo rule{snapshot.Integer(Indexed(kDay, i), -1), snapshot.Integer(Indexed(kMonth, i), -1),
+            snapshot.Integer(Indexed(kHour, i), -1)};
+        const DateRuleKind kind = RecogniseKind(snapshot.Text(Indexed(kCmd, i), ""), rule);
         if (kind == DateRuleKind::None)
             continue;
-        const auto now = ToLocal(m_clock());
+        const auto now = ToLocal(nowTime);
         if (!now)
             continue;
-
-        bool occurring = false;
-        std::vector<Marker> markers;
-        switch (kind) {
-        case DateRuleKind::Monthly:
-            occurring = now->Day == day;
-            markers = {{Indexed(kLastChangeDayOfMonth, i), day}};
-            break;
-        case DateRuleKind::Yearly:
-            occurring = now->Day == day && now->Month == month;
-            markers = {{Indexed(kLastChangeDay, i), day}, {Indexed(kLastChangeMonth, i), month}};
-            break;
-        case DateRuleKind::FirstDay:
-            // Any month's first day: the rule's number is only what its marker holds.
-            occurring = now->Day == 1;
-            markers = {{Indexed(kLastChangeMonthFirstDay, i), month}};
-            break;
-        case DateRuleKind::Hourly:
-            occurring = now->Hour == hour;
-            markers = {{Indexed(kLastChangeHourFirstMin, i), hour}};
-            break;
-        case DateRuleKind::None:
-            break;
-        }
-
+        const bool occurring = Occurring(kind, rule, *now);
+        const std::vector<Marker> markers = MarkersOf(kind, rule, i);
         const bool armed = std::all_of(markers.begin(), markers.end(),
             [&](const Marker& m) { return snapshot.Integer(m.Key, kUnusedNumber) != m.RuleValue; });
-        if (occurring && armed) {
+        // Across a gap the markers are stale (no tick re-armed them): an
+        // occurrence that began in it fires once, whatever they hold.
+        const bool caughtUp = gap && OccurrenceBegan(kind, rule, *lastTick, nowTime);
+        if (caughtUp || (occurring && armed)) {
             // Markers first: a firing that meets a running cycle is spent.
+            // Outside an occurrence they stay armed for the next one.
             platform::IniBatch batch;
             for (const auto& m : markers)
-                batch.WriteInteger(kSection, m.Key, m.RuleValue);
+                batch.WriteInteger(kSection, m.Key, occurring ? m.RuleValue : kUnusedNumber);
             m_settings.Write(batch);
             m_requestCycle();
-            // The cycle let messages run: a closing rule editor may have saved.
+            // The cycle may have let a closing rule editor save.
             snapshot.Reread();
         } else if (!occurring) {
             for (const auto& m : markers) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +92,12 @@ enum class DateRuleKind { None, Monthly, FirstDay, Hourly, Yearly };
 // hour only hourly.
 DateRuleKind RecogniseKind(std::string_view ruleText, const TDateInfo& numbers);
 
+// Whether an occurrence of the rule (its day, or its hour) began after `from`
+// and by `to`, in local time: the first day of a month, a 31st in a month of
+// 31 days, an hour that a change of summer time leaves out, never.
+bool OccurrenceBegan(DateRuleKind kind, const TDateInfo& rule, std::chrono::system_clock::time_point from,
+    std::chrono::system_clock::time_point to);
+
 // tmrDefiniteDate1: evaluates the stored rules, reading them afresh each tick.
 //
 // A rule fires at most once per occurrence of its day or hour: firing writes
@@ -109,10 +116,14 @@ public:
     // One tick. When a firing marker cannot be written, IniWriteError leaves
     // here, the rest of the tick is skipped and no cycle is requested: the
     // rule is due again at the next tick.
+    // Ticks further apart than half a minute (the machine slept, the clock
+    // was set forward) catch up: a rule whose occurrence began in between
+    // fires once, on this tick.
     void Tick();
 
 private:
     platform::IniFile& m_settings;
     std::function<void()> m_requestCycle;
     Clock m_clock;
+    std::optional<std::chrono::system_clock::time_point> m_lastTick;
 };

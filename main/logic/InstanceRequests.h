@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -35,6 +36,10 @@ enum class RemoteCommand : std::uint32_t {
     Quit = 10,
     Status = 11,
 };
+
+// ON-WIRE: the argument of Status that asks for the recent wallpapers too
+// (`--status --recent`); a running instance that does not know it ignores it.
+inline constexpr std::string_view kRecentArgument = "recent";
 
 struct InstanceRequest {
     RemoteCommand Command = RemoteCommand::Show;

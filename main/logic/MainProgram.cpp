@@ -2,7 +2,11 @@
 
 #include "common/Settings.h"
 #include "common/VslToolsWallpaper.h"
+#include "main/logic/CycleState.h"
+#include "main/logic/PauseSources.h"
 #include "main/logic/Startup.h"
+#include "platform/fs/AtomicFile.h"
+#include "platform/system/DebugLog.h"
 #include "platform/system/Paths.h"
 
 #include <algorithm>
@@ -18,8 +22,43 @@ MainProgram::MainProgram(
     , m_listOperations(m_list, m_relay, m_settingsFile, m_text, m_systemFolder)
     , m_changer(m_settings.Values(), m_screenSize, desktop, m_systemFolder, work)
     , m_engine(m_list, m_settings, m_text, m_relay, m_changer)
-    , m_dateRules(m_settingsFile, [this] { m_engine.Cycle(); })
+    , m_dateRules(m_settingsFile, [this] { m_engine.AutomaticCycle(); })
+    , m_cycleStateKeeper(m_engine.OnChangeEnded([this](const ChangeOutcome& outcome) {
+        if (!outcome.Path.empty())
+            SaveCycleState();
+    }))
 {
+    m_engine.SetPauseCheck([this]() -> std::optional<PauseReason> {
+        if (!m_pauseSources)
+            return std::nullopt;
+        const MainSettings& settings = m_settings.Values();
+        if (settings.PauseFullScreen && !m_pauseSources->FullScreenUnknown() && m_pauseSources->FullScreenActive())
+            return PauseReason::FullScreen;
+        if (settings.PauseOnBattery && !m_pauseSources->BatteryUnknown() && m_pauseSources->OnBattery())
+            return PauseReason::OnBattery;
+        return std::nullopt;
+    });
+}
+
+void MainProgram::DateRulesTick()
+{
+    m_dateRules.Tick();
+    m_engine.RunWaitingCycle();
+}
+
+void MainProgram::CountdownTick()
+{
+    if (const std::int64_t slept = m_clockWatch.TakeSecondsSlept(); slept > 0) {
+        m_engine.TimeSkipped(slept);
+        m_dateRules.Tick();
+    }
+    m_engine.CountdownTick();
+}
+
+void MainProgram::ClockSet()
+{
+    if (m_clockWatch.TakeClockSet())
+        m_dateRules.Tick();
 }
 
 MainProgram::~MainProgram() = default;
@@ -49,6 +88,9 @@ void MainProgram::LoadAtCreation()
 {
     LoadSettingsAndList(m_listOperations.ListPathAtStart());
     m_engine.WindowCreated();
+    CycleState state = ReadCycleState(CycleStatePath());
+    m_engine.RestoreRound(std::move(state.ShownInRound));
+    m_engine.RestoreRecent(std::move(state.Recent));
     SettleCloseImmediatelyMarker(m_systemFolder, m_settingsFile);
 }
 
@@ -158,7 +200,7 @@ bool MainProgram::CanGoBack() const
 InstanceStatus MainProgram::Status() const
 {
     return {m_engine.CurrentWallpaperFile(), m_list.Count(), !m_settings.Values().DisableCycling,
-        std::max(m_engine.Countdown(), 0)};
+        std::max(m_engine.Countdown(), 0), m_engine.Recent().Paths()};
 }
 
 void MainProgram::OnNextChangeEnded(std::function<void(const ChangeOutcome&)> listener)
@@ -184,6 +226,21 @@ void MainProgram::SetDisableCycling(bool disabled)
 void MainProgram::SetAsWallpaper(const std::string& path)
 {
     m_engine.SetAsWallpaper(path);
+}
+
+std::string MainProgram::CycleStatePath() const
+{
+    return m_systemFolder + std::string(kCycleStateFileName);
+}
+
+void MainProgram::SaveCycleState() const
+{
+    try {
+        WriteCycleState(CycleStatePath(), {m_engine.Recent().Paths(), m_engine.Round().ShownHashes()});
+    } catch (const platform::FileWriteError& error) {
+        // Not worth a box at every change: the next change tries again.
+        platform::DebugLog(std::string("cycle state not saved: ") + error.what());
+    }
 }
 
 void MainProgram::DeleteWallPaperBmp() const
@@ -278,8 +335,8 @@ void MainProgram::ViewRelay::StopStartDelay()
         Views->Cycle.StopStartDelay();
 }
 
-void MainProgram::ViewRelay::ShowCountdown(int seconds)
+void MainProgram::ViewRelay::ShowCountdown(int seconds, const std::string& pausedNote)
 {
     if (Views)
-        Views->Cycle.ShowCountdown(seconds);
+        Views->Cycle.ShowCountdown(seconds, pausedNote);
 }

@@ -19,6 +19,7 @@
 #include "main/logic/TextLookup.h"
 #include "main/logic/WallpaperChanger.h"
 #include "platform/ini/IniFile.h"
+#include "platform/system/ClockWatch.h"
 
 #include <cstddef>
 #include <optional>
@@ -26,6 +27,7 @@
 #include <vector>
 
 class BackgroundWork;
+class PauseSources;
 
 namespace platform {
 class Desktop;
@@ -66,7 +68,16 @@ public:
     ListOperations& Lists() { return m_listOperations; }
     CycleEngine& Engine() { return m_engine; }
     const CycleEngine& Engine() const { return m_engine; }
-    DateRuleTimer& DateRules() { return m_dateRules; }
+    // tmrDefiniteDate1's tick: the calendar rules, and a rule's cycle that
+    // waited for a pause to end.
+    void DateRulesTick();
+    // tmrCycle1's tick: the countdown, which counts the time the machine
+    // slept as passed (the rules catch up on it too).
+    void CountdownTick();
+    // Readable when the wall clock was set; then ClockSet. -1: never.
+    int ClockSetFd() const { return m_clockWatch.ClockSetFd(); }
+    // The calendar rules look at once at what the new time makes due.
+    void ClockSet();
     Settings::ScreenSize PrimaryScreen() const { return m_screenSize(); }
 
     // --- Window creation -----------------------------------------------------
@@ -122,6 +133,14 @@ public:
     // The program's end: the prepared picture goes with it.
     void DeleteWallPaperBmp() const;
 
+    // What may hold automatic changes back, as the settings ask; `sources`
+    // (null: nothing) outlives the program.
+    void SetPauseSources(PauseSources* sources) { m_pauseSources = sources; }
+    PauseSources* Pauses() const { return m_pauseSources; }
+
+    // Where the shuffle round and the recent wallpapers are kept.
+    std::string CycleStatePath() const;
+
 private:
     // Passes each report on to the attached view, or nowhere; what a
     // setting does to the cycle itself happens here, view or no view.
@@ -145,12 +164,14 @@ private:
         void CommandStatesApplied(bool cycleEnabled, bool previousEnabled) override;
         void SetCycleTimerRunning(bool running) override;
         void StopStartDelay() override;
-        void ShowCountdown(int seconds) override;
+        void ShowCountdown(int seconds, const std::string& pausedNote) override;
     };
 
     // The engine hears of what was added: the first added file becomes the
     // wallpaper file while there is none.
     std::size_t Added(const std::vector<std::string>& added);
+    // After each change: the round and the recent wallpapers, as a restart finds them.
+    void SaveCycleState() const;
 
     std::string m_systemFolder;
     ScreenSizeFunction m_screenSize;
@@ -164,4 +185,7 @@ private:
     DesktopWallpaperChanger m_changer;
     CycleEngine m_engine;
     DateRuleTimer m_dateRules;
+    Subscribers<ChangeOutcome>::Subscription m_cycleStateKeeper;
+    PauseSources* m_pauseSources = nullptr;
+    platform::ClockWatch m_clockWatch;
 };

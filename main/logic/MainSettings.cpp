@@ -49,6 +49,9 @@ void MainSettingsStore::LoadSettings()
 
     m_values.Wallpaper.UseMask = Settings::Read(m_file, Settings::UseMask, Reader::Main);
     m_values.Wallpaper.KeepAspect = Settings::Read(m_file, Settings::KeepAspect, Reader::Main);
+    m_values.NoRepeat = Settings::Read(m_file, Settings::NoRepeat, Reader::Main);
+    m_values.PauseFullScreen = Settings::Read(m_file, Settings::PauseFullScreen, Reader::Main);
+    m_values.PauseOnBattery = Settings::Read(m_file, Settings::PauseOnBattery, Reader::Main);
     m_values.Wallpaper.BlackBars = Settings::Read(m_file, Settings::BlackBars, Reader::Main);
     m_values.ShowImages = Settings::Read(m_file, Settings::ShowImages, Reader::Main);
     m_values.SaveImage = Settings::Read(m_file, Settings::SaveImage, Reader::Main);

@@ -20,6 +20,11 @@ struct MainSettings {
     bool SaveImage = true;
     int Interval = Settings::kDefaultIntervalSeconds; // seconds, never negative
     int CurrIndex = 0;
+    // Random shows every picture once before any again.
+    bool NoRepeat = true;
+    // No automatic change while a full-screen program is active, or on battery.
+    bool PauseFullScreen = false;
+    bool PauseOnBattery = false;
 };
 
 class SettingsEffects {
@@ -48,6 +53,9 @@ public:
     void SetStretchLarger(bool value) { m_values.Wallpaper.StretchLarger = value; }
     void SetStretchSmaller(bool value) { m_values.Wallpaper.StretchSmaller = value; }
     void SetKeepAspect(bool value) { m_values.Wallpaper.KeepAspect = value; }
+    void SetNoRepeat(bool value) { m_values.NoRepeat = value; }
+    void SetPauseFullScreen(bool value) { m_values.PauseFullScreen = value; }
+    void SetPauseOnBattery(bool value) { m_values.PauseOnBattery = value; }
     void SetBlackBars(bool value) { m_values.Wallpaper.BlackBars = value; }
     void SetLargerThan(Settings::ScreenSize size) { m_values.Wallpaper.LargerThan = size; }
     void SetSmallerThan(Settings::ScreenSize size) { m_values.Wallpaper.SmallerThan = size; }

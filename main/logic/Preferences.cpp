@@ -85,6 +85,9 @@ void WritePreferences(platform::IniFile& settings, const PreferencesValues& valu
     Settings::Write(batch, Settings::Interval, values.Interval);
     Settings::Write(batch, Settings::ScreenSaverInterval, values.ScreenSaverInterval);
     Settings::Write(batch, Settings::KeepAspect, values.KeepAspect);
+    Settings::Write(batch, Settings::NoRepeat, values.NoRepeat);
+    Settings::Write(batch, Settings::PauseFullScreen, values.PauseFullScreen);
+    Settings::Write(batch, Settings::PauseOnBattery, values.PauseOnBattery);
     Settings::Write(batch, Settings::BlackBars, values.BlackBars);
     settings.Write(batch);
 }
@@ -98,6 +101,9 @@ void ApplyPreferences(MainSettingsStore& store, const PreferencesValues& values)
     store.SetStretchLarger(values.StretchLarger);
     store.SetStretchSmaller(!values.DontStretchSmaller);
     store.SetKeepAspect(values.KeepAspect);
+    store.SetNoRepeat(values.NoRepeat);
+    store.SetPauseFullScreen(values.PauseFullScreen);
+    store.SetPauseOnBattery(values.PauseOnBattery);
     store.SetBlackBars(values.BlackBars);
     store.SetLargerThan(Settings::SizeFromIndex(values.Res1));
     store.SetSmallerThan(Settings::SizeFromIndex(values.Res2));

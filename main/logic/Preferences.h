@@ -29,6 +29,9 @@ struct PreferencesValues {
     bool ShowImages = true;
     bool SaveImage = false;
     bool KeepAspect = true;
+    bool NoRepeat = true;
+    bool PauseFullScreen = false;
+    bool PauseOnBattery = false;
     bool BlackBars = false;
     int Res1 = Settings::kFallbackSizeIndex;
     int Res2 = Settings::kFallbackSizeIndex;
@@ -46,7 +49,7 @@ struct CheckBoxSetting {
     bool PreferencesValues::*Field;
 };
 
-inline constexpr std::array<CheckBoxSetting, 10> kBasicCheckBoxes{{
+inline constexpr std::array<CheckBoxSetting, 13> kBasicCheckBoxes{{
     {"chkDisableCycling1", false, &PreferencesValues::DisableCycling},
     {"chkRandom1", true, &PreferencesValues::Random},
     {"chkGreyscale1", false, &PreferencesValues::GreyScale},
@@ -56,6 +59,9 @@ inline constexpr std::array<CheckBoxSetting, 10> kBasicCheckBoxes{{
     {"chkShowImages1", true, &PreferencesValues::ShowImages},
     {"chkSaveImage1", false, &PreferencesValues::SaveImage},
     {"chkKeepAspect1", true, &PreferencesValues::KeepAspect},
+    {"chkNoRepeat1", true, &PreferencesValues::NoRepeat},
+    {"chkPauseFullScreen1", false, &PreferencesValues::PauseFullScreen},
+    {"chkPauseOnBattery1", false, &PreferencesValues::PauseOnBattery},
     {"chkBlackBars1", false, &PreferencesValues::BlackBars},
 }};
 
@@ -77,7 +83,8 @@ std::optional<std::string> IntervalProblem(const PreferencesValues& values, cons
 // OK, first half: every key of the dialog but CloseImmediately, in one write,
 // in this order: DisableCycling, ShowTray, Random, GreyScale, StretchLarger,
 // StretchSmaller, ShowImages, SaveImage, Res1, Res2, Interval,
-// ScreenSaverInterval, then KeepAspect and BlackBars. Throws platform::IniWriteError (nothing written).
+// ScreenSaverInterval, then KeepAspect, NoRepeat, PauseFullScreen,
+// PauseOnBattery and BlackBars. Throws platform::IniWriteError (nothing written).
 void WritePreferences(platform::IniFile& settings, const PreferencesValues& values);
 
 // OK, second half: the main window's setters in the dialog's order; the

@@ -1,5 +1,7 @@
 #include "main/logic/RequestDispatcher.h"
 
+#include <algorithm>
+
 namespace {
 
 InstanceReply Failure(std::string message)
@@ -96,14 +98,23 @@ void DispatchRequest(
         session.Quit();
         return reply({});
     case RemoteCommand::Status:
-        return reply({0, FormatStatus(program.Status()), {}});
+        return reply({0,
+            FormatStatus(program.Status(),
+                std::find(request.Arguments.begin(), request.Arguments.end(), kRecentArgument)
+                    != request.Arguments.end()),
+            {}});
     }
     reply(Failure("unknown request"));
 }
 
-std::string FormatStatus(const InstanceStatus& status)
+std::string FormatStatus(const InstanceStatus& status, bool recent)
 {
-    return "wallpaper: " + status.WallpaperFile + "\n" + "count: " + std::to_string(status.Count) + "\n"
+    std::string text = "wallpaper: " + status.WallpaperFile + "\n" + "count: " + std::to_string(status.Count) + "\n"
         + "cycling: " + (status.CyclingOn ? "on" : "off") + "\n" + "next-change: "
         + (status.CyclingOn ? std::to_string(status.SecondsToNextChange) : std::string("none")) + "\n";
+    if (recent) {
+        for (const std::string& path : status.Recent)
+            text += "recent: " + path + "\n";
+    }
+    return text;
 }

@@ -15,6 +15,7 @@ struct InstanceStatus {
     std::size_t Count = 0;
     bool CyclingOn = false;
     int SecondsToNextChange = 0; // what the title's countdown shows
+    std::vector<std::string> Recent; // the wallpapers lately, newest first
 };
 
 // What the program's window does for requests: the commands of its menus.
@@ -59,8 +60,9 @@ using ReplyFunction = std::function<void(InstanceReply reply)>;
 void DispatchRequest(
     const InstanceRequest& request, ProgramCommands& program, SessionCommands& session, const ReplyFunction& reply);
 
-// One "key: value" line each, for scripts.
-std::string FormatStatus(const InstanceStatus& status);
+// One "key: value" line each, for scripts; with `recent`, a "recent:" line
+// per recent wallpaper after them, newest first.
+std::string FormatStatus(const InstanceStatus& status, bool recent = false);
 
 // The reply's texts.
 inline constexpr const char* kBusyMessage =

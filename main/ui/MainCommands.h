@@ -58,6 +58,8 @@ enum class Menu : std::size_t {
     pmMenu1,
     Options1,
     miSetLanguage1,
+    // The recent wallpapers, in the Tools menu and the popup.
+    miRecent1,
     Count
 };
 

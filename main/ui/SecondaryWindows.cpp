@@ -2,6 +2,7 @@
 
 #include "common/VslToolsShell.h"
 #include "main/logic/MainProgram.h"
+#include "main/logic/PauseSources.h"
 #include "main/logic/ScreensaverInstall.h"
 #include "main/ui/HelpWindow.h"
 #include "main/ui/ScreensaverCommands.h"
@@ -15,6 +16,11 @@ namespace {
 
 // The web address Visit Website opens, set at build time; empty shows the user guide.
 constexpr const char* kWebsiteAddress = VISTRELLO_WEBSITE;
+
+std::optional<std::string> NothingTellsPauses()
+{
+    return "Vistrello cannot tell this on this desktop.";
+}
 
 } // namespace
 
@@ -33,7 +39,9 @@ void SecondaryWindows::OpenPreferences(PreferencesPage page)
             PreferencesServices{program.SettingsFile(), program.SettingsStore(), program.Text(),
                 program.SystemFolder(), program.PrimaryScreen(), m_services.ListViewSettingsChanged,
                 [] { return ScreensaverInstall::IsInstalled(); },
-                [this] { ScreensaverCommands::Toggle(m_options, m_services.Program.Text(), ShippedScreensaver()); }},
+                [this] { ScreensaverCommands::Toggle(m_options, m_services.Program.Text(), ShippedScreensaver()); },
+                program.Pauses() ? program.Pauses()->FullScreenUnknown() : NothingTellsPauses(),
+                program.Pauses() ? program.Pauses()->BatteryUnknown() : NothingTellsPauses()},
             &m_services.Window);
         m_options->ShowPage(page);
     } else if (page != PreferencesPage::BasicOptions) {
@@ -44,10 +52,10 @@ void SecondaryWindows::OpenPreferences(PreferencesPage page)
     m_options->activateWindow();
 }
 
-void SecondaryWindows::ShowCountdown(int seconds)
+void SecondaryWindows::ShowCountdown(int seconds, const std::string& pausedNote)
 {
     if (m_options)
-        m_options->ShowCountdown(seconds);
+        m_options->ShowCountdown(seconds, pausedNote);
 }
 
 void SecondaryWindows::CancelPreferences()

@@ -33,7 +33,7 @@ public:
     // `page` unless that is the first tab, so F4 keeps the tab in use).
     void OpenPreferences(PreferencesPage page);
     // Seconds to the next change, for the open preferences' timer label.
-    void ShowCountdown(int seconds);
+    void ShowCountdown(int seconds, const std::string& pausedNote);
     // The program ends: open preferences close as with Cancel (what acted at
     // once stays, the rule list is saved).
     void CancelPreferences();

@@ -11,6 +11,7 @@
 #include "main/ui/ListFilesView.h"
 #include "main/ui/MainCommands.h"
 #include "main/ui/PreviewController.h"
+#include "main/ui/RecentMenu.h"
 #include "main/ui/RememberedPlacement.h"
 #include "main/ui/SecondaryWindows.h"
 #include "main/ui/TfrmOptions1.h"
@@ -77,6 +78,7 @@ TfrmMain1::TfrmMain1(MainProgram& program, WorkerPool& pictureWorkers, QWidget* 
     m_preview = new PreviewController(
         {m_program, *m_commands, m_pictureWorkers, *vdtListFiles1, *m_listModel, *this}, this);
     m_windows = new SecondaryWindows({m_program, *this, [this] { ReinitializeListView(); }}, this);
+    new RecentMenu(m_program, (*m_commands)[Menu::miRecent1], vdtListFiles1->Thumbnails(), this);
     ConnectCommands();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -580,7 +582,7 @@ void TfrmMain1::StopStartDelay()
     tmrStart1->stop();
 }
 
-void TfrmMain1::ShowCountdown(int seconds)
+void TfrmMain1::ShowCountdown(int seconds, const std::string& pausedNote)
 {
-    m_windows->ShowCountdown(seconds);
+    m_windows->ShowCountdown(seconds, pausedNote);
 }

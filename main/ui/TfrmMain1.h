@@ -113,9 +113,9 @@ private:
     void actCreateScreensaver1Execute() { m_windows->CreateScreensaver(); }
     // F9 cycles, wherever the focus is (Enter in the list sets the selected entry).
     void FunctionKeyF9Pressed();
-    void tmrCycle1Timer() { m_program.Engine().CountdownTick(); }
+    void tmrCycle1Timer() { m_program.CountdownTick(); }
     void tmrStart1Timer() { m_program.Engine().StartDelayElapsed(); }
-    void tmrDefiniteDate1Timer() { m_program.DateRules().Tick(); }
+    void tmrDefiniteDate1Timer() { m_program.DateRulesTick(); }
     void vdtListFiles1Click();
     void vdtListFiles1Change();
     void vdtListFiles1DblClick() { m_program.ApplySelectedEntry(); }
@@ -144,7 +144,7 @@ private:
     void CommandStatesApplied(bool cycleEnabled, bool previousEnabled) override;
     void SetCycleTimerRunning(bool running) override;
     void StopStartDelay() override;
-    void ShowCountdown(int seconds) override;
+    void ShowCountdown(int seconds, const std::string& pausedNote) override;
 
     MainProgram& m_program;
     MainCommands* m_commands;

@@ -120,6 +120,7 @@ TfrmOptions1::TfrmOptions1(PreferencesServices services, QWidget* parent)
     ConnectGuarded(btnOK1, &QPushButton::clicked, this, &TfrmOptions1::btnOK1Click);
     connect(btnCancel1, &QPushButton::clicked, this, &QDialog::reject);
     ConnectGuarded(chkDisableCycling1, &QCheckBox::toggled, this, &TfrmOptions1::chkDisableCycling1Click);
+    connect(chkRandom1, &QCheckBox::toggled, chkNoRepeat1, &QWidget::setEnabled);
     // clicked, not toggled: only the user's click asks and writes.
     ConnectGuarded(chkCloseImmediately1, &QCheckBox::clicked, this, &TfrmOptions1::chkCloseImmediately1Click);
     ConnectGuarded(btnCreateScreensaver1, &QPushButton::clicked, this, &TfrmOptions1::btnCreateScreensaver1Click);
@@ -160,16 +161,20 @@ QWidget* TfrmOptions1::CreateBasicOptionsTab()
     lblTimer1 = Named(Label(QStringLiteral("---"), tab, &kGrey), "lblTimer1");
     auto* tillNext = Named(Label(QStringLiteral("sec till next cycle"), tab), "lblTillNextCycle1");
     chkRandom1 = Named(new QCheckBox(QStringLiteral("&Random Image"), tab), "chkRandom1");
+    chkNoRepeat1 = Named(new QCheckBox(QStringLiteral("&Never repeat a picture until all were shown"), tab), "chkNoRepeat1");
     chkGreyscale1 = Named(new QCheckBox(QStringLiteral("&Greyscale"), tab), "chkGreyscale1");
     chkStretchLarger1 = Named(new QCheckBox(QStringLiteral("&Stretch image when larger than"), tab), "chkStretchLarger1");
     cbxResolutions1 = Named(new QComboBox(tab), "cbxResolutions1");
     chkStretchSmaller1 = Named(new QCheckBox(QStringLiteral("Don't stretch when smaller than "), tab), "chkStretchSmaller1");
     cbxResolutions2 = Named(new QComboBox(tab), "cbxResolutions2");
     chkKeepAspect1 = Named(new QCheckBox(Translated("Keep &proportions when stretching"), tab), "chkKeepAspect1");
-    chkBlackBars1 = Named(new QCheckBox(Translated("Black &bars around pictures that do not fill the screen"), tab), "chkBlackBars1");
+    chkBlackBars1 = Named(new QCheckBox(Translated("B&lack bars around pictures that do not fill the screen"), tab), "chkBlackBars1");
     chkShowTray1 = Named(new QCheckBox(QStringLiteral("Show &tray"), tab), "chkShowTray1");
     chkShowImages1 = Named(new QCheckBox(QStringLiteral("Show &Images"), tab), "chkShowImages1");
     chkSaveImage1 = Named(new QCheckBox(QStringLiteral("Save &Images"), tab), "chkSaveImage1");
+    chkPauseFullScreen1 = Named(
+        new QCheckBox(QStringLiteral("Don't change while a &full-screen program is active"), tab), "chkPauseFullScreen1");
+    chkPauseOnBattery1 = Named(new QCheckBox(QStringLiteral("Don't change while on &battery"), tab), "chkPauseOnBattery1");
 
     auto* grid = new QGridLayout(tab);
     grid->setContentsMargins(8, 8, 8, 8);
@@ -186,6 +191,11 @@ QWidget* TfrmOptions1::CreateBasicOptionsTab()
     interval->addStretch(1);
     grid->addLayout(interval, row++, 0, 1, 3);
     grid->addWidget(chkRandom1, row++, 0, 1, 3);
+    // Under Random, which it refines.
+    auto* noRepeat = new QHBoxLayout;
+    noRepeat->addSpacing(18);
+    noRepeat->addWidget(chkNoRepeat1, 1);
+    grid->addLayout(noRepeat, row++, 0, 1, 3);
     grid->addWidget(chkGreyscale1, row++, 0, 1, 3);
     grid->addWidget(chkStretchLarger1, row, 0);
     grid->addWidget(cbxResolutions1, row++, 1);
@@ -196,6 +206,8 @@ QWidget* TfrmOptions1::CreateBasicOptionsTab()
     grid->addWidget(chkShowTray1, row++, 0, 1, 3);
     grid->addWidget(chkShowImages1, row++, 0, 1, 3);
     grid->addWidget(chkSaveImage1, row++, 0, 1, 3);
+    grid->addWidget(chkPauseFullScreen1, row++, 0, 1, 3);
+    grid->addWidget(chkPauseOnBattery1, row++, 0, 1, 3);
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(row, 1);
     return tab;
@@ -328,11 +340,23 @@ void TfrmOptions1::FormCreate()
         cbxResolutions2->addItem(text);
     }
     ShowValues(LoadPreferences(m_services.SettingsFile, m_services.Screen));
+    ShowPauseAvailability();
     ShowSystemPath();
     SetScreensaverTexts();
     Loading = false;
     for (DateRule& rule : LoadDateRules(m_services.SettingsFile))
         AppendRule(std::move(rule));
+}
+
+void TfrmOptions1::ShowPauseAvailability()
+{
+    chkNoRepeat1->setEnabled(chkRandom1->isChecked());
+    const auto show = [this](QCheckBox* box, const std::optional<std::string>& unknown) {
+        box->setEnabled(!unknown);
+        box->setToolTip(unknown ? Translated(unknown->c_str()) : QString());
+    };
+    show(chkPauseFullScreen1, m_services.FullScreenUnknown);
+    show(chkPauseOnBattery1, m_services.BatteryUnknown);
 }
 
 void TfrmOptions1::ShowValues(const PreferencesValues& values)
@@ -365,9 +389,10 @@ void TfrmOptions1::ShowPage(PreferencesPage page)
     PageControl1->setCurrentIndex(static_cast<int>(page));
 }
 
-void TfrmOptions1::ShowCountdown(int seconds)
+void TfrmOptions1::ShowCountdown(int seconds, const std::string& pausedNote)
 {
-    lblTimer1->setText(QString::number(seconds));
+    lblTimer1->setText(pausedNote.empty() ? QString::number(seconds)
+                                          : QString::number(seconds) + u' ' + FromText(pausedNote));
 }
 
 void TfrmOptions1::ShowSystemPath()

@@ -13,6 +13,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ struct PreferencesServices {
     // The screensaver button's work (install, or remove when installed); the
     // tab's texts follow what is on disk afterwards. Empty: the button is off.
     std::function<void()> ToggleScreensaver;
+    // Why a pause cannot work here (English, looked up as the dialog's
+    // texts); none when it can. Such a box is greyed with the reason as its tooltip.
+    std::optional<std::string> FullScreenUnknown;
+    std::optional<std::string> BatteryUnknown;
 };
 
 class TfrmOptions1 : public QDialog {
@@ -61,7 +66,7 @@ public:
 
     void ShowPage(PreferencesPage page);
     // The main window's interval timer: seconds left until the next cycle.
-    void ShowCountdown(int seconds);
+    void ShowCountdown(int seconds, const std::string& pausedNote = {});
 
     // Handlers, named as their controls' events are.
     void btnOK1Click();
@@ -90,6 +95,7 @@ private:
     PreferencesValues ValuesShown() const;
     void SetScreensaverTexts();
     void ShowSystemPath();
+    void ShowPauseAvailability();
     void AppendRule(DateRule rule);
     // The row of the selected rule line, or -1.
     int SelectedRuleRow() const;
@@ -106,6 +112,7 @@ private:
     QLineEdit* edtInterval1;
     QLabel* lblTimer1;
     QCheckBox* chkRandom1;
+    QCheckBox* chkNoRepeat1;
     QCheckBox* chkGreyscale1;
     QCheckBox* chkStretchLarger1;
     QComboBox* cbxResolutions1;
@@ -115,6 +122,8 @@ private:
     QCheckBox* chkShowImages1;
     QCheckBox* chkSaveImage1;
     QCheckBox* chkKeepAspect1;
+    QCheckBox* chkPauseFullScreen1;
+    QCheckBox* chkPauseOnBattery1;
     QCheckBox* chkBlackBars1;
     QLabel* lblScreenSaver1;
     QPushButton* btnCreateScreensaver1;

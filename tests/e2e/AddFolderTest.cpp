@@ -2,18 +2,15 @@
 // Edit > Add Folder, Add in the folder browser, and the list file written at
 // the end holds the tree's pictures in the order Add Folder gives them.
 
-#include "common/ListFile.h"
-#include "platform/system/Paths.h"
+#include "tests/support/Lists.h"
+#include "tests/support/MainProgramFixture.h"
 #include "tests/support/Process.h"
 #include "tests/support/TestEnvironment.h"
-#include "tests/support/XClient.h"
-#include "tests/support/Xvfb.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 namespace {
 
@@ -22,22 +19,12 @@ using namespace std::chrono_literals;
 constexpr std::uint32_t kAlt = 0xFFE9;
 constexpr std::uint32_t kEscape = 0xFF1B;
 
-// The first mapped window whose title begins with `title` (the main
-// window's title carries the countdown).
-std::optional<std::uint32_t> WindowTitled(const testsupport::XClient& client, const std::string& title)
-{
-    for (const auto& window : client.TopLevelWindows())
-        if (window.Title.starts_with(title))
-            return window.Id;
-    return std::nullopt;
-}
+class AddFolder : public testsupport::MainProgramFixture {};
 
-TEST(AddFolder, ThroughTheBrowserTheListFileHoldsTheTreeInKindOrder)
+TEST_F(AddFolder, ThroughTheBrowserTheListFileHoldsTheTreeInKindOrder)
 {
-    const auto [program, system] = testsupport::CopyMainProgram();
-
     // The browser opens at home with it selected: home is the tree to add.
-    const std::string home = testsupport::MakeFolder("home");
+    const std::string home = std::string(std::getenv("HOME")) + "/";
     const std::vector<std::string> files{
         "z.bmp", "b.png", "a.jpg", "Sub/c.JPG", "Sub/deeper/d.jpeg", "Sub/e.png", ".cache/f.jpg", "notes.txt"};
     for (const auto& file : files) {
@@ -45,52 +32,23 @@ TEST(AddFolder, ThroughTheBrowserTheListFileHoldsTheTreeInKindOrder)
         testsupport::WriteFile(home + file, "");
     }
 
-    testsupport::XvfbServer server;
-    testsupport::XClient client(server);
-    std::vector<std::string> environment = server.Environment();
-    environment.push_back("HOME=" + home.substr(0, home.size() - 1));
     // No Settings.ini: the first start shows the window.
-    const pid_t vistrello = testsupport::StartProcess({program}, environment);
+    const pid_t vistrello = Start();
+    ASSERT_TRUE(ChooseMenuCommand('e', 'f')) << "Edit > Add Folder";
+    const auto browser = m_client.WaitForWindowTitled("Browse for a folder");
+    ASSERT_TRUE(browser);
+    // Focused as a window manager would focus it; home is selected.
+    m_client.Focus(browser->Id);
+    m_client.PressKeys({kAlt, 'a'});
+    // The list holds the pictures once the search is over; Escape then closes the browser.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Run({"--status"}).Output.find("\ncount: 6\n") != std::string::npos; }));
+    m_client.PressKey(kEscape);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !m_client.WindowTitled("Browse for a folder"); }));
 
-    std::optional<std::uint32_t> main;
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return (main = WindowTitled(client, "Vistrello")).has_value(); }, 30s));
-    // Edit > Add Folder, once the window is ready for keys.
-    std::this_thread::sleep_for(1s);
-    client.Focus(*main);
-    std::this_thread::sleep_for(300ms);
-    client.PressKeys({kAlt, 'e'});
-    std::this_thread::sleep_for(700ms);
-    client.PressKey('f');
-    std::optional<std::uint32_t> browser;
-    ASSERT_TRUE(testsupport::WaitUntil(
-        [&] { return (browser = WindowTitled(client, "Browse for a folder")).has_value(); }, 30s));
-    // Focus once it is up, as a window manager would give it; home is selected.
-    std::this_thread::sleep_for(500ms);
-    client.Focus(*browser);
-    std::this_thread::sleep_for(300ms);
-    client.PressKeys({kAlt, 'a'});
-    std::this_thread::sleep_for(300ms);
-
-    // Escape closes the browser once its search is over.
-    ASSERT_TRUE(testsupport::WaitUntil(
-        [&] {
-            client.Focus(*browser);
-            client.PressKey(kEscape);
-            std::this_thread::sleep_for(200ms);
-            return !WindowTitled(client, "Browse for a folder");
-        },
-        30s));
-
-    ASSERT_EQ(::kill(vistrello, SIGTERM), 0);
-    ASSERT_EQ(testsupport::WaitForExit(vistrello, 15s), 0);
-    WallpaperList saved;
-    bool thumbnails = false;
-    LoadListFile(system + "Files.vrl", saved, thumbnails);
-    std::vector<std::string> paths;
-    for (const auto& entry : saved.Entries())
-        paths.push_back(entry.Info.FullPath);
-    EXPECT_EQ(paths, (std::vector<std::string>{home + "a.jpg", home + "Sub/c.JPG", home + "Sub/deeper/d.jpeg",
-                         home + "b.png", home + "Sub/e.png", home + "z.bmp"}));
+    ASSERT_TRUE(EndsInOrderOnSigterm(vistrello));
+    EXPECT_EQ(testsupport::ReadList(m_system + "Files.vrl"),
+        (std::vector<std::string>{home + "a.jpg", home + "Sub/c.JPG", home + "Sub/deeper/d.jpeg", home + "b.png",
+            home + "Sub/e.png", home + "z.bmp"}));
 }
 
 } // namespace

@@ -1,104 +1,39 @@
 // `vistrello --next` and the other options against the real running program
 // on a private X server, and with no program running.
 
-#include "common/ListFile.h"
-#include "common/WallpaperList.h"
-#include "platform/ini/IniFile.h"
 #include "platform/system/Paths.h"
 #include "tests/support/Lists.h"
+#include "tests/support/MainProgramFixture.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/Process.h"
 #include "tests/support/TestEnvironment.h"
-#include "tests/support/Xvfb.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <thread>
 
 namespace {
 
 using namespace std::chrono_literals;
 
-struct Result {
-    int Status = -1;
-    std::string Output;
-    std::string Error;
-};
-
-class RemoteOptions : public testing::Test {
+class RemoteOptions : public testsupport::MainProgramFixture {
 protected:
     void SetUp() override
     {
-        const auto copy = testsupport::CopyMainProgram();
-        m_program = copy.Program;
-        m_system = copy.System;
-        const std::string pictures = testsupport::MakeFolder("pictures");
-        for (std::size_t i = 0; i < m_colours.size(); ++i) {
-            m_pictures.push_back(pictures + "plain" + std::to_string(i) + ".jpg");
-            testsupport::WriteJpegFile(m_pictures.back(), testsupport::TwoColourPicture(160, 120, m_colours[i], m_colours[i]));
-        }
-        testsupport::WriteListOf(m_system + "Files.vrl", m_pictures);
         // No automatic cycles: every change is the test's own.
         WriteSettings("DisableCycling=1\r\n");
     }
 
-    void WriteSettings(const std::string& more)
+    void WriteSettings(const std::string& more) const
     {
-        testsupport::WriteFile(m_system + "Settings.ini", "[Options]\r\nRandom=0\r\nShowTray=0\r\nCurrIndex=0\r\n" + more);
-    }
-
-    std::vector<std::string> Environment() const
-    {
-        return m_x.PlainX11Environment();
-    }
-
-    pid_t Start(std::vector<std::string> arguments = {})
-    {
-        arguments.insert(arguments.begin(), m_program);
-        return testsupport::StartProcess(arguments, Environment());
-    }
-
-    // A command that ends by itself.
-    Result Run(std::vector<std::string> arguments)
-    {
-        arguments.insert(arguments.begin(), m_program);
-        Result result;
-        result.Status = testsupport::RunProcess(arguments, Environment(), &result.Output, &result.Error);
-        return result;
-    }
-
-    bool WaitForRunningInstance()
-    {
-        return testsupport::WaitUntil([&] { return Run({"--status"}).Status == 0; }, 20s);
-    }
-
-    bool RootShows(std::size_t picture)
-    {
-        return testsupport::WaitUntil([&] { return testsupport::NearColour(m_x.RootPixel(512, 384), m_colours[picture]); }, 10s);
-    }
-
-    platform::IniFile Startup() const { return platform::IniFile(m_system + "Startup.ini"); }
-    platform::IniFile Settings() const { return platform::IniFile(m_system + "Settings.ini"); }
-
-    std::vector<std::string> ListedPaths() const
-    {
-        WallpaperList list;
-        bool thumbnails = false;
-        LoadListFile(m_system + "Files.vrl", list, thumbnails);
-        std::vector<std::string> paths;
-        for (const auto& entry : list.Entries())
-            paths.push_back(entry.Info.FullPath);
-        return paths;
+        MainProgramFixture::WriteSettings("Random=0\r\nShowTray=0\r\nCurrIndex=0\r\n" + more);
     }
 
     void ExpectOrderlyQuit(pid_t program)
     {
-        const Result quit = Run({"--quit"});
+        const testsupport::CommandResult quit = Run({"--quit"});
         EXPECT_EQ(quit.Status, 0) << quit.Error;
         // The reply comes once the shutdown writes are made.
         EXPECT_EQ(Startup().ReadString("StartUp", "Value", "?"), "0");
@@ -106,11 +41,7 @@ protected:
         EXPECT_EQ(testsupport::WaitForExit(program, 10s), 0);
     }
 
-    testsupport::XvfbServer m_x;
-    std::string m_program;
-    std::string m_system;
-    std::vector<std::string> m_pictures;
-    const std::array<std::uint32_t, 3> m_colours {0xC02020u, 0x20C040u, 0x3050E0u};
+    const std::vector<std::string> m_pictures = ListPlainPictures(160, 120);
 };
 
 TEST_F(RemoteOptions, NextPreviousSetStatusAndQuitDriveTheRunningProgram)
@@ -119,20 +50,20 @@ TEST_F(RemoteOptions, NextPreviousSetStatusAndQuitDriveTheRunningProgram)
     ASSERT_TRUE(WaitForRunningInstance());
 
     EXPECT_EQ(Run({"--next"}).Status, 0);
-    EXPECT_TRUE(RootShows(1)) << "sequential from CurrIndex 0";
+    EXPECT_TRUE(RootShows(kColours[1])) << "sequential from CurrIndex 0";
     EXPECT_EQ(Run({"--next"}).Status, 0);
-    EXPECT_TRUE(RootShows(2));
+    EXPECT_TRUE(RootShows(kColours[2]));
     EXPECT_EQ(Run({"--previous"}).Status, 0);
-    EXPECT_TRUE(RootShows(1)) << "back one step";
+    EXPECT_TRUE(RootShows(kColours[1])) << "back one step";
 
-    const Result status = Run({"--status"});
+    const testsupport::CommandResult status = Run({"--status"});
     EXPECT_EQ(status.Status, 0);
     EXPECT_EQ(status.Output, "wallpaper: " + m_pictures[1] + "\ncount: 3\ncycling: off\nnext-change: none\n");
     EXPECT_EQ(status.Error, "");
 
     EXPECT_EQ(Run({"--set", m_pictures[0]}).Status, 0);
-    EXPECT_TRUE(RootShows(0));
-    const Result missing = Run({"--set", m_pictures[0] + ".gone.jpg"});
+    EXPECT_TRUE(RootShows(kColours[0]));
+    const testsupport::CommandResult missing = Run({"--set", m_pictures[0] + ".gone.jpg"});
     EXPECT_EQ(missing.Status, 1);
     EXPECT_NE(missing.Error.find("no such file"), std::string::npos) << missing.Error;
 
@@ -145,30 +76,40 @@ TEST_F(RemoteOptions, NextPreviousSetStatusAndQuitDriveTheRunningProgram)
 
 TEST_F(RemoteOptions, PauseStopsCyclingAndSurvivesARestart)
 {
+    // A one-second interval: cycling on, the picture changes every cycle of
+    // about a second, and a start makes its first change on its second tick.
+    // Paused, nothing changes in two cycles, timed as this machine runs them.
     WriteSettings("DisableCycling=0\r\nInterval=1\r\n");
     pid_t program = Start();
-    ASSERT_TRUE(WaitForRunningInstance());
-    EXPECT_TRUE(RootShows(1)) << "automatic cycling runs";
+    EXPECT_TRUE(RootShows(kColours[1])) << "automatic cycling runs";
+    const auto firstChange = std::chrono::steady_clock::now();
+    ASSERT_TRUE(RootShows(kColours[2]));
+    const auto twoCycles
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - firstChange) * 2;
+    const auto changesWithin = [&](std::chrono::milliseconds time) {
+        const std::uint32_t shown = ShownColour();
+        return testsupport::WaitUntil([&] { return ShownColour() != shown; }, time);
+    };
 
     EXPECT_EQ(Run({"--pause"}).Status, 0);
     EXPECT_EQ(Settings().ReadString("Options", "DisableCycling", "?"), "1") << "stored as the menu stores it";
-    // A cycle the request reached in the middle of still ends.
-    std::this_thread::sleep_for(1s);
-    const std::uint32_t paused = m_x.RootPixel(512, 384);
-    std::this_thread::sleep_for(3s);
-    EXPECT_EQ(m_x.RootPixel(512, 384), paused) << "no change while paused";
+    // A cycle the request reached in the middle of still ends: a change
+    // asked for is taken once it has, and is the last.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Run({"--set", m_pictures[0]}).Status == 0; }));
+    ASSERT_TRUE(RootShows(kColours[0]));
+    EXPECT_FALSE(changesWithin(twoCycles)) << "no change while paused";
     EXPECT_NE(Run({"--status"}).Output.find("cycling: off\nnext-change: none\n"), std::string::npos);
     ExpectOrderlyQuit(program);
 
     program = Start();
     ASSERT_TRUE(WaitForRunningInstance());
     EXPECT_NE(Run({"--status"}).Output.find("cycling: off"), std::string::npos);
-    std::this_thread::sleep_for(3s);
-    EXPECT_EQ(m_x.RootPixel(512, 384), paused) << "still paused after the restart";
+    EXPECT_FALSE(changesWithin(twoCycles)) << "still paused after the restart";
+    EXPECT_TRUE(testsupport::NearColour(ShownColour(), kColours[0]));
 
     EXPECT_EQ(Run({"--resume"}).Status, 0);
     EXPECT_EQ(Settings().ReadString("Options", "DisableCycling", "?"), "0");
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return m_x.RootPixel(512, 384) != paused; }, 10s)) << "cycling again";
+    EXPECT_TRUE(changesWithin(10s)) << "cycling again";
     ExpectOrderlyQuit(program);
 }
 
@@ -186,13 +127,13 @@ TEST_F(RemoteOptions, AddAndAddFolderAppendInTheOrderOfTheirCommands)
     const pid_t program = Start();
     ASSERT_TRUE(WaitForRunningInstance());
 
-    const Result folder = Run({"--add-folder", tree});
+    const testsupport::CommandResult folder = Run({"--add-folder", tree});
     EXPECT_EQ(folder.Status, 0) << folder.Error;
     EXPECT_EQ(folder.Output, "5 pictures added\n");
     // As Add adds them: what is listed already is left out, the rest in the given order.
-    const Result files = Run({"--add", m_pictures[0], e, tree + "sub/../b.png"});
+    const testsupport::CommandResult files = Run({"--add", m_pictures[0], e, tree + "sub/../b.png"});
     EXPECT_EQ(files.Output, "0 pictures added\n") << "all listed already";
-    const Result notPicture = Run({"--add", tree + "notes.txt"});
+    const testsupport::CommandResult notPicture = Run({"--add", tree + "notes.txt"});
     EXPECT_EQ(notPicture.Status, 1);
 
     ExpectOrderlyQuit(program);
@@ -200,7 +141,7 @@ TEST_F(RemoteOptions, AddAndAddFolderAppendInTheOrderOfTheirCommands)
     // Grouped by extension as Add Folder groups them, each group depth first.
     for (const std::string& path : {a, d, c, b, e})
         expected.push_back(path);
-    EXPECT_EQ(ListedPaths(), expected);
+    EXPECT_EQ(testsupport::ReadList(m_system + "Files.vrl"), expected);
 }
 
 TEST_F(RemoteOptions, WithoutARunningProgramOnlyChangesStartIt)
@@ -208,13 +149,13 @@ TEST_F(RemoteOptions, WithoutARunningProgramOnlyChangesStartIt)
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>> {{"--status"}, {"--pause"},
              {"--resume"}, {"--show"}, {"--preferences"}, {"--quit"}, {"--add", m_pictures[0]},
              {"--add-folder", testsupport::TestRoot()}}) {
-        const Result result = Run(arguments);
+        const testsupport::CommandResult result = Run(arguments);
         EXPECT_EQ(result.Status, 1) << arguments[0];
         EXPECT_EQ(result.Error, "Vistrello is not running\n") << arguments[0];
     }
     for (const std::vector<std::string>& arguments :
         std::vector<std::vector<std::string>> {{"--nxt"}, {"--next", "now"}, {"--set"}, {"--add"}}) {
-        const Result result = Run(arguments);
+        const testsupport::CommandResult result = Run(arguments);
         EXPECT_EQ(result.Status, 2) << arguments[0];
         EXPECT_NE(result.Error.find("Usage: vistrello"), std::string::npos) << arguments[0];
     }
@@ -231,7 +172,7 @@ TEST_F(RemoteOptions, WithoutARunningProgramOnlyChangesStartIt)
         const pid_t program = Start(start.Arguments);
         ASSERT_TRUE(WaitForRunningInstance());
         if (start.Shows) {
-            EXPECT_TRUE(RootShows(*start.Shows));
+            EXPECT_TRUE(RootShows(kColours[*start.Shows]));
         }
         EXPECT_EQ(m_x.CountMappedWindows("Vistrello"), 0) << "it runs hidden, as usual";
         ExpectOrderlyQuit(program);
@@ -244,12 +185,12 @@ TEST_F(RemoteOptions, AskingNeedsNoWindowModuleAndAStartWithoutItReleasesItsClai
     ASSERT_TRUE(WaitForRunningInstance());
     // The running program has its windows loaded; the asking starts never load them.
     std::filesystem::remove(std::filesystem::path(m_program).replace_filename("vistrello-window.so"));
-    const Result next = Run({"--next"});
+    const testsupport::CommandResult next = Run({"--next"});
     EXPECT_EQ(next.Status, 0) << next.Error;
-    EXPECT_TRUE(RootShows(1));
+    EXPECT_TRUE(RootShows(kColours[1]));
     ExpectOrderlyQuit(program);
 
-    const Result start = Run({});
+    const testsupport::CommandResult start = Run({});
     EXPECT_EQ(start.Status, 1);
     EXPECT_NE(start.Error.find("cannot load vistrello-window.so"), std::string::npos) << start.Error;
     // The next start is not sent to a program that never ran.

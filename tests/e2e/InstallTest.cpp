@@ -113,23 +113,11 @@ TEST_F(InstalledTree, RunsFromAFreshHomeAndTheScreensaverFollowsIt)
     EXPECT_FALSE(platform::FileExists(m_prefix + "bin/System"));
 
     // With a list there, the installed program cycles a picture.
-    const std::string pictures = testsupport::MakeFolder("pictures");
-    const std::uint32_t colours[] = {0xC02020u, 0x20C040u};
-    std::vector<std::string> paths;
-    for (const std::uint32_t colour : colours) {
-        paths.push_back(pictures + std::to_string(paths.size()) + ".jpg");
-        testsupport::WriteJpegFile(paths.back(), testsupport::TwoColourPicture(1024, 768, colour, colour));
-    }
-    testsupport::WriteListOf(system + "Files.vrl", paths);
+    const std::vector<std::uint32_t> colours{0xC02020u, 0x20C040u};
+    testsupport::WriteListOf(system + "Files.vrl", testsupport::WritePlainPictures(colours, 1024, 768));
     testsupport::WriteFile(system + "Settings.ini", "[Options]\r\nRandom=0\r\nShowTray=0\r\nCurrIndex=0\r\n");
     program = testsupport::StartProcess({m_prefix + "bin/vistrello"}, Environment());
-    const auto near = [](std::uint32_t a, std::uint32_t b) {
-        for (const int shift : {0, 8, 16})
-            if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 12)
-                return false;
-        return true;
-    };
-    EXPECT_TRUE(WaitUntil([&] { return near(m_server.RootPixel(512, 384), colours[1]); }, 30s))
+    EXPECT_TRUE(WaitUntil([&] { return testsupport::NearColour(m_server.RootPixel(512, 384), colours[1]); }, 30s))
         << std::hex << m_server.RootPixel(512, 384);
     ASSERT_EQ(::kill(program, SIGTERM), 0);
     ASSERT_EQ(testsupport::WaitForExit(program, 15s), 0);
@@ -137,7 +125,7 @@ TEST_F(InstalledTree, RunsFromAFreshHomeAndTheScreensaverFollowsIt)
     // The installed screensaver finds the list through SystemPath: the saved
     // CurrIndex is 1, so it shows the first picture next.
     const pid_t saver = testsupport::StartProcess({m_prefix + "bin/Driftglow", "/s"}, Environment());
-    EXPECT_TRUE(WaitUntil([&] { return near(m_x.Capture().At(300, 300), colours[0]); }, 15s))
+    EXPECT_TRUE(WaitUntil([&] { return testsupport::NearColour(m_x.Capture().At(300, 300), colours[0]); }, 15s))
         << std::hex << m_x.Capture().At(300, 300);
     testsupport::StopProcess(saver);
 }

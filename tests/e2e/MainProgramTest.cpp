@@ -3,17 +3,14 @@
 
 #include "platform/ini/IniFile.h"
 #include "platform/system/Paths.h"
-#include "tests/support/Lists.h"
-#include "tests/support/Pictures.h"
+#include "tests/support/MainProgramFixture.h"
 #include "tests/support/Process.h"
 #include "tests/support/TestEnvironment.h"
-#include "tests/support/Xvfb.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <unistd.h>
@@ -22,37 +19,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class MainProgram : public testing::Test {
+class MainProgram : public testsupport::MainProgramFixture {
 protected:
     void SetUp() override
     {
-        const auto copy = testsupport::CopyMainProgram();
-        m_program = copy.Program;
-        m_system = copy.System;
-
         // Three plain pictures, smaller than the screen: centred on it.
-        std::vector<std::string> paths;
-        const std::string pictures = testsupport::MakeFolder("pictures");
-        for (std::size_t i = 0; i < m_colours.size(); ++i) {
-            paths.push_back(pictures + "plain" + std::to_string(i) + ".jpg");
-            testsupport::WriteJpegFile(paths.back(), testsupport::TwoColourPicture(160, 120, m_colours[i], m_colours[i]));
-        }
-        testsupport::WriteListOf(m_system + "Files.vrl", paths);
-        testsupport::WriteFile(m_system + "Settings.ini", "[Options]\r\nRandom=0\r\nShowTray=0\r\nCurrIndex=0\r\n");
+        ListPlainPictures(160, 120);
+        WriteSettings("Random=0\r\nShowTray=0\r\nCurrIndex=0\r\n");
     }
-
-    pid_t Start()
-    {
-        return testsupport::StartProcess({m_program}, m_x.PlainX11Environment());
-    }
-
-    platform::IniFile Startup() const { return platform::IniFile(m_system + "Startup.ini"); }
-    platform::IniFile Settings() const { return platform::IniFile(m_system + "Settings.ini"); }
-
-    testsupport::XvfbServer m_x;
-    std::string m_program;
-    std::string m_system;
-    const std::array<std::uint32_t, 3> m_colours{0xC02020u, 0x20C040u, 0x3050E0u};
 };
 
 TEST_F(MainProgram, CyclesAboutTwoSecondsAfterStartAndEndsInOrderOnSigterm)
@@ -62,8 +36,7 @@ TEST_F(MainProgram, CyclesAboutTwoSecondsAfterStartAndEndsInOrderOnSigterm)
     const pid_t program = Start();
 
     // Sequential from CurrIndex 0: the second picture comes first.
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::NearColour(m_x.RootPixel(512, 384), m_colours[1]); }, 30s))
-        << std::hex << m_x.RootPixel(512, 384);
+    ASSERT_TRUE(RootShows(kColours[1])) << std::hex << ShownColour();
     EXPECT_GE(std::chrono::steady_clock::now() - started, 1500ms) << "the first cycle comes on the second tick";
     EXPECT_EQ(m_x.CountMappedWindows("Vistrello"), 0) << "it starts hidden";
     EXPECT_TRUE(platform::FileExists(m_system + "WallPaper.bmp"));
@@ -83,11 +56,7 @@ TEST_F(MainProgram, CyclesAboutTwoSecondsAfterStartAndEndsInOrderOnSigterm)
         EXPECT_EQ(settings.ReadString("Options", "CurrIndex", "?"), "0") << "written only by a save";
     }
 
-    ASSERT_EQ(::kill(program, SIGTERM), 0);
-    EXPECT_EQ(testsupport::WaitForExit(program, 15s), 0);
-    const platform::IniFile startup = Startup();
-    EXPECT_EQ(startup.ReadString("StartUp", "Value", "?"), "0");
-    EXPECT_EQ(startup.ReadString("StartUp", "ClosedCorrectly", "?"), "1");
+    EXPECT_TRUE(EndsInOrderOnSigterm(program));
     EXPECT_EQ(Settings().ReadString("Options", "CurrIndex", "?"), "1") << "the list was saved at the end";
     EXPECT_EQ(testsupport::ReadFile(m_system + "Files.vrl"), listBytes) << "an unchanged list is written back as it was";
     EXPECT_FALSE(platform::FileExists(m_system + "WallPaper.bmp"));
@@ -125,21 +94,17 @@ TEST_F(MainProgram, ASigtermDoesNotWaitForADecodeInProgress)
 
 TEST_F(MainProgram, CloseImmediatelyCyclesOnceOffersTheSaveDialogAndEnds)
 {
-    testsupport::WriteFile(m_system + "Settings.ini", "[Options]\r\nRandom=0\r\nCloseImmediately=1\r\n");
+    WriteSettings("Random=0\r\nCloseImmediately=1\r\n");
     testsupport::WriteFile(m_system + "DontStartup.qsf", "marker\r\n");
     const std::string listBytes = testsupport::ReadFile(m_system + "Files.vrl");
     const pid_t program = Start();
 
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::NearColour(m_x.RootPixel(512, 384), m_colours[1]); }, 30s));
+    ASSERT_TRUE(RootShows(kColours[1]));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return m_x.CountMappedWindows("Save Vistrello List") == 1; }, 30s));
     EXPECT_EQ(m_x.CountMappedWindows("Vistrello"), 0) << "the main window is never shown";
 
     // Ending the program from outside closes the dialog unsaved and ends in order.
-    ASSERT_EQ(::kill(program, SIGTERM), 0);
-    EXPECT_EQ(testsupport::WaitForExit(program, 15s), 0);
-    const platform::IniFile startup = Startup();
-    EXPECT_EQ(startup.ReadString("StartUp", "Value", "?"), "0");
-    EXPECT_EQ(startup.ReadString("StartUp", "ClosedCorrectly", "?"), "1");
+    EXPECT_TRUE(EndsInOrderOnSigterm(program));
     EXPECT_TRUE(platform::FileExists(m_system + "DontStartup.qsf"));
     EXPECT_EQ(Settings().ReadString("Options", "CloseImmediately", "?"), "1");
     EXPECT_EQ(testsupport::ReadFile(m_system + "Files.vrl"), listBytes);

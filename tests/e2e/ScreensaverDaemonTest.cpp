@@ -4,11 +4,10 @@
 
 #include "platform/system/Paths.h"
 #include "tests/support/Lists.h"
+#include "tests/support/MainProgramFixture.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/Process.h"
 #include "tests/support/TestEnvironment.h"
-#include "tests/support/XClient.h"
-#include "tests/support/Xvfb.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +24,8 @@ namespace fs = std::filesystem;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-constexpr std::uint32_t kAltKeysym = 0xFFE9;
 constexpr std::uint32_t kReturnKeysym = 0xFF0D;
-const std::array<std::uint32_t, 2> kColours{0xD02020u, 0x2040D0u};
+const std::array<std::uint32_t, 2> kPictureColours{0xD02020u, 0x2040D0u};
 
 // Ends a started process when the test is over, whatever happened.
 struct Started {
@@ -64,7 +62,7 @@ void OpenTestFilesToOthers(const std::string& authority)
 bool ShowsPicture(const testsupport::XClient& x)
 {
     const auto screen = x.Capture();
-    for (const std::uint32_t colour : kColours) {
+    for (const std::uint32_t colour : kPictureColours) {
         bool all = true;
         for (const auto& [px, py] : {std::pair{10, 10}, {kWidth - 10, 10}, {10, kHeight / 2}, {kWidth / 2, 10}})
             all = all && testsupport::NearColour(screen.At(px, py), colour);
@@ -74,64 +72,50 @@ bool ShowsPicture(const testsupport::XClient& x)
     return false;
 }
 
-TEST(ScreensaverDaemon, CreatedScreensaverRunsUnderXScreensaverUntilThePointerMoves)
+class ScreensaverDaemon : public testsupport::MainProgramFixture {
+protected:
+    ScreensaverDaemon()
+        : MainProgramFixture(kWidth, kHeight)
+    {
+    }
+};
+
+TEST_F(ScreensaverDaemon, CreatedScreensaverRunsUnderXScreensaverUntilThePointerMoves)
 {
     if (platform::FindOnPath("xscreensaver", std::getenv("PATH")).empty()
         || platform::FindOnPath("xscreensaver-command", std::getenv("PATH")).empty())
         GTEST_SKIP() << "xscreensaver is not installed (scripts/setup installs it)";
 
-    testsupport::XvfbServer server(kWidth, kHeight);
-    testsupport::XClient x(server);
-    const auto copy = testsupport::CopyMainProgram();
-    fs::copy_file(testsupport::BinDir() + "/System/Driftglow.scr", copy.System + "Driftglow.scr");
-    std::vector<std::string> pictures;
-    const std::string folder = testsupport::MakeFolder("pictures");
-    for (std::size_t i = 0; i < kColours.size(); ++i) {
-        pictures.push_back(folder + "picture" + std::to_string(i) + ".jpg");
-        testsupport::WriteJpegFile(pictures.back(), testsupport::TwoColourPicture(kWidth, kHeight, kColours[i], kColours[i]));
-    }
-    testsupport::WriteListOf(copy.System + "Files.vrl", pictures);
+    fs::copy_file(testsupport::BinDir() + "/System/Driftglow.scr", m_system + "Driftglow.scr");
+    testsupport::WriteListOf(m_system + "Files.vrl", testsupport::WritePlainPictures({kPictureColours.begin(), kPictureColours.end()}, kWidth, kHeight));
     // No wallpaper change: the desktop must not show a listed picture itself.
-    testsupport::WriteFile(copy.System + "Settings.ini", "[Options]\r\nShowTray=0\r\nDisableCycling=1\r\n");
+    WriteSettings("ShowTray=0\r\nDisableCycling=1\r\n");
     const std::string home = std::getenv("HOME");
     testsupport::WriteFile(home + "/.xscreensaver",
         "mode:\t\tone\nselected:\t0\nsplash:\t\tFalse\nfade:\t\tFalse\nunfade:\t\tFalse\nlock:\t\tFalse\n"
         "timeout:\t1:00:00\nprograms:\t\t\t\t\t\t\t      \\\n\t\t\t\tmaze --root\t\t\t    \\n\n");
 
-    std::vector<std::string> environment = server.Environment();
-    for (const char* name : {"XDG_CURRENT_DESKTOP=", "DESKTOP_SESSION=", "WAYLAND_DISPLAY="})
-        environment.emplace_back(name);
-    Started vistrello{testsupport::StartProcess({copy.Program}, environment)};
+    Started vistrello{Start()};
 
     // Tools, Create Screensaver in the main window.
-    std::uint32_t window = 0;
-    ASSERT_TRUE(testsupport::WaitUntil([&] {
-        testsupport::RunProcess({copy.Program, "--show"}, environment);
-        for (const auto& w : x.TopLevelWindows())
-            if (w.Title.starts_with("Vistrello"))
-                window = w.Id;
-        return window != 0;
-    }, 30s));
+    ASSERT_TRUE(WaitForRunningInstance());
+    ASSERT_EQ(Run({"--show"}).Status, 0);
+    ASSERT_TRUE(ChooseMenuCommand('t', 'c'));
     const std::string installed = home + "/.local/share/Vistrello/Driftglow.scr";
-    ASSERT_TRUE(testsupport::WaitUntil([&] {
-        if (platform::FileExists(installed))
-            return true;
-        x.Focus(window);
-        x.PressKeys({kAltKeysym, 't'});
-        x.PressKey('c');
-        return testsupport::WaitUntil([&] { return platform::FileExists(installed); }, 2s);
-    }, 20s));
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return server.CountMappedWindows("Vistrello") == 2; }, 10s)) << "the hint";
-    x.PressKey(kReturnKeysym);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return platform::FileExists(installed); }, 20s));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return m_x.CountMappedWindows("Vistrello") == 2; }, 10s)) << "the hint";
+    // The hint is the topmost of the two.
+    m_client.Focus(m_client.WindowTitled("Vistrello")->Id);
+    m_client.PressKey(kReturnKeysym);
     ASSERT_NE(testsupport::ReadFile(home + "/.xscreensaver").find("'" + installed + "' /s"), std::string::npos);
 
     const std::string runtime = testsupport::MakeFolder("daemon-runtime");
     if (::geteuid() == 0) {
-        OpenTestFilesToOthers(server.Authority());
+        OpenTestFilesToOthers(m_x.Authority());
         ASSERT_EQ(::chown(runtime.c_str(), 65534, 65534), 0);
         ::chmod(runtime.c_str(), 0700);
     }
-    std::vector<std::string> daemonEnvironment = environment;
+    std::vector<std::string> daemonEnvironment = Environment();
     daemonEnvironment.push_back("XDG_RUNTIME_DIR=" + runtime);
     daemonEnvironment.push_back("XDG_CACHE_HOME=" + runtime);
     Started daemon{testsupport::StartProcess(AsUnprivilegedUser({"xscreensaver", "-no-splash"}), daemonEnvironment)};
@@ -143,14 +127,14 @@ TEST(ScreensaverDaemon, CreatedScreensaverRunsUnderXScreensaverUntilThePointerMo
 
     // Driftglow is first in the list.
     ASSERT_EQ(command({"-select", "1"}), 0);
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return ShowsPicture(x); }, 20s))
-        << std::hex << x.Capture().At(10, 10) << " at the top left";
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return ShowsPicture(m_client); }, 20s))
+        << std::hex << m_client.Capture().At(10, 10) << " at the top left";
 
     // The pointer moves: the daemon ends the screensaver and the desktop shows again.
     ASSERT_TRUE(testsupport::WaitUntil([&] {
-        x.MovePointer(100, 100);
-        x.MovePointer(300, 250);
-        return !ShowsPicture(x);
+        m_client.MovePointer(100, 100);
+        m_client.MovePointer(300, 250);
+        return !ShowsPicture(m_client);
     }, 15s));
 }
 

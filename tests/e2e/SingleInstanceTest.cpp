@@ -1,62 +1,24 @@
 // Starts the real vistrello on a private X server.
 
-#include "platform/ini/IniFile.h"
-#include "platform/system/Paths.h"
+#include "tests/support/MainProgramFixture.h"
 #include "tests/support/Process.h"
-#include "tests/support/TestEnvironment.h"
-#include "tests/support/Xvfb.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <filesystem>
+#include <chrono>
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// A copy of the program in a folder of the test's own, so its System folder
-// (beside the executable) is the test's too.
-class SingleInstance : public testing::Test {
+class SingleInstance : public testsupport::MainProgramFixture {
 protected:
     void SetUp() override
     {
-        const auto copy = testsupport::CopyMainProgram();
-        m_program = copy.Program;
-        m_startup = copy.System + "Startup.ini";
         // No tray icon and no countdown: the window stays hidden until a
         // request shows it, and keeps the title the test looks for.
-        testsupport::WriteFile(copy.System + "Settings.ini", "[Options]\r\nShowTray=0\r\nDisableCycling=1\r\n");
+        WriteSettings("ShowTray=0\r\nDisableCycling=1\r\n");
     }
-
-    pid_t Start(std::vector<std::string> arguments = {})
-    {
-        arguments.insert(arguments.begin(), m_program);
-        return testsupport::StartProcess(arguments, m_x.Environment());
-    }
-
-    // The running instance has claimed and its window exists (hidden).
-    bool WaitForRunningInstance()
-    {
-        const std::string registry = platform::ConfigHome() + "/Vistrello/Registry.ini";
-        return testsupport::WaitUntil([&] {
-            return platform::IniFile(m_startup).ReadInteger("StartUp", "Value", 0) == 1
-                && platform::FileExists(registry);
-        });
-    }
-
-    void ExpectOrderlyEndOnSigterm(pid_t running)
-    {
-        ASSERT_EQ(::kill(running, SIGTERM), 0);
-        EXPECT_EQ(testsupport::WaitForExit(running, 10s), 0);
-        const platform::IniFile startup(m_startup);
-        EXPECT_EQ(startup.ReadInteger("StartUp", "Value", -1), 0);
-        EXPECT_EQ(startup.ReadInteger("StartUp", "ClosedCorrectly", -1), 1);
-    }
-
-    testsupport::XvfbServer m_x;
-    std::string m_program;
-    std::string m_startup;
 };
 
 TEST_F(SingleInstance, ASecondStartWakesTheRunningOneAndEnds)
@@ -70,7 +32,7 @@ TEST_F(SingleInstance, ASecondStartWakesTheRunningOneAndEnds)
         EXPECT_EQ(testsupport::WaitForExit(Start(secondArguments), 5s), 0);
         EXPECT_TRUE(testsupport::WaitUntil([&] { return m_x.CountMappedWindows("Vistrello") == 1; }));
         EXPECT_FALSE(testsupport::WaitForExit(first, 0ms)) << "the first instance ended";
-        ExpectOrderlyEndOnSigterm(first);
+        EXPECT_TRUE(EndsInOrderOnSigterm(first));
     }
 }
 
@@ -93,10 +55,12 @@ TEST_F(SingleInstance, OfTwentyStartsAtOnceExactlyOneKeepsRunning)
         30s))
         << running.size() << " still running";
     ASSERT_EQ(running.size(), 1u);
-    // Nothing else claims afterwards; the survivor was woken by the others.
+    // Nothing else claims afterwards; the survivor was woken by the others,
+    // and runs on once it has taken every request (answered one sent after them).
     EXPECT_TRUE(testsupport::WaitUntil([&] { return m_x.CountMappedWindows("Vistrello") == 1; }));
-    EXPECT_FALSE(testsupport::WaitForExit(running[0], 1500ms));
-    ExpectOrderlyEndOnSigterm(running[0]);
+    EXPECT_EQ(Run({"--status"}).Status, 0);
+    EXPECT_FALSE(testsupport::WaitForExit(running[0], 0ms));
+    EXPECT_TRUE(EndsInOrderOnSigterm(running[0]));
 }
 
 } // namespace

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <optional>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -21,6 +24,7 @@ struct FakeWindow : CycleHost, WallpaperChanger {
     std::vector<std::string> applied;
     std::vector<std::string> titles;
     std::vector<int> shownCountdowns;
+    std::string shownNote;
     bool cycleTimerRunning = false;
     bool startDelayRunning = false;
     bool cycleCommandEnabled = true;
@@ -52,7 +56,11 @@ struct FakeWindow : CycleHost, WallpaperChanger {
     }
     void SetCycleTimerRunning(bool running) override { cycleTimerRunning = running; }
     void StopStartDelay() override { startDelayRunning = false; }
-    void ShowCountdown(int seconds) override { shownCountdowns.push_back(seconds); }
+    void ShowCountdown(int seconds, const std::string& pausedNote) override
+    {
+        shownCountdowns.push_back(seconds);
+        shownNote = pausedNote;
+    }
 };
 
 class CycleEngineTest : public testing::Test {
@@ -108,7 +116,11 @@ protected:
     TextLookup text{systemFolder};
     FakeWindow window;
     std::deque<std::size_t> draws;
+    // Draws beyond `draws`, when set: seeded, so a failure repeats.
+    std::optional<std::mt19937> randomDraws;
     CycleEngine engine{list, settings, text, window, window, [this](std::size_t count) {
+                           if (draws.empty() && randomDraws)
+                               return std::uniform_int_distribution<std::size_t>(0, count - 1)(*randomDraws);
                            const std::size_t r = draws.front();
                            draws.pop_front();
                            EXPECT_LT(r, count);
@@ -151,6 +163,8 @@ TEST_F(CycleEngineTest, CommandSequences)
         window.applied.clear();
         MakeEntries(c.entries);
         settings.SetRandom(c.random);
+        // The Part's random pick: the current entry may come again.
+        settings.SetNoRepeat(false);
         settings.SetCurrIndex(c.currIndex);
         draws.assign(c.draws.begin(), c.draws.end());
         engine.WindowCreated();
@@ -202,6 +216,7 @@ TEST_F(CycleEngineTest, EveryRequestReportsOneOutcome)
     using Result = VslTools::WallpaperChange;
     MakeEntries(2);
     settings.SetRandom(true);
+    settings.SetNoRepeat(false);
     engine.WindowCreated();
     std::vector<std::pair<std::string, bool>> heard;
     auto subscription = engine.OnChangeEnded([&](const ChangeOutcome& outcome) {
@@ -224,6 +239,31 @@ TEST_F(CycleEngineTest, EveryRequestReportsOneOutcome)
     subscription.Cancel();
     engine.SetAsWallpaper(pictures + "a.jpg");
     EXPECT_EQ(heard.size(), 3u);
+}
+
+TEST_F(CycleEngineTest, RandomWithoutRepeatsShowsEveryPictureOncePerRoundAndRemembersThem)
+{
+    MakeEntries(4);
+    settings.SetRandom(true);
+    engine.WindowCreated();
+    randomDraws.emplace(7);
+    // The picture on the desktop at start (a, at CurrIndex 0) counts as shown
+    // in the first round; each later round shows all four.
+    for (int change = 0; change < 11; ++change)
+        engine.Cycle();
+    const std::string applied = Applied();
+    ASSERT_EQ(applied.size(), 11u);
+    const auto sorted = [](std::string round) {
+        std::sort(round.begin(), round.end());
+        return round;
+    };
+    EXPECT_EQ(sorted(applied.substr(0, 3)), "bcd") << applied;
+    EXPECT_EQ(sorted(applied.substr(3, 4)), "abcd") << applied;
+    EXPECT_EQ(sorted(applied.substr(7, 4)), "abcd") << applied;
+    EXPECT_NE(applied[3], applied[2]) << "no repeat across the seam";
+    EXPECT_NE(applied[7], applied[6]) << "no repeat across the seam";
+    // Shown pictures are the recent ones, newest first.
+    EXPECT_EQ(engine.Recent().Paths().front(), window.applied.back());
 }
 
 TEST_F(CycleEngineTest, MissingPictureIsCycledToAndKept)
@@ -297,6 +337,59 @@ TEST_F(CycleEngineTest, ATickThatCyclesFinishesOnceTheChangeHasEnded)
     EXPECT_EQ(window.titles.back(), "Vistrello - 59 sec");
     EXPECT_TRUE(window.cycleTimerRunning);
     EXPECT_EQ(Applied(), "b");
+}
+
+TEST_F(CycleEngineTest, APauseHoldsAutomaticChangesBackAndTheyComeWhenItEnds)
+{
+    MakeEntries(3);
+    settings.SetRandom(false);
+    settings.SetInterval(60);
+    window.cycleTimerRunning = true;
+    engine.WindowCreated();
+    std::optional<PauseReason> pause = PauseReason::FullScreen;
+    engine.SetPauseCheck([&] { return pause; });
+
+    engine.SetCountdown(0);
+    engine.CountdownTick();
+    engine.CountdownTick();
+    EXPECT_EQ(Applied(), "");
+    EXPECT_EQ(window.titles.back(), "Vistrello - 0 sec (paused: full screen)");
+    EXPECT_EQ(window.shownNote, "(paused: full screen)");
+    EXPECT_TRUE(window.cycleTimerRunning);
+    // A calendar rule waits too; a command does not.
+    engine.AutomaticCycle();
+    EXPECT_EQ(Applied(), "");
+    engine.Cycle();
+    EXPECT_EQ(Applied(), "b");
+
+    pause = PauseReason::OnBattery;
+    engine.CountdownTick();
+    EXPECT_EQ(window.titles.back(), "Vistrello - 0 sec (paused: on battery)");
+    // The pause ends: the rule's cycle and the interval's, one each, and no more.
+    pause.reset();
+    engine.CountdownTick();
+    EXPECT_EQ(Applied(), "bca");
+    EXPECT_EQ(window.titles.back(), "Vistrello - 59 sec");
+    engine.CountdownTick();
+    EXPECT_EQ(Applied(), "bca");
+    EXPECT_EQ(window.shownNote, "");
+}
+
+TEST_F(CycleEngineTest, TimeTheMachineSleptCountsAndAnOverdueChangeComesOnce)
+{
+    MakeEntries(3);
+    settings.SetRandom(false);
+    settings.SetInterval(600);
+    window.cycleTimerRunning = true;
+    engine.WindowCreated();
+    engine.SetCountdown(500);
+    engine.TimeSkipped(3 * 600);
+    engine.CountdownTick();
+    engine.CountdownTick();
+    EXPECT_EQ(Applied(), "b") << "once, not once per missed interval";
+    EXPECT_EQ(engine.Countdown(), 598);
+    engine.TimeSkipped(100);
+    EXPECT_EQ(engine.Countdown(), 498);
 }
 
 TEST_F(CycleEngineTest, IntervalZeroCyclesOnEveryTick)

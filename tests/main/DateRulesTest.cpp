@@ -377,4 +377,58 @@ TEST_F(DateRuleTimerTest, FailedMarkerWriteSkipsTheTickAndTheRuleStaysDue)
     EXPECT_EQ(requests, 2);
 }
 
+TEST_F(DateRuleTimerTest, AnOccurrenceThatBeganWhileAsleepOrAcrossAClockJumpFiresOnce)
+{
+    using std::chrono::minutes;
+    using std::chrono::seconds;
+    struct Case {
+        const char* name;
+        DateRule rule;
+        // Ticks five seconds apart from the first time to the second, then
+        // one tick at each later time (the machine woke, or the clock was set).
+        std::vector<system_clock::time_point> times;
+        int firings;
+    };
+    const Case cases[] = {
+        {"slept over the rule's hour", {"First minute of each 8th Hour", {-2, -2, 8}},
+            {Local(2023, 5, 6, 7, 50), Local(2023, 5, 6, 7, 51), Local(2023, 5, 6, 9, 10)}, 1},
+        {"slept from inside one occurrence into the next", {"First minute of each 8th Hour", {-2, -2, 8}},
+            {Local(2023, 5, 6, 8, 0), Local(2023, 5, 6, 8, 30), Local(2023, 5, 7, 8, 20), Local(2023, 5, 7, 8, 40)}, 1},
+        {"slept over days, fires once not per day", {"6th of each month", {6, -2, -2}},
+            {Local(2023, 5, 1, 12), Local(2023, 5, 1, 12, 1), Local(2023, 7, 20, 12)}, 1},
+        {"the 31st of a month of 30 days never comes", {"31th of each month", {31, -2, -2}},
+            {Local(2023, 4, 29, 12), Local(2023, 4, 29, 12, 1), Local(2023, 5, 2, 12)}, 0},
+        {"the 31st of a month of 31 days does", {"31th of each month", {31, -2, -2}},
+            {Local(2023, 3, 30, 12), Local(2023, 3, 30, 12, 1), Local(2023, 4, 2, 12)}, 1},
+        {"the hour summer time leaves out", {"First minute of each 2nd Hour", {-2, -2, 2}},
+            {Local(2023, 3, 26, 1, 30), Local(2023, 3, 26, 1, 31), Local(2023, 3, 26, 4, 0)}, 0},
+        {"the hour winter time brings twice, once", {"First minute of each 2nd Hour", {-2, -2, 2}},
+            {Local(2023, 10, 29, 1, 30), Local(2023, 10, 29, 1, 31), Local(2023, 10, 29, 4, 0)}, 1},
+        {"a clock set back catches nothing up", {"First minute of each 8th Hour", {-2, -2, 8}},
+            {Local(2023, 5, 6, 9, 30), Local(2023, 5, 6, 9, 31), Local(2023, 5, 6, 7, 0)}, 0},
+        {"the first day of a month", {"First day of the 6th Month", {-2, 6, -2}},
+            {Local(2023, 5, 31, 22), Local(2023, 5, 31, 22, 1), Local(2023, 6, 2, 9)}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(path.c_str());
+        SaveDateRules(ini, {c.rule});
+        DateRuleTimer fresh(ini, [this] { ++requests; }, [this] { return now; });
+        requests = 0;
+        for (now = c.times[0]; now <= c.times[1]; now += seconds(5))
+            fresh.Tick();
+        const int before = requests;
+        for (std::size_t i = 2; i < c.times.size(); ++i) {
+            now = c.times[i];
+            fresh.Tick();
+            // The ticks that follow a catch-up fire nothing more.
+            for (int tick = 0; tick < 12; ++tick) {
+                now += seconds(5);
+                fresh.Tick();
+            }
+        }
+        EXPECT_EQ(requests - before, c.firings);
+    }
+}
+
 } // namespace

@@ -128,7 +128,7 @@ TEST(InstanceFraming, OnlyAFewUnfinishedMessagesAreKept)
 struct FakeTarget : ProgramCommands, SessionCommands {
     bool busy = false;
     bool canGoBack = true;
-    InstanceStatus status {"/p/a.jpg", 3, true, 41};
+    InstanceStatus status {"/p/a.jpg", 3, true, 41, {"/p/a.jpg", "/p/b.jpg"}};
     // Changes end before the request returns, as applied.
     bool endChanges = true;
     std::vector<std::string> calls;
@@ -236,6 +236,11 @@ INSTANTIATE_TEST_SUITE_P(RequestDispatcher, Dispatch,
             false,
             {},
             {0, "wallpaper: /p/a.jpg\ncount: 3\ncycling: on\nnext-change: 41\n", ""}},
+        DispatchRow {"status with the recent wallpapers",
+            {C::Status, {"recent"}},
+            false,
+            {},
+            {0, "wallpaper: /p/a.jpg\ncount: 3\ncycling: on\nnext-change: 41\nrecent: /p/a.jpg\nrecent: /p/b.jpg\n", ""}},
         // The busy rule: refused, nothing queued.
         DispatchRow {"next while busy", {C::Next, {}}, true, {}, kBusy},
         DispatchRow {"previous while busy", {C::Previous, {}}, true, {}, kBusy},
@@ -257,7 +262,7 @@ TEST(RequestDispatcher, NothingToShowIsSaidPlainly)
     EXPECT_EQ(Dispatched({C::Next, {}}, target), (InstanceReply {1, "", std::string(kEmptyListMessage) + "\n"}));
     EXPECT_EQ(Dispatched({C::Previous, {}}, target), (InstanceReply {1, "", std::string(kNoPreviousMessage) + "\n"}));
     EXPECT_TRUE(target.calls.empty());
-    EXPECT_EQ(FormatStatus({"", 0, false, 7}), "wallpaper: \ncount: 0\ncycling: off\nnext-change: none\n");
+    EXPECT_EQ(FormatStatus({"", 0, false, 7, {}}), "wallpaper: \ncount: 0\ncycling: off\nnext-change: none\n");
 }
 
 // --- The asking side over real channels ---------------------------------------

@@ -121,7 +121,8 @@ TEST_F(PreferencesTest, OkWritesTheKeysInOrderInOneWriteAndAppliesThemInOrder)
     EXPECT_EQ(testsupport::ReadFile(path),
         "[Options]\r\nList=/x/Files.vrl\r\nGreyscale=1\r\nDisableCycling=1\r\nShowTray=1\r\nRandom=1\r\n"
         "StretchLarger=1\r\nStretchSmaller=0\r\nShowImages=1\r\nSaveImage=0\r\nRes1=3\r\nRes2=0\r\n"
-        "Interval=5\r\nScreenSaverInterval=0\r\nKeepAspect=1\r\nBlackBars=0\r\n")
+        "Interval=5\r\nScreenSaverInterval=0\r\nKeepAspect=1\r\nNoRepeat=1\r\nPauseFullScreen=0\r\n"
+        "PauseOnBattery=0\r\nBlackBars=0\r\n")
         << "existing keys keep their place and spelling, new ones follow in the dialog's order";
 
     RecordingEffects effects;

@@ -61,7 +61,7 @@ struct RecordingView : SettingsEffects, ListWindow, CycleHost {
     void CommandStatesApplied(bool, bool) override {}
     void SetCycleTimerRunning(bool) override {}
     void StopStartDelay() override {}
-    void ShowCountdown(int) override {}
+    void ShowCountdown(int, const std::string&) override {}
 };
 
 class ProgramCore : public testing::Test {

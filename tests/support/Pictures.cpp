@@ -7,20 +7,35 @@
 #include <turbojpeg.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
 namespace testsupport {
 
-bool NearColour(std::uint32_t actual, std::uint32_t expected)
+bool NearColour(std::uint32_t actual, std::uint32_t expected, int tolerance)
 {
     for (const int shift : {0, 8, 16}) {
         const int a = static_cast<int>((actual >> shift) & 0xFF);
         const int e = static_cast<int>((expected >> shift) & 0xFF);
-        if (std::abs(a - e) > 12)
+        if (std::abs(a - e) > tolerance)
             return false;
     }
     return true;
+}
+
+std::vector<std::string> WritePlainPictures(const std::vector<std::uint32_t>& colours, int width, int height)
+{
+    const std::string folder = MakeFolder("pictures");
+    std::vector<std::string> paths;
+    for (const std::uint32_t colour : colours) {
+        // Named by what it shows: a second call never replaces a picture by another.
+        char name[64];
+        std::snprintf(name, sizeof name, "plain%zu-%06x-%dx%d.jpg", paths.size(), colour, width, height);
+        paths.push_back(folder + name);
+        WriteJpegFile(paths.back(), TwoColourPicture(width, height, colour, colour));
+    }
+    return paths;
 }
 
 platform::Bitmap MakePicture(int width, int height, const std::function<Bgr(int x, int y)>& colour)

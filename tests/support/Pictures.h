@@ -67,9 +67,13 @@ platform::Bitmap TwoColourPicture(int width, int height, std::uint32_t left, std
 // The same as 8-bit palette indexes.
 platform::Bitmap TwoColourPalettePicture(int width, int height, std::uint32_t left, std::uint32_t right);
 
-// Whether two 0xRRGGBB colours differ by at most 12 in each channel, as a
-// JPEG's rounding and a screen's depth may shift them.
-bool NearColour(std::uint32_t actual, std::uint32_t expected);
+// Whether two 0xRRGGBB colours differ by at most `tolerance` in each
+// channel, as a JPEG's rounding and a screen's depth may shift them.
+bool NearColour(std::uint32_t actual, std::uint32_t expected, int tolerance = 12);
+
+// One JPEG of a single colour (0xRRGGBB) per entry of `colours`, each
+// `width` x `height`, in the test's folder "pictures"; their paths.
+std::vector<std::string> WritePlainPictures(const std::vector<std::uint32_t>& colours, int width, int height);
 
 // A complete baseline JPEG file of a colour gradient, quality 90.
 std::vector<std::uint8_t> MakeJpeg(int width, int height);

@@ -1,8 +1,11 @@
 #include "tests/support/XClient.h"
 
+#include "tests/support/Process.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <regex>
 #include <stdexcept>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -82,7 +85,8 @@ std::vector<MappedWindow> XClient::TopLevelWindows() const
         auto geometry = Own(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, children[i]), nullptr));
         if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
             continue;
-        MappedWindow window{children[i], geometry->x, geometry->y, geometry->width, geometry->height, {}};
+        MappedWindow window{children[i], geometry->x, geometry->y, geometry->width, geometry->height, {},
+            attributes->override_redirect != 0};
         auto name = Own(xcb_get_property_reply(m_connection,
             xcb_get_property(m_connection, 0, children[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
             nullptr));
@@ -92,6 +96,35 @@ std::vector<MappedWindow> XClient::TopLevelWindows() const
         result.push_back(window);
     }
     return result;
+}
+
+std::optional<MappedWindow> XClient::WindowTitled(const std::string& title) const
+{
+    const std::regex pattern(title);
+    const std::vector<MappedWindow> windows = TopLevelWindows();
+    for (auto window = windows.rbegin(); window != windows.rend(); ++window)
+        if (std::regex_match(window->Title, pattern))
+            return *window;
+    return std::nullopt;
+}
+
+std::optional<MappedWindow> XClient::WaitForWindowTitled(const std::string& title, std::chrono::milliseconds timeout) const
+{
+    std::optional<MappedWindow> window;
+    WaitUntil([&] { return (window = WindowTitled(title)).has_value(); }, timeout);
+    return window;
+}
+
+bool XClient::WaitForPopups(std::size_t count, std::chrono::milliseconds timeout) const
+{
+    return WaitUntil(
+        [&] {
+            std::size_t popups = 0;
+            for (const MappedWindow& window : TopLevelWindows())
+                popups += window.Popup ? 1 : 0;
+            return popups == count;
+        },
+        timeout);
 }
 
 namespace {

@@ -4,7 +4,9 @@
 
 #include "tests/support/Xvfb.h"
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,8 @@ struct MappedWindow {
     std::uint32_t Id = 0;
     int X = 0, Y = 0, Width = 0, Height = 0;
     std::string Title;
+    // Placed by the program itself, past any window manager: menus and tooltips.
+    bool Popup = false;
 };
 
 class XClient {
@@ -38,6 +42,14 @@ public:
     Screenshot Capture() const;
     // Mapped windows stacked directly on the root, bottom first.
     std::vector<MappedWindow> TopLevelWindows() const;
+    // The topmost mapped window whose whole title matches the regular
+    // expression `title` ("Vistrello - [0-9]+ sec": the main window counting down).
+    std::optional<MappedWindow> WindowTitled(const std::string& title) const;
+    // The same, waited for: a window takes keys once it is mapped and focused.
+    std::optional<MappedWindow> WaitForWindowTitled(
+        const std::string& title, std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+    // Waits until `count` popups (menus) are mapped; false after `timeout`.
+    bool WaitForPopups(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     // A mapped window of our own with a solid background colour.
     std::uint32_t CreateWindow(int x, int y, int width, int height, std::uint32_t rgb);
 

@@ -79,6 +79,8 @@ public:
 } // namespace
 
 XvfbServer::XvfbServer(int width, int height)
+    : m_width(width)
+    , m_height(height)
 {
     m_authority = TestRoot() + "/xvfb-authority";
     WriteFile(m_authority, "");

@@ -23,6 +23,8 @@ public:
 
     // ":N"
     const std::string& Display() const { return m_display; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
     const std::string& Authority() const { return m_authority; }
     // DISPLAY, XAUTHORITY and QT_QPA_PLATFORM=xcb, for StartProcess.
     std::vector<std::string> Environment() const;
@@ -47,6 +49,8 @@ public:
     std::uint32_t RootPixmapAtom(const char* name) const;
 
 private:
+    int m_width;
+    int m_height;
     pid_t m_pid = -1;
     std::string m_display;
     std::string m_authority;

@@ -51,50 +51,53 @@ protected:
     void SetUp() override { commands.FillMenuBar(*window.menuBar()); }
 };
 
+// Captions are the language files' business: every one must have its
+// English.lng key (LanguageFilesTest). Here: the keys and states each command
+// starts with.
 struct CommandCase {
     const char* Name;
-    const char* Caption;
     QKeySequence Shortcut;
+    bool Checkable;
     bool Enabled;
 };
 
-TEST_F(MainCommandsTest, CommandsCarryTheirCaptionsShortcutsAndFirstStates)
+TEST_F(MainCommandsTest, CommandsCarryTheirShortcutsAndFirstStates)
 {
     const CommandCase cases[] = {
-        {"actSave1", "&Save FileList...", QKeySequence(Qt::CTRL | Qt::Key_S), true},
-        {"actLoad1", "L&oad FileList...", QKeySequence(Qt::CTRL | Qt::Key_L), true},
-        {"actClose1", "C&lose      ", QKeySequence(Qt::ALT | Qt::Key_F4), true},
-        {"actAdd1", "&Add", QKeySequence(Qt::CTRL | Qt::Key_A), true},
-        {"actAddFolder1", "Add &Folder", {}, true},
-        {"actDelete1", "&Delete selected", QKeySequence(Qt::Key_Delete), true},
-        {"actClearNonExisting1", "C&lear non existing              ", {}, true},
-        {"actPreview1", "&Preview", QKeySequence(Qt::Key_F2), true},
-        {"actSetAsWallPaper1", "Set as &Wallpaper", QKeySequence(Qt::Key_Enter), false},
-        {"actEditImage1", "&Edit Image       ", {}, false},
-        {"actCreateScreensaver1", "&Create Screensaver", {}, true},
-        {"actDisableCycling1", "&Disable auto cycling", {}, true},
-        {"actShowTray1", "Show &Tray", {}, true},
-        {"actPreferences1", "&Preferences", QKeySequence(Qt::Key_F4), true},
-        {"Action1", "Visit &Website...          ", {}, true},
-        {"actContents1", "&Contents...          ", QKeySequence(Qt::Key_F1), true},
-        {"actAbout1", "&About", {}, true},
-        {"actCycle1", "&Cycle!", QKeySequence(Qt::Key_F9), true},
-        {"miShow1", "S&how", {}, true},
-        {"miClear1", "Cl&ear All", {}, true},
-        {"miSetaswallpaper1", "&Set as wallpaper", QKeySequence(Qt::Key_Enter), false},
-        {"Deletecurrentwallpaper1", "Delete current &wallpaper", QKeySequence(Qt::CTRL | Qt::Key_Delete), true},
-        {"miPreview1", "&Preview", QKeySequence(Qt::Key_F2), true},
-        {"miStartwithWindows1", "&Start at login", {}, true},
-        {"Cycle1", "&Cycle!", QKeySequence(Qt::Key_F9), true},
-        {"miPrevious1", "&Previous", {}, false},
-        {"Close1", "C&lose", QKeySequence(Qt::ALT | Qt::Key_F4), true},
+        {"actSave1", QKeySequence(Qt::CTRL | Qt::Key_S), false, true},
+        {"actLoad1", QKeySequence(Qt::CTRL | Qt::Key_L), false, true},
+        {"actClose1", QKeySequence(Qt::ALT | Qt::Key_F4), false, true},
+        {"actAdd1", QKeySequence(Qt::CTRL | Qt::Key_A), false, true},
+        {"actAddFolder1", {}, false, true},
+        {"actDelete1", QKeySequence(Qt::Key_Delete), false, true},
+        {"actClearNonExisting1", {}, false, true},
+        {"actPreview1", QKeySequence(Qt::Key_F2), true, true},
+        {"actSetAsWallPaper1", QKeySequence(Qt::Key_Enter), false, false},
+        {"actEditImage1", {}, false, false},
+        {"actCreateScreensaver1", {}, false, true},
+        {"actDisableCycling1", {}, true, true},
+        {"actShowTray1", {}, true, true},
+        {"actPreferences1", QKeySequence(Qt::Key_F4), false, true},
+        {"Action1", {}, false, true},
+        {"actContents1", QKeySequence(Qt::Key_F1), false, true},
+        {"actAbout1", {}, false, true},
+        {"actCycle1", QKeySequence(Qt::Key_F9), false, true},
+        {"miShow1", {}, false, true},
+        {"miClear1", {}, false, true},
+        {"miSetaswallpaper1", QKeySequence(Qt::Key_Enter), false, false},
+        {"Deletecurrentwallpaper1", QKeySequence(Qt::CTRL | Qt::Key_Delete), false, true},
+        {"miPreview1", QKeySequence(Qt::Key_F2), true, true},
+        {"miStartwithWindows1", {}, true, true},
+        {"Cycle1", QKeySequence(Qt::Key_F9), false, true},
+        {"miPrevious1", {}, false, false},
+        {"Close1", QKeySequence(Qt::ALT | Qt::Key_F4), false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         QAction* action = Command(window, c.Name);
         ASSERT_NE(action, nullptr);
-        EXPECT_EQ(action->text(), Q(c.Caption));
         EXPECT_EQ(action->shortcut(), c.Shortcut);
+        EXPECT_EQ(action->isCheckable(), c.Checkable);
         EXPECT_EQ(action->isEnabled(), c.Enabled);
     }
 }
@@ -104,7 +107,7 @@ TEST_F(MainCommandsTest, MenusHoldTheirItemsInOrder)
     const std::vector<std::pair<std::string, std::vector<std::string>>> menuBar{
         {"&File", {"actSave1", "actLoad1", "-", "actClose1"}},
         {"&Edit", {"actAdd1", "actAddFolder1", "actDelete1", "actClearNonExisting1"}},
-        {"&Tools", {"actPreview1", "actSetAsWallPaper1", "-", "actEditImage1", "-", "actCreateScreensaver1"}},
+        {"&Tools", {"actPreview1", "actSetAsWallPaper1", "miRecent1", "-", "actEditImage1", "-", "actCreateScreensaver1"}},
         {"&Options", {"actDisableCycling1", "actShowTray1", "-", "actPreferences1"}},
         {"&Help", {"Action1", "actContents1", "-", "actAbout1"}},
     };
@@ -118,7 +121,7 @@ TEST_F(MainCommandsTest, MenusHoldTheirItemsInOrder)
     EXPECT_EQ(MenuItems(Named<QMenu>(window, "pmMenu1")),
         (std::vector<std::string>{"miShow1", "-", "actAdd1", "actAddFolder1", "actDelete1", "miClear1",
             "actClearNonExisting1", "-", "miSetaswallpaper1", "Deletecurrentwallpaper1", "miPreview1", "-", "actSave1",
-            "actLoad1", "-", "Options1", "Cycle1", "miPrevious1", "-", "Close1"}));
+            "actLoad1", "-", "Options1", "Cycle1", "miPrevious1", "miRecent1", "-", "Close1"}));
     EXPECT_EQ(Named<QMenu>(window, "pmMenu1")->defaultAction(), Command(window, "miShow1"));
     EXPECT_EQ(MenuItems(Named<QMenu>(window, "Options1")),
         (std::vector<std::string>{"actDisableCycling1", "actShowTray1", "miStartwithWindows1", "-", "actPreferences1",

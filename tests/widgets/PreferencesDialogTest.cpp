@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <chrono>
 #include <ctime>
 #include <functional>
@@ -80,10 +82,12 @@ protected:
             delete dialog.data();
     }
 
-    QPointer<TfrmOptions1> Open(Settings::ScreenSize screen = {1280, 1024})
+    QPointer<TfrmOptions1> Open(Settings::ScreenSize screen = {1280, 1024},
+        std::optional<std::string> fullScreenUnknown = {}, std::optional<std::string> batteryUnknown = {})
     {
         auto* dialog = new TfrmOptions1(PreferencesServices{m_settings, m_store, m_text, m_system, screen,
-            [this] { ++m_listViewCalls; }, [this] { return m_installed; }, {}});
+            [this] { ++m_listViewCalls; }, [this] { return m_installed; }, {}, std::move(fullScreenUnknown),
+            std::move(batteryUnknown)});
         dialog->show();
         return dialog;
     }
@@ -168,7 +172,8 @@ TEST_F(PreferencesDialogTest, OkWithoutChangesWritesEveryKeyButCloseImmediatelyI
     EXPECT_EQ(testsupport::ReadFile(m_settingsPath),
         "[Options]\r\nDisableCycling=0\r\nShowTray=1\r\nRandom=1\r\nGreyScale=0\r\nStretchLarger=1\r\n"
         "StretchSmaller=1\r\nShowImages=1\r\nSaveImage=0\r\nRes1=0\r\nRes2=0\r\nInterval=600\r\n"
-        "ScreenSaverInterval=20\r\nKeepAspect=1\r\nBlackBars=0\r\n[DefiniteDate]\r\nCount=0\r\n");
+        "ScreenSaverInterval=20\r\nKeepAspect=1\r\nNoRepeat=1\r\nPauseFullScreen=0\r\nPauseOnBattery=0\r\n"
+        "BlackBars=0\r\n[DefiniteDate]\r\nCount=0\r\n");
     EXPECT_EQ(m_effects.calls, (std::vector<std::string>{"cycling-disabled=0", "tray=1", "interval=600"}));
     EXPECT_EQ(m_store.Values().Wallpaper.LargerThan, (Settings::ScreenSize{800, 600}));
     EXPECT_TRUE(m_store.Values().Wallpaper.StretchSmaller);
@@ -183,7 +188,7 @@ TEST_F(PreferencesDialogTest, KeepProportionsBoxShowsAndStoresKeepAspect)
     auto* box = Named<QCheckBox>(*dialog, "chkKeepAspect1");
     auto* bars = Named<QCheckBox>(*dialog, "chkBlackBars1");
     EXPECT_EQ(box->text(), Q("Keep &proportions when stretching"));
-    EXPECT_EQ(bars->text(), Q("Black &bars around pictures that do not fill the screen"));
+    EXPECT_EQ(bars->text(), Q("B&lack bars around pictures that do not fill the screen"));
     EXPECT_TRUE(box->isChecked());
     EXPECT_FALSE(bars->isChecked());
     // On the Basic Options tab, their whole captions shown, clear of every other control there.
@@ -270,6 +275,25 @@ TEST_F(PreferencesDialogTest, DisableCyclingActsAtOnceAndStaysAfterCancel)
     EXPECT_TRUE(Checked(*again, "chkDisableCycling1"));
     EXPECT_FALSE(Named<QLineEdit>(*again, "edtInterval1")->isEnabled());
     EXPECT_EQ(m_effects.calls, (std::vector<std::string>{"cycling-disabled=1"}));
+}
+
+TEST_F(PreferencesDialogTest, PausesGreyWhereNothingTellsAndNoRepeatFollowsRandom)
+{
+    const auto dialog = Open({1280, 1024}, std::string("Vistrello cannot see full-screen programs on a Wayland desktop."));
+    auto* fullScreen = Named<QCheckBox>(*dialog, "chkPauseFullScreen1");
+    EXPECT_FALSE(fullScreen->isEnabled());
+    EXPECT_EQ(fullScreen->toolTip(), Q("Vistrello cannot see full-screen programs on a Wayland desktop."));
+    EXPECT_TRUE(Named<QCheckBox>(*dialog, "chkPauseOnBattery1")->isEnabled());
+    auto* random = Named<QCheckBox>(*dialog, "chkRandom1");
+    auto* noRepeat = Named<QCheckBox>(*dialog, "chkNoRepeat1");
+    EXPECT_TRUE(noRepeat->isChecked()) << "on where the key is absent";
+    random->click();
+    EXPECT_FALSE(noRepeat->isEnabled()) << "it refines Random";
+    random->click();
+    noRepeat->click();
+    Click(*dialog, "btnOK1");
+    EXPECT_EQ(m_settings.ReadString("Options", "NoRepeat", "?"), "0");
+    EXPECT_FALSE(m_store.Values().NoRepeat);
 }
 
 TEST_F(PreferencesDialogTest, CloseImmediatelyAsksFirstAndCancelStoresNothing)
