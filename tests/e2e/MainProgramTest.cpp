@@ -3,7 +3,9 @@
 
 #include "platform/ini/IniFile.h"
 #include "platform/system/Paths.h"
+#include "tests/support/Lists.h"
 #include "tests/support/MainProgramFixture.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/Process.h"
 #include "tests/support/TestEnvironment.h"
 
