@@ -41,8 +41,7 @@ struct HalftoneScaler::Axis {
 };
 
 HalftoneScaler::HalftoneScaler(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight, Emit emit)
-    : m_sourceWidth(sourceWidth)
-    , m_sourceHeight(sourceHeight)
+    : m_sourceHeight(sourceHeight)
     , m_targetWidth(targetWidth)
     , m_targetHeight(targetHeight)
     , m_emit(std::move(emit))

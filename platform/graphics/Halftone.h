@@ -35,7 +35,6 @@ private:
     struct Axis;
     std::unique_ptr<Axis> m_columns;
     std::unique_ptr<Axis> m_rows;
-    int m_sourceWidth;
     int m_sourceHeight;
     int m_targetWidth;
     int m_targetHeight;

@@ -61,11 +61,6 @@ public:
                 }
             }
     }
-    ~JpegDecoder() override
-    {
-        if (m_created)
-            jpeg_destroy_decompress(&m_info);
-    }
     JpegDecoder(const JpegDecoder&) = delete;
     JpegDecoder& operator=(const JpegDecoder&) = delete;
 
@@ -111,7 +106,7 @@ private:
         if (setjmp(m_errors.Jump))
             return false;
         jpeg_create_decompress(&m_info);
-        m_created = true;
+        m_jpeg.Created = true;
         m_info.progress = &m_progress;
         jpeg_mem_src(&m_info, reinterpret_cast<const unsigned char*>(m_bytes.data()),
             static_cast<unsigned long>(m_bytes.size()));
@@ -151,11 +146,26 @@ private:
         return jpeg_read_scanlines(&m_info, rows, 1) == 1;
     }
 
+    // Destroyed with the decoder, also when its constructor throws (a
+    // destructor of the decoder's own would not run then).
+    struct Decompressor {
+        jpeg_decompress_struct Info {};
+        bool Created = false;
+        Decompressor() = default;
+        Decompressor(const Decompressor&) = delete;
+        Decompressor& operator=(const Decompressor&) = delete;
+        ~Decompressor()
+        {
+            if (Created)
+                jpeg_destroy_decompress(&Info);
+        }
+    };
+
     std::string_view m_bytes;
-    jpeg_decompress_struct m_info {};
     ErrorManager m_errors {};
     jpeg_progress_mgr m_progress {};
-    bool m_created = false;
+    Decompressor m_jpeg;
+    jpeg_decompress_struct& m_info = m_jpeg.Info;
 };
 
 } // namespace
