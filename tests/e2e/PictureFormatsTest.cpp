@@ -187,16 +187,19 @@ TEST_F(PictureFormats, AFolderOfEveryFormatIsAddedShownAndSetAsTheWallpaperUprig
     m_client.MoveWindow(m_client.WindowTitled(kPreviewTitle)->Id, 0, 0);
     m_client.MoveWindow(m_client.WindowTitled(kMainWindowTitle)->Id, m_x.Width() - window->Width, 0);
     // Every picture becomes the wallpaper on the root.
-    const auto set = [&](const std::string& file) { return Run({"--set", m_home + file}).Status; };
+    const auto set = [&](const std::string& file) {
+        const testsupport::CommandResult result = Run({"--set", m_home + file});
+        EXPECT_EQ(result.Status, 0) << file << ": " << result.Output << result.Error;
+    };
     for (const MadePicture& made : kMadePictures) {
-        EXPECT_EQ(set(made.File), 0) << made.File;
+        set(made.File);
         EXPECT_TRUE(RootShows(made.Colour)) << made.File << ": " << std::hex << ShownColour();
     }
-    EXPECT_EQ(set("plain.png"), 0);
+    set("plain.png");
     EXPECT_TRUE(RootShows(kPngColour)) << std::hex << ShownColour();
-    EXPECT_EQ(set("plain.bmp"), 0);
+    set("plain.bmp");
     EXPECT_TRUE(RootShows(kBmpColour)) << std::hex << ShownColour();
-    EXPECT_EQ(set("phone.jpg"), 0);
+    set("phone.jpg");
     EXPECT_TRUE(testsupport::WaitUntil([&] { return upright({0, 0, 0, m_x.Width(), m_x.Height(), "", false}); }))
         << "the root shows the phone photo upright";
 
