@@ -16,23 +16,24 @@ struct PictureExtension {
     std::string_view Mask;      // "*." + Extension, for searches and dialog filters
     PictureFormat Format;
     std::string_view Mime; // as the desktop's thumbnail cache records it
+    std::string_view Name; // the format's own name, as file dialogs list it
 };
 
 // In the order Add Folder adds them: every .jpg first, then .jpeg, .png,
 // .bmp, then the formats read since.
 inline constexpr std::array<PictureExtension, 12> kPictureExtensions {{
-    {"jpg", "*.jpg", PictureFormat::Jpeg, "image/jpeg"},
-    {"jpeg", "*.jpeg", PictureFormat::Jpeg, "image/jpeg"},
-    {"png", "*.png", PictureFormat::Png, "image/png"},
-    {"bmp", "*.bmp", PictureFormat::Bmp, "image/bmp"},
-    {"webp", "*.webp", PictureFormat::Webp, "image/webp"},
-    {"heic", "*.heic", PictureFormat::Heif, "image/heif"},
-    {"heif", "*.heif", PictureFormat::Heif, "image/heif"},
-    {"avif", "*.avif", PictureFormat::Heif, "image/avif"},
-    {"jxl", "*.jxl", PictureFormat::Jxl, "image/jxl"},
-    {"tif", "*.tif", PictureFormat::Tiff, "image/tiff"},
-    {"tiff", "*.tiff", PictureFormat::Tiff, "image/tiff"},
-    {"gif", "*.gif", PictureFormat::Gif, "image/gif"},
+    {"jpg", "*.jpg", PictureFormat::Jpeg, "image/jpeg", "JPEG"},
+    {"jpeg", "*.jpeg", PictureFormat::Jpeg, "image/jpeg", "JPEG"},
+    {"png", "*.png", PictureFormat::Png, "image/png", "PNG"},
+    {"bmp", "*.bmp", PictureFormat::Bmp, "image/bmp", "BMP"},
+    {"webp", "*.webp", PictureFormat::Webp, "image/webp", "WebP"},
+    {"heic", "*.heic", PictureFormat::Heif, "image/heif", "HEIC"},
+    {"heif", "*.heif", PictureFormat::Heif, "image/heif", "HEIC"},
+    {"avif", "*.avif", PictureFormat::Heif, "image/avif", "AVIF"},
+    {"jxl", "*.jxl", PictureFormat::Jxl, "image/jxl", "JPEG XL"},
+    {"tif", "*.tif", PictureFormat::Tiff, "image/tiff", "TIFF"},
+    {"tiff", "*.tiff", PictureFormat::Tiff, "image/tiff", "TIFF"},
+    {"gif", "*.gif", PictureFormat::Gif, "image/gif", "GIF"},
 }};
 
 // The masks alone, in the same order.
