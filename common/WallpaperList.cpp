@@ -54,10 +54,18 @@ std::optional<std::size_t> WallpaperList::IndexOf(EntryId id) const
 {
     if (id == kNoEntry)
         return std::nullopt;
-    // Ids grow with position (entries are only appended), so a binary search finds it.
-    const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), id,
+    if (m_entries.empty() || id < m_entries.front().m_id)
+        return std::nullopt;
+    // Ids grow by one with position (entries are only appended), so an entry
+    // stands at most as far from the front as its id; where nothing before it
+    // was removed, exactly there: one read instead of a search.
+    const auto furthest = static_cast<std::size_t>(std::min<EntryId>(id - m_entries.front().m_id, m_entries.size() - 1));
+    if (m_entries[furthest].m_id == id)
+        return furthest;
+    const auto end = m_entries.begin() + static_cast<std::ptrdiff_t>(furthest) + 1;
+    const auto it = std::lower_bound(m_entries.begin(), end, id,
         [](const ListEntry& e, EntryId wanted) { return e.m_id < wanted; });
-    if (it == m_entries.end() || it->m_id != id)
+    if (it == end || it->m_id != id)
         return std::nullopt;
     return static_cast<std::size_t>(it - m_entries.begin());
 }

@@ -1,5 +1,6 @@
 #include "main/logic/CycleEngine.h"
 
+#include "main/logic/Durations.h"
 #include "main/logic/MainSettings.h"
 #include "main/logic/TextLookup.h"
 #include "main/logic/WallpaperChanger.h"
@@ -36,6 +37,23 @@ void CycleEngine::WindowCreated()
     SetPrevious(kNoEntry);
     m_current = LocateFromCurrIndex();
     m_countdown = 1;
+}
+
+EntryId CycleEngine::EntryAfter(EntryId id) const
+{
+    const auto position = m_list.IndexOf(id);
+    return position && *position + 1 < m_list.Count() ? m_list.At(*position + 1).Id() : m_list.At(0).Id();
+}
+
+std::vector<EntryId> CycleEngine::NextInOrder(std::size_t count) const
+{
+    std::vector<EntryId> next;
+    if (m_settings.Values().Random || m_list.Empty())
+        return next;
+    EntryId at = LocateFromCurrIndex();
+    for (std::size_t i = 0; i < count; ++i)
+        next.push_back(at = EntryAfter(at));
+    return next;
 }
 
 EntryId CycleEngine::LocateFromCurrIndex() const
@@ -119,8 +137,7 @@ void CycleEngine::CycleUnguarded()
         next = m_list.Entries().at(m_drawPosition(m_list.Count())).Id();
     } else {
         m_current = LocateFromCurrIndex();
-        const auto position = m_list.IndexOf(m_current);
-        next = position && *position + 1 < m_list.Count() ? m_list.At(*position + 1).Id() : m_list.At(0).Id();
+        next = EntryAfter(m_current);
     }
 
     const std::string path = m_list.Find(next)->Info.FullPath;
@@ -192,7 +209,7 @@ void CycleEngine::ShowPause(PauseReason reason)
         reason == PauseReason::FullScreen ? "(paused: full screen)" : "(paused: on battery)", kMainForm);
     const bool disabled = m_settings.Values().DisableCycling;
     if (!disabled)
-        m_host.SetTitle("Vistrello - 0 " + m_text.TranslateText("sec", kMainForm) + " " + note);
+        m_host.SetTitle("Vistrello - " + CountdownText(0, m_text) + " " + note);
     m_host.ShowCountdown(0, note);
     if (!disabled)
         m_host.SetCycleTimerRunning(true);
@@ -229,7 +246,7 @@ void CycleEngine::FinishTick()
     if (disabled)
         AutoCyclingSwitched(true);
     else
-        m_host.SetTitle("Vistrello - " + std::to_string(m_countdown) + " " + m_text.TranslateText("sec", kMainForm));
+        m_host.SetTitle("Vistrello - " + CountdownText(m_countdown, m_text));
     m_host.ShowCountdown(m_countdown, {});
     if (!disabled)
         m_host.SetCycleTimerRunning(true);

@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class MainSettingsStore;
 class TextLookup;
@@ -132,6 +133,9 @@ public:
     // The pictures the desktop took lately, newest first.
     const RecentPictures& Recent() const { return m_recent; }
     const ShuffleRound& Round() const { return m_round; }
+    // The entries the next `count` cycles would show in list order, as
+    // things stand; none while Random picks them.
+    std::vector<EntryId> NextInOrder(std::size_t count) const;
     // What a former run left: the round's shown pictures and the recent ones.
     void RestoreRound(std::vector<std::uint64_t> shownHashes) { m_round.Restore(m_list, std::move(shownHashes)); }
     void RestoreRecent(std::vector<std::string> paths) { m_recent.Restore(std::move(paths)); }
@@ -155,6 +159,8 @@ public:
 
 private:
     EntryId LocateFromCurrIndex() const;
+    // The sequential cycle's next entry after `id` (the first after none or the last).
+    EntryId EntryAfter(EntryId id) const;
     // A request's start: busy, then `start`; the request ends here unless
     // `start` began a change that is still under way.
     void RunRequest(const char* failure, const std::function<void()>& start);

@@ -7,6 +7,7 @@
 #include "platform/text/AsciiCase.h"
 
 #include <algorithm>
+#include <limits>
 #include <ctime>
 #include <optional>
 #include <set>
@@ -281,20 +282,51 @@ std::vector<Marker> MarkersOf(DateRuleKind kind, const TDateInfo& rule, long lon
 
 } // namespace
 
+std::vector<std::chrono::system_clock::time_point> OccurrenceStarts(DateRuleKind kind, const TDateInfo& rule,
+    std::chrono::system_clock::time_point from, std::chrono::system_clock::time_point to, std::size_t limit)
+{
+    // Local quarter hours fall on UTC quarter hours (every offset in use is
+    // a multiple of 15 minutes), so the steps land on the hour an hourly rule names.
+    const auto firstStep = std::chrono::floor<std::chrono::minutes>(from);
+    auto t = firstStep - std::chrono::minutes(firstStep.time_since_epoch().count() % 15) + kGapStep;
+    std::vector<std::chrono::system_clock::time_point> starts;
+    auto previous = ToLocal(from);
+    while (previous && starts.size() < limit) {
+        const auto step = std::min(std::chrono::system_clock::time_point(t), to);
+        const auto now = ToLocal(step);
+        if (!now)
+            break;
+        if (Occurring(kind, rule, *now) && !Occurring(kind, rule, *previous))
+            starts.push_back(step);
+        previous = now;
+        if (step >= to)
+            break;
+        t += kGapStep;
+    }
+    return starts;
+}
+
 bool OccurrenceBegan(DateRuleKind kind, const TDateInfo& rule, std::chrono::system_clock::time_point from,
     std::chrono::system_clock::time_point to)
 {
-    auto previous = ToLocal(from);
-    for (auto t = from; previous && t < to;) {
-        t = std::min(t + kGapStep, to);
-        const auto now = ToLocal(t);
-        if (!now)
-            return false;
-        if (Occurring(kind, rule, *now) && !Occurring(kind, rule, *previous))
-            return true;
-        previous = now;
+    return !OccurrenceStarts(kind, rule, from, to, 1).empty();
+}
+
+std::vector<RuleFiring> FiringsAhead(
+    const std::vector<DateRule>& rules, std::chrono::system_clock::time_point from, int days)
+{
+    const auto to = from + std::chrono::hours(24) * days;
+    std::vector<RuleFiring> firings;
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        const DateRuleKind kind = RecogniseKind(rules[i].Text, rules[i].Info);
+        if (kind == DateRuleKind::None)
+            continue;
+        for (const auto when : OccurrenceStarts(kind, rules[i].Info, from, to, std::numeric_limits<std::size_t>::max()))
+            firings.push_back({when, i});
     }
-    return false;
+    std::stable_sort(firings.begin(), firings.end(),
+        [](const RuleFiring& a, const RuleFiring& b) { return a.When < b.When; });
+    return firings;
 }
 
 void DateRuleTimer::Tick()

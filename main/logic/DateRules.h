@@ -6,6 +6,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -92,11 +93,25 @@ enum class DateRuleKind { None, Monthly, FirstDay, Hourly, Yearly };
 // hour only hourly.
 DateRuleKind RecogniseKind(std::string_view ruleText, const TDateInfo& numbers);
 
-// Whether an occurrence of the rule (its day, or its hour) began after `from`
-// and by `to`, in local time: the first day of a month, a 31st in a month of
-// 31 days, an hour that a change of summer time leaves out, never.
+// When occurrences of the rule (its day, or its hour) begin after `from` and
+// by `to`, in local time, at most `limit` of them: the first day of a month,
+// a 31st in a month of 31 days, never an hour that a change of summer time
+// leaves out.
+std::vector<std::chrono::system_clock::time_point> OccurrenceStarts(DateRuleKind kind, const TDateInfo& rule,
+    std::chrono::system_clock::time_point from, std::chrono::system_clock::time_point to, std::size_t limit);
 bool OccurrenceBegan(DateRuleKind kind, const TDateInfo& rule, std::chrono::system_clock::time_point from,
     std::chrono::system_clock::time_point to);
+
+// One firing a rule would make: when, and the rule's index in the list.
+struct RuleFiring {
+    std::chrono::system_clock::time_point When;
+    std::size_t Rule = 0;
+    friend bool operator==(const RuleFiring&, const RuleFiring&) = default;
+};
+// The firings the rules would make in the `days` days after `from`, in time
+// order: what the calendar preview shows.
+std::vector<RuleFiring> FiringsAhead(
+    const std::vector<DateRule>& rules, std::chrono::system_clock::time_point from, int days);
 
 // tmrDefiniteDate1: evaluates the stored rules, reading them afresh each tick.
 //

@@ -177,6 +177,14 @@ void MainProgram::SetSelectedAsWallpaper()
         m_engine.SetAsWallpaper(*path);
 }
 
+std::vector<std::string> MainProgram::NextPicturesInOrder(std::size_t count) const
+{
+    std::vector<std::string> names;
+    for (const EntryId id : m_engine.NextInOrder(count))
+        names.push_back(m_list.Find(id)->Info.FileName);
+    return names;
+}
+
 std::optional<std::string> MainProgram::SingleSelectedPath() const
 {
     const auto selected = m_list.SelectedIds();

@@ -117,6 +117,9 @@ public:
     void ApplySelectedEntry();
     // Set as wallpaper for the one selected entry.
     void SetSelectedAsWallpaper();
+    // The file names of the pictures the next `count` cycles would show in
+    // list order; none while Random picks them.
+    std::vector<std::string> NextPicturesInOrder(std::size_t count) const;
     // The FullPath of the one selected entry; nullopt unless exactly one is.
     std::optional<std::string> SingleSelectedPath() const;
 

@@ -12,13 +12,26 @@ std::uint64_t ShuffleRound::PathHash(const std::string& path)
     return hash;
 }
 
+std::uint32_t& ShuffleRound::PositionOf(EntryId id)
+{
+    if (m_firstId == kNoEntry || id < m_firstId) {
+        // Ids only grow: this happens when the round first meets a list.
+        const std::size_t shift = m_firstId == kNoEntry ? 0 : static_cast<std::size_t>(m_firstId - id);
+        m_position.insert(m_position.begin(), shift, kAbsent);
+        m_firstId = id;
+    }
+    const auto slot = static_cast<std::size_t>(id - m_firstId);
+    if (slot >= m_position.size())
+        m_position.resize(slot + 1, kAbsent);
+    return m_position[slot];
+}
+
 void ShuffleRound::RemoveAt(std::size_t index)
 {
-    const EntryId leaving = m_remaining[index];
-    m_position.erase(leaving);
+    PositionOf(m_remaining[index]) = kAbsent;
     if (index + 1 != m_remaining.size()) {
         m_remaining[index] = m_remaining.back();
-        m_position[m_remaining[index]] = index;
+        PositionOf(m_remaining[index]) = static_cast<std::uint32_t>(index);
     }
     m_remaining.pop_back();
 }
@@ -36,7 +49,7 @@ void ShuffleRound::JoinNewEntries(const WallpaperList& list)
     while (first > 0 && entries[first - 1].Id() > m_highestSeen)
         --first;
     for (std::size_t i = first; i < entries.size(); ++i) {
-        m_position[entries[i].Id()] = m_remaining.size();
+        PositionOf(entries[i].Id()) = static_cast<std::uint32_t>(m_remaining.size());
         m_remaining.push_back(entries[i].Id());
     }
     if (!entries.empty())
@@ -45,12 +58,10 @@ void ShuffleRound::JoinNewEntries(const WallpaperList& list)
 
 void ShuffleRound::Refill(const WallpaperList& list)
 {
-    m_remaining.clear();
-    m_position.clear();
-    m_shownHashes.clear();
+    Reset();
     m_remaining.reserve(list.Count());
     for (const ListEntry& entry : list.Entries()) {
-        m_position[entry.Id()] = m_remaining.size();
+        PositionOf(entry.Id()) = static_cast<std::uint32_t>(m_remaining.size());
         m_remaining.push_back(entry.Id());
     }
     if (!list.Empty())
@@ -61,10 +72,12 @@ EntryId ShuffleRound::Take(const WallpaperList& list, const Draw& draw, EntryId 
 {
     JoinNewEntries(list);
     // The picture on the desktop counts as shown in this round.
-    if (const auto found = m_position.find(current); found != m_position.end()) {
-        RemoveAt(found->second);
-        if (const ListEntry* entry = list.Find(current))
-            MarkShown(*entry);
+    if (current != kNoEntry) {
+        if (const std::uint32_t at = PositionOf(current); at != kAbsent) {
+            RemoveAt(at);
+            if (const ListEntry* entry = list.Find(current))
+                MarkShown(*entry);
+        }
     }
     bool newRound = false;
     for (;;) {
@@ -91,10 +104,10 @@ EntryId ShuffleRound::Take(const WallpaperList& list, const Draw& draw, EntryId 
 void ShuffleRound::Shown(const WallpaperList& list, EntryId id)
 {
     JoinNewEntries(list);
-    const auto found = m_position.find(id);
-    if (found == m_position.end())
+    const std::uint32_t at = id == kNoEntry ? kAbsent : PositionOf(id);
+    if (at == kAbsent)
         return;
-    RemoveAt(found->second);
+    RemoveAt(at);
     if (const ListEntry* entry = list.Find(id))
         MarkShown(*entry);
 }
@@ -103,6 +116,7 @@ void ShuffleRound::Reset()
 {
     m_remaining.clear();
     m_position.clear();
+    m_firstId = kNoEntry;
     m_shownHashes.clear();
 }
 
@@ -116,7 +130,7 @@ void ShuffleRound::Restore(const WallpaperList& list, std::vector<std::uint64_t>
             ++stillListed;
             continue;
         }
-        m_position[entry.Id()] = m_remaining.size();
+        PositionOf(entry.Id()) = static_cast<std::uint32_t>(m_remaining.size());
         m_remaining.push_back(entry.Id());
     }
     if (!list.Empty())

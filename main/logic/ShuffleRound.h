@@ -16,7 +16,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -51,9 +50,16 @@ private:
     void RemoveAt(std::size_t index);
     void MarkShown(const ListEntry& entry);
 
+    // Where the entry stands in m_remaining, kAbsent when it is not there.
+    std::uint32_t& PositionOf(EntryId id);
+    static constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
+
     std::vector<EntryId> m_remaining;
-    // Where each remaining entry stands in m_remaining.
-    std::unordered_map<EntryId, std::size_t> m_position;
+    // Where each remaining entry stands in m_remaining, by id less m_firstId:
+    // ids are dense (they grow by one per entry), so an array serves, and a
+    // lookup costs one read at any list length.
+    std::vector<std::uint32_t> m_position;
+    EntryId m_firstId = kNoEntry;
     // The largest id the round has met; larger ones are new.
     EntryId m_highestSeen = kNoEntry;
     std::vector<std::uint64_t> m_shownHashes;

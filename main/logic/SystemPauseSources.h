@@ -23,7 +23,8 @@ public:
     bool OnBattery() override;
 
 private:
-    std::unique_ptr<platform::X11FullScreenCheck> m_fullScreen;
+    // Before m_fullScreen: its opening writes here.
     std::string m_noFullScreen;
+    std::unique_ptr<platform::X11FullScreenCheck> m_fullScreen;
     std::unique_ptr<platform::UPowerSource> m_power;
 };

@@ -23,6 +23,8 @@ public:
     // still missing included): asking for it again would fail again. A
     // stale record is dropped.
     bool UnchangedSinceFailure(const std::string& path);
+    // Whether a failure of the file is on record, without looking at it.
+    bool FailedBefore(const std::string& path) const { return m_failed.contains(path); }
     State StateOf(const std::string& path) const;
 
 private:

@@ -1,6 +1,7 @@
 #include "main/ui/LanguageCaptions.h"
 
 #include "main/logic/TextLookup.h"
+#include "main/ui/ListFilesView.h"
 #include "platform/system/Paths.h"
 
 #include <QAbstractItemModel>
@@ -12,6 +13,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QStyle>
@@ -132,6 +134,11 @@ void TranslateMainForm(QWidget& form, const CaptionLookup& lookup)
     }
     if (auto* noTray = Child<QLabel>(form, "lblNoTray1"))
         TranslateText(*noTray, window, lookup);
+    if (auto* list = Child<ListFilesView>(form, "vdtListFiles1"))
+        list->SetEmptyHints(
+            lookup(QStringLiteral("Add pictures with Add, or every picture below a folder with Edit > Add Folder."), window),
+            lookup(QStringLiteral("Vistrello lives in the notification area: closing this window keeps it running there."),
+                window));
     for (const char* name : {"dlgSave1", "dlgOpen1"}) {
         auto* dialog = Child<QFileDialog>(form, name);
         if (dialog == nullptr)
@@ -174,16 +181,20 @@ void TranslatePreferencesForm(QWidget& form, const CaptionLookup& lookup)
                 TranslateText(*button, window, lookup);
         }
     }
-    // Separators "--" included: a translator may draw them otherwise.
-    if (auto* kinds = Child<QComboBox>(form, "cbList1")) {
-        QStringList english = kinds->property(kEnglishItems).toStringList();
+    // The rule kinds (separators "--" included: a translator may draw them
+    // otherwise) and the interval's units.
+    for (const char* name : {"cbList1", "cbxIntervalUnit1"}) {
+        auto* box = Child<QComboBox>(form, name);
+        if (box == nullptr)
+            continue;
+        QStringList english = box->property(kEnglishItems).toStringList();
         if (english.isEmpty()) {
-            for (int item = 0; item < kinds->count(); ++item)
-                english.push_back(kinds->itemText(item));
-            kinds->setProperty(kEnglishItems, english);
+            for (int item = 0; item < box->count(); ++item)
+                english.push_back(box->itemText(item));
+            box->setProperty(kEnglishItems, english);
         }
-        for (int item = 0; item < english.size() && item < kinds->count(); ++item)
-            kinds->setItemText(item, lookup(english[item], window));
+        for (int item = 0; item < english.size() && item < box->count(); ++item)
+            box->setItemText(item, lookup(english[item], window));
     }
     for (const char* name : {"Delete1", "Clear1"}) {
         if (auto* item = form.findChild<QAction*>(QString::fromLatin1(name)))
@@ -206,6 +217,8 @@ void UseToolkitTranslation(const std::string& locale)
     delete application->findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly);
     if (locale.empty())
         return;
+    // Dates and numbers the windows format follow the language too.
+    QLocale::setDefault(QLocale(QString::fromStdString(locale)));
     auto* translator = new QTranslator(application);
     translator->setObjectName(name);
     if (translator->load(QStringLiteral("qtbase_") + QString::fromStdString(locale),

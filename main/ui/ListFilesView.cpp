@@ -10,6 +10,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSystemTrayIcon>
 
 #include <algorithm>
 #include <climits>
@@ -116,9 +117,10 @@ void ListFilesDelegate::vdtListFiles1DrawNode(QPainter& painter, const QStyleOpt
         font.setPointSize(7);
         painter.setFont(font);
         painter.setPen(unusable ? kUnusablePathText : QColor(192, 192, 192));
+        // Cut at the left: the file name and its nearest folders stay.
         const QString path = FromPath(entry.Info.FullPath);
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-            painter.fontMetrics().elidedText(path, Qt::ElideMiddle, textRect.width()));
+            painter.fontMetrics().elidedText(path, Qt::ElideLeft, textRect.width()));
     }
     painter.restore();
 }
@@ -196,7 +198,9 @@ ListFilesView::ListFilesView(WallpaperList& list, WallpaperListModel& model, Wor
     m_header->setSectionsMovable(true);
     m_header->setFirstSectionMovable(true);
     m_header->setSectionResizeMode(QHeaderView::Interactive);
-    m_header->setStretchLastSection(false);
+    // The last column takes the width the others leave; its stored width
+    // is where it starts.
+    m_header->setStretchLastSection(true);
     m_header->setVisible(true);
     ApplyColumnWidths();
     connect(m_header, &QHeaderView::sectionResized, this, [this] {
@@ -275,6 +279,16 @@ std::string_view ColumnSet(bool showImages)
 }
 
 } // namespace
+
+QSize ListFilesView::SizeShowing(int thumbnailRows) const
+{
+    int columns = 0;
+    for (int column = 0; column < m_model.columnCount(); ++column)
+        columns += columnWidth(column);
+    const int frame = 2 * frameWidth();
+    return {columns + verticalScrollBar()->sizeHint().width() + frame,
+        thumbnailRows * ListFilesDelegate::kThumbnailRowHeight + m_header->sizeHint().height() + frame};
+}
 
 void ListFilesView::RestoreColumnWidths(const WindowPlacement& placement)
 {
@@ -524,6 +538,27 @@ bool ListFilesView::InitialiseRows(int from, int step, int pixels)
     return moved;
 }
 
+void ListFilesView::SetEmptyHints(QString addPictures, QString livesInTray)
+{
+    m_addPicturesHint = std::move(addPictures);
+    m_livesInTrayHint = std::move(livesInTray);
+    if (m_list.Empty())
+        viewport()->update();
+}
+
+void ListFilesView::PaintEmptyHint()
+{
+    QString hint = m_addPicturesHint;
+    // The window's tray icon, when it shows one, is where Vistrello goes on closing.
+    const auto* tray = window()->findChild<QSystemTrayIcon*>();
+    if (tray != nullptr && tray->isVisible() && QSystemTrayIcon::isSystemTrayAvailable())
+        hint += QStringLiteral("\n\n") + m_livesInTrayHint;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    const QRect area = viewport()->rect().adjusted(16, 16, -16, -16);
+    painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, hint);
+}
+
 void ListFilesView::paintEvent(QPaintEvent* event)
 {
     if (m_rows.Count() != m_list.Count())
@@ -535,6 +570,10 @@ void ListFilesView::paintEvent(QPaintEvent* event)
             UpdateScrollRanges();
         else
             QMetaObject::invokeMethod(this, &ListFilesView::updateGeometries, Qt::QueuedConnection);
+    }
+    if (m_list.Empty()) {
+        PaintEmptyHint();
+        return;
     }
     const auto rows = RowsInView();
     if (rows) {
@@ -578,6 +617,7 @@ void ListFilesView::paintEvent(QPaintEvent* event)
             }
         }
     }
+    RequestRowsAhead();
     DropRowsOutOfView();
 }
 
@@ -639,11 +679,41 @@ void ListFilesView::ResizeColumnToContents(int column)
         setColumnWidth(column, std::max(contents, m_header->sectionSizeHint(column)));
 }
 
+std::optional<std::pair<int, int>> ListFilesView::RowsWanted() const
+{
+    const auto rows = RowsInView();
+    if (!rows)
+        return std::nullopt;
+    const int page = rows->second - rows->first + 1;
+    return std::pair {std::max(0, rows->first - page),
+        static_cast<int>(std::min<std::size_t>(rows->second + page, m_rows.Count() - 1))};
+}
+
+void ListFilesView::RequestRowsAhead()
+{
+    const auto inView = RowsInView();
+    const auto wanted = RowsWanted();
+    if (!inView || !wanted || !m_showImages())
+        return;
+    const auto request = [this](int row) {
+        const ListEntry& entry = m_list.At(static_cast<std::size_t>(row));
+        if (entry.Info.Thumbnail.Empty())
+            m_thumbnails->Request(entry, WorkerPool::Urgency::Ahead);
+    };
+    // Below first: a list is read downwards more often than upwards.
+    for (int step = 1; inView->second + step <= wanted->second || inView->first - step >= wanted->first; ++step) {
+        if (inView->second + step <= wanted->second)
+            request(inView->second + step);
+        if (inView->first - step >= wanted->first)
+            request(inView->first - step);
+    }
+}
+
 void ListFilesView::DropRowsOutOfView()
 {
     if (!m_thumbnails->AnyPending())
         return;
-    const auto rows = RowsInView();
+    const auto rows = RowsWanted();
     m_thumbnails->DropQueuedUnless([this, rows](EntryId id) {
         const auto row = m_list.IndexOf(id);
         return rows && row && *row >= static_cast<std::size_t>(rows->first)

@@ -88,6 +88,12 @@ public:
     QHeaderView* header() const { return m_header; }
     int columnWidth(int column) const;
     void setColumnWidth(int column, int width);
+    // What an empty list shows: how to add pictures, and, while Vistrello
+    // shows a tray icon, that it keeps running there.
+    void SetEmptyHints(QString addPictures, QString livesInTray);
+    // The size that shows the columns at their widths and `thumbnailRows`
+    // rows of thumbnails, frame, header and scroll bar included.
+    QSize SizeShowing(int thumbnailRows) const;
     // Column 0 105 wide while ShowImages is on, else 200; column 1 250.
     void ApplyColumnWidths();
     // The design's widths, or those the user gave the columns in the
@@ -146,7 +152,15 @@ private:
     // A row's height as the entry has it now; true when it changed.
     bool FollowRowHeight(int row);
     void EntryChanged(EntryId id);
+    // The rows in view and a page of rows above and below them, whose
+    // thumbnails are made ahead of need; nullopt when none are in view.
+    std::optional<std::pair<int, int>> RowsWanted() const;
+    // Thumbnails of the rows within a page of the view, nearest first, queued
+    // behind those of the rows in view.
+    void RequestRowsAhead();
+    // Queued thumbnails of rows that are no longer wanted go.
     void DropRowsOutOfView();
+    void PaintEmptyHint();
     void ResizeColumnToContents(int column);
     void ChangeEnded(const ChangeOutcome& outcome);
 
@@ -157,6 +171,8 @@ private:
     ListFilesDelegate* m_delegate;
     QHeaderView* m_header;
     RowPositions m_rows;
+    QString m_addPicturesHint;
+    QString m_livesInTrayHint;
     // updateGeometries moves the header, which lays the viewport out again.
     bool m_updatingGeometries = false;
     Subscribers<ChangeOutcome>::Subscription m_changes;

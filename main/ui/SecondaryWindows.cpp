@@ -41,7 +41,8 @@ void SecondaryWindows::OpenPreferences(PreferencesPage page)
                 [] { return ScreensaverInstall::IsInstalled(); },
                 [this] { ScreensaverCommands::Toggle(m_options, m_services.Program.Text(), ShippedScreensaver()); },
                 program.Pauses() ? program.Pauses()->FullScreenUnknown() : NothingTellsPauses(),
-                program.Pauses() ? program.Pauses()->BatteryUnknown() : NothingTellsPauses()},
+                program.Pauses() ? program.Pauses()->BatteryUnknown() : NothingTellsPauses(),
+                [&program](std::size_t count) { return program.NextPicturesInOrder(count); }},
             &m_services.Window);
         m_options->ShowPage(page);
     } else if (page != PreferencesPage::BasicOptions) {

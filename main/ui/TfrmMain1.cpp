@@ -81,8 +81,13 @@ TfrmMain1::TfrmMain1(MainProgram& program, WorkerPool& pictureWorkers, QWidget* 
     new RecentMenu(m_program, (*m_commands)[Menu::miRecent1], vdtListFiles1->Thumbnails(), this);
     ConnectCommands();
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
+    // At first, room for both columns and eight rows of thumbnails, within the screen.
+    layout()->activate();
+    const QSize roomy = size() - vdtListFiles1->size() + vdtListFiles1->SizeShowing(8);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        resize(roomy.expandedTo(size()).boundedTo(screen->availableGeometry().size() * 9 / 10));
         move(screen->availableGeometry().center() - rect().center());
+    }
     RememberPlacement(*this, m_program.SettingsFile(), kPlacementKey,
         [this](WindowPlacement& placement) { vdtListFiles1->StoreColumnWidths(placement); });
     m_program.AttachViews({*this, *this, *this});

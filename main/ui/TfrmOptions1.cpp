@@ -1,12 +1,15 @@
 #include "main/ui/TfrmOptions1.h"
 
 #include "common/VslToolsFiles.h"
+#include "main/logic/Durations.h"
 #include "main/logic/MainSettings.h"
+#include "main/logic/RuleWording.h"
 #include "main/logic/TextLookup.h"
 #include "main/ui/ErrorBox.h"
 #include "main/ui/LanguageCaptions.h"
 #include "main/ui/MessageBoxes.h"
 #include "main/ui/PathText.h"
+#include "main/ui/TfrmRulePreview1.h"
 #include "main/ui/WidgetText.h"
 #include "platform/ini/IniFile.h"
 
@@ -128,13 +131,21 @@ TfrmOptions1::TfrmOptions1(PreferencesServices services, QWidget* parent)
     // Which numbers are valid depends on the kind too.
     ConnectGuarded(cbList1, &QComboBox::currentIndexChanged, this, &TfrmOptions1::cbNr1Change);
     ConnectGuarded(btnAdd1, &QPushButton::clicked, this, &TfrmOptions1::btnAdd1Click);
+    ConnectGuarded(btnNextDays1, &QPushButton::clicked, this, &TfrmOptions1::btnNextDays1Click);
     ConnectGuarded(PopupMenu1, &QMenu::aboutToShow, this, &TfrmOptions1::PopupMenu1Popup);
+    ConnectGuarded(btnDeleteRule1, &QPushButton::clicked, this, &TfrmOptions1::Delete1Click);
+    ConnectGuarded(lbList1, &QListWidget::itemSelectionChanged, this,
+        [this] {
+            const bool selected = SelectedRuleRow() >= 0;
+            btnDeleteRule1->setEnabled(selected);
+            Delete1->setEnabled(selected);
+        });
     ConnectGuarded(lbList1, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& position) { PopupMenu1->popup(lbList1->viewport()->mapToGlobal(position)); });
     // The combo box keeps the focus and hands keys to its line edit directly.
     for (QObject* box : {static_cast<QObject*>(edtInterval1), static_cast<QObject*>(edtSSInterval1),
              static_cast<QObject*>(cbNr1), static_cast<QObject*>(cbNr1->lineEdit()),
-             static_cast<QObject*>(lblSystemPath1)})
+             static_cast<QObject*>(lblSystemPath1), static_cast<QObject*>(lbList1)})
         box->installEventFilter(this);
 
     FormCreate();
@@ -154,9 +165,12 @@ QWidget* TfrmOptions1::CreateBasicOptionsTab()
 {
     auto* tab = Named(new QWidget, "tsBasicOptions1");
     chkDisableCycling1 = Named(new QCheckBox(QStringLiteral("&Disable auto cycling"), tab), "chkDisableCycling1");
-    lblInterval1 = Named(Label(QStringLiteral("Cycle Interval (sec):"), tab), "lblInterval1");
+    lblInterval1 = Named(Label(QStringLiteral("Cycle Interval:"), tab), "lblInterval1");
     edtInterval1 = Named(new QLineEdit(tab), "edtInterval1");
     edtInterval1->setMaximumWidth(70);
+    cbxIntervalUnit1 = Named(new QComboBox(tab), "cbxIntervalUnit1");
+    for (const std::string_view unit : kIntervalUnitNames)
+        cbxIntervalUnit1->addItem(FromText(unit));
     lblInterval1->setBuddy(edtInterval1);
     lblTimer1 = Named(Label(QStringLiteral("---"), tab, &kGrey), "lblTimer1");
     auto* tillNext = Named(Label(QStringLiteral("sec till next cycle"), tab), "lblTillNextCycle1");
@@ -184,6 +198,7 @@ QWidget* TfrmOptions1::CreateBasicOptionsTab()
     auto* interval = new QHBoxLayout;
     interval->addWidget(lblInterval1);
     interval->addWidget(edtInterval1);
+    interval->addWidget(cbxIntervalUnit1);
     interval->addSpacing(8);
     interval->addWidget(lblTimer1);
     interval->addSpacing(4);
@@ -293,6 +308,9 @@ QWidget* TfrmOptions1::CreateTimeBasedCyclingTab()
     Clear1 = Named(PopupMenu1->addAction(QStringLiteral("C&lear")), "Clear1");
     ConnectGuarded(Delete1, &QAction::triggered, this, &TfrmOptions1::Delete1Click);
     ConnectGuarded(Clear1, &QAction::triggered, this, &TfrmOptions1::Clear1Click);
+    btnDeleteRule1 = Named(new QPushButton(QStringLiteral("&Delete"), tab), "btnDeleteRule1");
+    btnDeleteRule1->setAutoDefault(false);
+    btnDeleteRule1->setEnabled(false);
 
     auto* every = Label(QStringLiteral("Cycle Time: every"), tab);
     cbNr1 = Named(new QComboBox(tab), "cbNr1");
@@ -310,19 +328,39 @@ QWidget* TfrmOptions1::CreateTimeBasedCyclingTab()
     btnAdd1 = Named(new QPushButton(QStringLiteral("&Add"), tab), "btnAdd1");
     btnAdd1->setAutoDefault(false);
     btnAdd1->setEnabled(false);
+    btnNextDays1 = Named(new QPushButton(QStringLiteral("Show the next &30 days"), tab), "btnNextDays1");
+    btnNextDays1->setAutoDefault(false);
 
     auto* column = new QVBoxLayout(tab);
     column->setContentsMargins(8, 8, 8, 8);
     column->addWidget(line1);
     column->addWidget(line2);
-    column->addWidget(lbList1, 1);
+    auto* listRow = new QHBoxLayout;
+    listRow->addWidget(lbList1, 1);
+    auto* listButtons = new QVBoxLayout;
+    listButtons->addWidget(btnDeleteRule1);
+    listButtons->addStretch(1);
+    listRow->addLayout(listButtons);
+    column->addLayout(listRow, 1);
     auto* addRow = new QHBoxLayout;
     addRow->addWidget(every);
     addRow->addWidget(cbNr1);
     addRow->addWidget(cbList1, 1);
     addRow->addWidget(btnAdd1);
     column->addLayout(addRow);
+    auto* previewRow = new QHBoxLayout;
+    previewRow->addStretch(1);
+    previewRow->addWidget(btnNextDays1);
+    column->addLayout(previewRow);
     return tab;
+}
+
+void TfrmOptions1::btnNextDays1Click()
+{
+    const auto noPictures = [](std::size_t) { return std::vector<std::string>(); };
+    auto* preview = new TfrmRulePreview1(
+        m_rules, m_services.NextPictures ? m_services.NextPictures : noPictures, m_services.Text, this);
+    preview->open();
 }
 
 QString TfrmOptions1::Translated(const char* english) const
@@ -366,7 +404,9 @@ void TfrmOptions1::ShowValues(const PreferencesValues& values)
         findChild<QCheckBox*>(FromText(box.Name))->setChecked(values.*box.Field);
     cbxResolutions1->setCurrentIndex(values.Res1);
     cbxResolutions2->setCurrentIndex(values.Res2);
-    edtInterval1->setText(FromText(values.Interval));
+    const IntervalInUnit interval = ShowInterval(values.Interval);
+    edtInterval1->setText(FromText(interval.Number));
+    cbxIntervalUnit1->setCurrentIndex(static_cast<int>(interval.Unit));
     edtSSInterval1->setText(FromText(values.ScreenSaverInterval));
     chkCloseImmediately1->setChecked(values.CloseImmediately);
 }
@@ -378,7 +418,7 @@ PreferencesValues TfrmOptions1::ValuesShown() const
         values.*box.Field = findChild<QCheckBox*>(FromText(box.Name))->isChecked();
     values.Res1 = cbxResolutions1->currentIndex();
     values.Res2 = cbxResolutions2->currentIndex();
-    values.Interval = edtInterval1->text().toStdString();
+    values.Interval = StoredInterval(edtInterval1->text().toStdString(), static_cast<IntervalUnit>(cbxIntervalUnit1->currentIndex()));
     values.ScreenSaverInterval = edtSSInterval1->text().toStdString();
     values.CloseImmediately = chkCloseImmediately1->isChecked();
     return values;
@@ -415,6 +455,14 @@ void TfrmOptions1::SetScreensaverTexts()
 
 bool TfrmOptions1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == lbList1) {
+        // The Delete key deletes the selected rule, as the button does.
+        if (event->type() == QEvent::KeyPress && static_cast<const QKeyEvent&>(*event).key() == Qt::Key_Delete) {
+            Delete1Click();
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::KeyPress && watched != lblSystemPath1) {
         // edtSSInterval1KeyPress for both interval boxes, cbNr1KeyPress for the number box.
         return !DigitKeyPasses(static_cast<const QKeyEvent&>(*event));
@@ -462,7 +510,7 @@ void TfrmOptions1::chkDisableCycling1Click()
 {
     const bool disabled = chkDisableCycling1->isChecked();
     for (QWidget* control : {static_cast<QWidget*>(lblInterval1), static_cast<QWidget*>(edtInterval1),
-             static_cast<QWidget*>(lblTimer1)})
+             static_cast<QWidget*>(cbxIntervalUnit1), static_cast<QWidget*>(lblTimer1)})
         control->setEnabled(!disabled);
     m_services.Store.SetDisableCycling(disabled);
 }
@@ -513,7 +561,10 @@ void TfrmOptions1::btnAdd1Click()
 
 void TfrmOptions1::AppendRule(DateRule rule)
 {
-    lbList1->addItem(FromText(rule.Text));
+    // In words the user reads; the stored text, which older versions show,
+    // as its tooltip.
+    auto* item = new QListWidgetItem(FromText(DescribeRule(rule, m_services.Text)), lbList1);
+    item->setToolTip(FromText(rule.Text));
     m_rules.push_back(std::move(rule));
 }
 

@@ -55,6 +55,9 @@ struct PreferencesServices {
     // texts); none when it can. Such a box is greyed with the reason as its tooltip.
     std::optional<std::string> FullScreenUnknown;
     std::optional<std::string> BatteryUnknown;
+    // The names of the pictures the next n cycles would show in list order;
+    // none while the order is random (the calendar preview).
+    std::function<std::vector<std::string>(std::size_t)> NextPictures;
 };
 
 class TfrmOptions1 : public QDialog {
@@ -78,6 +81,8 @@ public:
     void PopupMenu1Popup();
     void Delete1Click();
     void Clear1Click();
+    // "Show the next 30 days": the rules as listed now, day by day.
+    void btnNextDays1Click();
 
     // Closing by any way saves the rule list (FormClose).
     void done(int result) override;
@@ -110,6 +115,7 @@ private:
     QCheckBox* chkDisableCycling1;
     QLabel* lblInterval1;
     QLineEdit* edtInterval1;
+    QComboBox* cbxIntervalUnit1;
     QLabel* lblTimer1;
     QCheckBox* chkRandom1;
     QCheckBox* chkNoRepeat1;
@@ -137,6 +143,8 @@ private:
     QComboBox* cbNr1;
     QComboBox* cbList1;
     QPushButton* btnAdd1;
+    QPushButton* btnDeleteRule1;
+    QPushButton* btnNextDays1;
     QPushButton* btnCancel1;
     QPushButton* btnOK1;
 };

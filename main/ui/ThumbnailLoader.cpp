@@ -67,16 +67,18 @@ QPixmap ThumbnailLoader::Pixmap(const ListEntry& entry)
     return pixmap;
 }
 
-void ThumbnailLoader::Request(const ListEntry& entry)
+void ThumbnailLoader::Request(const ListEntry& entry, WorkerPool::Urgency urgency)
 {
     const EntryId id = entry.Id();
     const std::string& path = entry.Info.FullPath;
-    if (m_pool.Pending(id))
+    // A pending one asked ahead of need moves up when its row shows. Ahead
+    // of need a failed file is not looked at again: its row will be.
+    if (urgency == WorkerPool::Urgency::Ahead && (m_pool.Pending(id) || m_unusable.FailedBefore(path)))
         return;
     if (m_unusable.UnchangedSinceFailure(path))
         return;
     QPointer<ThumbnailLoader> loader(this);
-    m_pool.Request(id, [loader, id, path]() -> std::function<void()> {
+    const bool queued = m_pool.Request(id, [loader, id, path]() -> std::function<void()> {
         Made made;
         // Stamped before reading: a change while we read is seen next time.
         made.Stamp = platform::FileStamp::OfPath(path);
@@ -88,8 +90,9 @@ void ThumbnailLoader::Request(const ListEntry& entry)
             if (loader)
                 loader->Apply(id, path, std::move(made));
         };
-    });
-    emit Requested(id);
+    }, urgency);
+    if (queued)
+        emit Requested(id);
 }
 
 void ThumbnailLoader::DropQueuedUnless(const std::function<bool(EntryId)>& keep)

@@ -8,6 +8,7 @@
 
 #include "common/WallpaperList.h"
 #include "main/logic/UnusablePictures.h"
+#include "main/ui/WorkerPool.h"
 
 #include <QCache>
 #include <QImage>
@@ -19,7 +20,6 @@
 #include <string>
 #include <vector>
 
-class WorkerPool;
 
 // A thumbnail's JPEG bytes as an image; null when they do not decode.
 QImage ThumbnailImage(const std::vector<std::uint8_t>& jpeg);
@@ -36,7 +36,7 @@ public:
     QPixmap Pixmap(const ListEntry& entry);
     // Asks for the entry's thumbnail unless one is pending, or its file
     // failed before and has not changed since.
-    void Request(const ListEntry& entry);
+    void Request(const ListEntry& entry, WorkerPool::Urgency urgency = WorkerPool::Urgency::Normal);
     // Queued requests of entries `keep` refuses are dropped.
     void DropQueuedUnless(const std::function<bool(EntryId)>& keep);
     // Requests queued or being made, of every user of the pool.

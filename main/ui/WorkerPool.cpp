@@ -36,16 +36,23 @@ WorkerPool::~WorkerPool()
 
 bool WorkerPool::Request(std::uint64_t key, Job job, Urgency urgency)
 {
-    if (!m_pending.insert(key).second)
-        return false;
-    {
-        const std::lock_guard lock(m_mutex);
-        auto at = m_queue.begin();
-        if (urgency == Urgency::Normal)
-            at = std::find_if(m_queue.begin(), m_queue.end(),
-                [](const Queued& queued) { return queued.Urgent == Urgency::Normal; });
-        m_queue.insert(at, Queued{key, std::move(job), urgency});
+    const std::lock_guard lock(m_mutex);
+    if (!m_pending.insert(key).second) {
+        const auto queued = std::find_if(m_queue.begin(), m_queue.end(),
+            [key](const Queued& entry) { return entry.Key == key; });
+        if (queued == m_queue.end() || queued->Urgent != Urgency::Ahead || urgency == Urgency::Ahead)
+            return false;
+        m_queue.erase(queued);
     }
+    // Urgent ones first, the newest first; then normal ones, the newest
+    // first; then those ahead of need, in the order asked.
+    auto at = m_queue.begin();
+    if (urgency == Urgency::Ahead)
+        at = m_queue.end();
+    else if (urgency == Urgency::Normal)
+        at = std::find_if(m_queue.begin(), m_queue.end(),
+            [](const Queued& queued) { return queued.Urgent != Urgency::Urgent; });
+    m_queue.insert(at, Queued{key, std::move(job), urgency});
     m_wake.notify_one();
     return true;
 }

@@ -36,9 +36,12 @@ public:
 
     // An urgent job is one the user is waiting for (the preview's picture):
     // it goes ahead of every normal job, and DropQueuedUnless never drops it.
-    enum class Urgency { Normal, Urgent };
+    // A job ahead of need (a thumbnail of a row just out of view) waits
+    // behind every normal one, the first asked first.
+    enum class Urgency { Ahead, Normal, Urgent };
 
-    // False, and nothing queued, while a job of `key` is queued or running.
+    // False, and nothing queued, while a job of `key` is queued or running;
+    // one queued ahead of need moves up to a more urgent request's place.
     bool Request(std::uint64_t key, Job job, Urgency urgency = Urgency::Normal);
     // Queued or running, its result not yet applied.
     bool Pending(std::uint64_t key) const { return m_pending.contains(key); }
@@ -59,7 +62,7 @@ private:
     std::unordered_set<std::uint64_t> m_pending;
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<Queued> m_queue; // front: urgent ones, then the newest
+    std::deque<Queued> m_queue; // front: urgent ones, then the newest, then those ahead of need
     bool m_stopping = false;
     // Set as the pool ends: a decode in progress on a worker stops at its
     // next row instead of holding the end of the program.

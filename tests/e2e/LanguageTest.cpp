@@ -50,7 +50,7 @@ protected:
 TEST_F(Language, GermanChosenFromTheMenuComesBackAfterTheRestartWithTheListIntact)
 {
     const pid_t first = Start();
-    const auto main = m_client.WaitForWindowTitled("Vistrello - [0-9]+ sec");
+    const auto main = m_client.WaitForWindowTitled("Vistrello - [0-9]+:[0-9]{2}");
     ASSERT_TRUE(main) << "English at first";
     // Added since the last save: the restart must not lose it.
     ASSERT_EQ(Run({"--add", m_pictures[2]}).Status, 0);
@@ -73,7 +73,7 @@ TEST_F(Language, GermanChosenFromTheMenuComesBackAfterTheRestartWithTheListIntac
     m_client.PressKey(kReturn);
 
     EXPECT_EQ(testsupport::WaitForExit(first, 20s), 0) << "the old instance ends";
-    ASSERT_TRUE(m_client.WaitForWindowTitled("Vistrello - [0-9]+ Sek\\.")) << "the new one counts down in German";
+    ASSERT_TRUE(m_client.WaitForWindowTitled("Vistrello - [0-9]+:[0-9]{2}")) << "the new one counts down";
     EXPECT_EQ(Settings().ReadString("Languages", "CurrLanguage", ""), "deutsch");
     EXPECT_EQ(RunningCopies(), 1);
 

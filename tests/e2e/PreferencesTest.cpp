@@ -18,6 +18,8 @@ constexpr std::uint32_t kF4 = 0xFFC1;
 constexpr std::uint32_t kEnd = 0xFF57;
 constexpr std::uint32_t kBackSpace = 0xFF08;
 constexpr std::uint32_t kAltL = 0xFFE9;
+constexpr std::uint32_t kTab = 0xFF09;
+constexpr std::uint32_t kHome = 0xFF50;
 
 class Preferences : public testsupport::MainProgramFixture {
 protected:
@@ -41,18 +43,21 @@ TEST_F(Preferences, IntervalSetWithF4AndOkTimesTheNextChange)
 
     // The first change after start, then 600 s to the next one.
     ASSERT_TRUE(CornerShows(kColours[1]));
-    const auto main = m_client.WaitForWindowTitled("Vistrello - [0-9]+ sec");
+    const auto main = m_client.WaitForWindowTitled("Vistrello - [0-9]+:[0-9]{2}");
     ASSERT_TRUE(main);
     m_client.Focus(main->Id);
     m_client.PressKey(kF4);
     const auto options = m_client.WaitForWindowTitled("Vistrello - Options");
     ASSERT_TRUE(options) << "F4 opens the preferences";
     m_client.Focus(options->Id);
-    // The cursor starts in the cycle interval.
+    // The cursor starts in the cycle interval, shown as 10 minutes; 5, and
+    // in its unit box, the first unit, seconds.
     m_client.PressKey(kEnd);
     for (int i = 0; i < 3; ++i)
         m_client.PressKey(kBackSpace);
     m_client.PressKey('5');
+    m_client.PressKey(kTab);
+    m_client.PressKey(kHome);
     m_client.PressKeys({kAltL, 'o'});
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !m_client.WindowTitled("Vistrello - Options"); })) << "OK closes it";
     const auto confirmed = std::chrono::steady_clock::now();

@@ -292,7 +292,7 @@ TEST_F(CycleEngineTest, CountdownTitlesFromTheIntervalDown)
     window.duringApply = [&] { titleWhileApplying = window.titles.back(); };
 
     engine.CountdownTick();
-    EXPECT_EQ(window.titles, (std::vector<std::string>{"Vistrello - 0 sec"}));
+    EXPECT_EQ(window.titles, (std::vector<std::string>{"Vistrello - 0:00"}));
     window.titles.clear();
     for (int tick = 0; tick < 601; ++tick)
         engine.CountdownTick();
@@ -300,22 +300,26 @@ TEST_F(CycleEngineTest, CountdownTitlesFromTheIntervalDown)
     ASSERT_EQ(window.titles.size(), 603u);
     EXPECT_EQ(window.titles[0], "Vistrello - Cycling...");
     for (int n = 599; n >= 0; --n)
-        EXPECT_EQ(window.titles[static_cast<std::size_t>(600 - n)], "Vistrello - " + std::to_string(n) + " sec");
+        EXPECT_EQ(window.titles[static_cast<std::size_t>(600 - n)],
+            "Vistrello - " + std::to_string(n / 60) + ":" + (n % 60 < 10 ? "0" : "") + std::to_string(n % 60));
     EXPECT_EQ(window.titles[601], "Vistrello - Cycling...");
-    EXPECT_EQ(window.titles[602], "Vistrello - 599 sec");
+    EXPECT_EQ(window.titles[602], "Vistrello - 9:59");
     EXPECT_EQ(titleWhileApplying, "Vistrello - Cycling...");
     EXPECT_EQ(Applied(), "ba");
     EXPECT_EQ(window.shownCountdowns.back(), 599);
     EXPECT_TRUE(window.cycleTimerRunning);
 
-    // "sec" and the cycling title come from the language file.
+    // The cycling title and the days' unit come from the language file.
     testsupport::WriteFile(systemFolder + "deutsch.lng",
-        "[WordList#MainForm]\r\nsec=Sek\r\nVistrello - Cycling...=Vistrello - Wechsel...\r\n");
+        "[WordList#MainForm]\r\nd=T\r\nVistrello - Cycling...=Vistrello - Wechsel...\r\n");
     text.SetLanguage("deutsch");
     engine.SetCountdown(0);
     engine.CountdownTick();
     EXPECT_EQ(window.titles[window.titles.size() - 2], "Vistrello - Wechsel...");
-    EXPECT_EQ(window.titles.back(), "Vistrello - 599 Sek");
+    EXPECT_EQ(window.titles.back(), "Vistrello - 9:59");
+    engine.SetCountdown(2 * 86400 + 3 * 3600 + 12 * 60 + 1);
+    engine.CountdownTick();
+    EXPECT_EQ(window.titles.back(), "Vistrello - 2 T 03:12");
 }
 
 TEST_F(CycleEngineTest, ATickThatCyclesFinishesOnceTheChangeHasEnded)
@@ -334,7 +338,7 @@ TEST_F(CycleEngineTest, ATickThatCyclesFinishesOnceTheChangeHasEnded)
     EXPECT_TRUE(engine.Busy());
     window.EndChange();
     EXPECT_FALSE(engine.Busy());
-    EXPECT_EQ(window.titles.back(), "Vistrello - 59 sec");
+    EXPECT_EQ(window.titles.back(), "Vistrello - 0:59");
     EXPECT_TRUE(window.cycleTimerRunning);
     EXPECT_EQ(Applied(), "b");
 }
@@ -353,7 +357,7 @@ TEST_F(CycleEngineTest, APauseHoldsAutomaticChangesBackAndTheyComeWhenItEnds)
     engine.CountdownTick();
     engine.CountdownTick();
     EXPECT_EQ(Applied(), "");
-    EXPECT_EQ(window.titles.back(), "Vistrello - 0 sec (paused: full screen)");
+    EXPECT_EQ(window.titles.back(), "Vistrello - 0:00 (paused: full screen)");
     EXPECT_EQ(window.shownNote, "(paused: full screen)");
     EXPECT_TRUE(window.cycleTimerRunning);
     // A calendar rule waits too; a command does not.
@@ -364,12 +368,12 @@ TEST_F(CycleEngineTest, APauseHoldsAutomaticChangesBackAndTheyComeWhenItEnds)
 
     pause = PauseReason::OnBattery;
     engine.CountdownTick();
-    EXPECT_EQ(window.titles.back(), "Vistrello - 0 sec (paused: on battery)");
+    EXPECT_EQ(window.titles.back(), "Vistrello - 0:00 (paused: on battery)");
     // The pause ends: the rule's cycle and the interval's, one each, and no more.
     pause.reset();
     engine.CountdownTick();
     EXPECT_EQ(Applied(), "bca");
-    EXPECT_EQ(window.titles.back(), "Vistrello - 59 sec");
+    EXPECT_EQ(window.titles.back(), "Vistrello - 0:59");
     engine.CountdownTick();
     EXPECT_EQ(Applied(), "bca");
     EXPECT_EQ(window.shownNote, "");
@@ -402,7 +406,7 @@ TEST_F(CycleEngineTest, IntervalZeroCyclesOnEveryTick)
     for (int tick = 0; tick < 4; ++tick)
         engine.CountdownTick();
     EXPECT_EQ(Applied(), "bcab");
-    EXPECT_EQ(window.titles.back(), "Vistrello - -1 sec");
+    EXPECT_EQ(window.titles.back(), "Vistrello - 0:00");
 }
 
 TEST_F(CycleEngineTest, StartDelay)

@@ -431,4 +431,16 @@ TEST_F(DateRuleTimerTest, AnOccurrenceThatBeganWhileAsleepOrAcrossAClockJumpFire
     }
 }
 
+TEST_F(DateRuleTimerTest, TheNextDaysListEachFiringInTimeOrder)
+{
+    const std::vector<DateRule> rules {{"First minute of each 8th Hour", {-2, -2, 8}}, {"6th of each month", {6, -2, -2}},
+        {"6th", {-2, -2, -2}}, {"31th of each month", {31, -2, -2}}};
+    const auto firings = FiringsAhead(rules, Local(2023, 4, 29, 10, 7), 3);
+    const std::vector<RuleFiring> expected {{Local(2023, 4, 30, 8), 0}, {Local(2023, 5, 1, 8), 0},
+        {Local(2023, 5, 2, 8), 0}};
+    EXPECT_EQ(firings, expected) << "no 31st in April, no separator, an hourly rule at its hour";
+    const auto may = FiringsAhead(rules, Local(2023, 5, 5, 23), 1);
+    EXPECT_EQ(may, (std::vector<RuleFiring> {{Local(2023, 5, 6, 0), 1}, {Local(2023, 5, 6, 8), 0}}));
+}
+
 } // namespace

@@ -173,6 +173,90 @@ std::uint32_t XClient::CreateWindow(int x, int y, int width, int height, std::ui
     return window;
 }
 
+std::uint32_t XClient::CreateFullScreenWindow(std::uint32_t rgb)
+{
+    const xcb_window_t window = xcb_generate_id(m_connection);
+    const std::uint32_t values[] = {rgb};
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, 0, 0, 640, 480, 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, values);
+    // Read by the window manager when it maps the window.
+    const auto atom = [&](const char* name) {
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(m_connection,
+                xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t {XCB_ATOM_NONE};
+    };
+    const xcb_atom_t fullScreen = atom("_NET_WM_STATE_FULLSCREEN");
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1,
+        &fullScreen);
+    xcb_map_window(m_connection, window);
+    Sync();
+    return window;
+}
+
+void XClient::DestroyWindow(std::uint32_t window)
+{
+    xcb_destroy_window(m_connection, window);
+    Sync();
+}
+
+std::optional<XClient::Placement> XClient::PlacementOf(std::uint32_t window) const
+{
+    const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr), &std::free);
+    const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> origin(
+        xcb_translate_coordinates_reply(
+            m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr),
+        &std::free);
+    if (!geometry || !origin)
+        return std::nullopt;
+    return Placement {origin->dst_x, origin->dst_y, geometry->width, geometry->height};
+}
+
+std::optional<std::uint32_t> XClient::EmbeddedWindowOfClass(const std::string& instance) const
+{
+    const auto children = [&](xcb_window_t parent) {
+        const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, parent), nullptr), &std::free);
+        std::vector<xcb_window_t> found;
+        if (tree) {
+            const xcb_window_t* list = xcb_query_tree_children(tree.get());
+            found.assign(list, list + xcb_query_tree_children_length(tree.get()));
+        }
+        return found;
+    };
+    const auto matches = [&](xcb_window_t window) {
+        const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr),
+            &std::free);
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            return false;
+        const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> wmClass(
+            xcb_get_property_reply(m_connection,
+                xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr),
+            &std::free);
+        if (!wmClass || xcb_get_property_value_length(wmClass.get()) == 0)
+            return false;
+        const char* value = static_cast<const char*>(xcb_get_property_value(wmClass.get()));
+        return std::string(value, strnlen(value, xcb_get_property_value_length(wmClass.get()))) == instance;
+    };
+    // Below the top-level windows only: embedded, not stacked on the root.
+    std::vector<xcb_window_t> pending;
+    for (const xcb_window_t top : children(m_root))
+        for (const xcb_window_t child : children(top))
+            pending.push_back(child);
+    while (!pending.empty()) {
+        const xcb_window_t window = pending.back();
+        pending.pop_back();
+        if (matches(window))
+            return window;
+        for (const xcb_window_t child : children(window))
+            pending.push_back(child);
+    }
+    return std::nullopt;
+}
+
 void XClient::Focus(std::uint32_t window)
 {
     xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);

@@ -52,6 +52,21 @@ public:
     bool WaitForPopups(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     // A mapped window of our own with a solid background colour.
     std::uint32_t CreateWindow(int x, int y, int width, int height, std::uint32_t rgb);
+    // A window that asks the window manager to show it full screen, as a
+    // game or a presentation does; mapped.
+    std::uint32_t CreateFullScreenWindow(std::uint32_t rgb);
+    void DestroyWindow(std::uint32_t window);
+    // Where a window is on the screen, its top-level ancestor's children included.
+    struct Placement {
+        int X = 0;
+        int Y = 0;
+        int Width = 0;
+        int Height = 0;
+    };
+    std::optional<Placement> PlacementOf(std::uint32_t window) const;
+    // A viewable window embedded in another program's (a tray icon in a
+    // notification area) whose WM_CLASS instance is `instance`.
+    std::optional<std::uint32_t> EmbeddedWindowOfClass(const std::string& instance) const;
 
     // The names of the atoms in the window's _NET_WM_STATE (what it asks the window manager for).
     std::vector<std::string> WindowStates(std::uint32_t window) const;

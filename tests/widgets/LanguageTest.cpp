@@ -58,7 +58,8 @@ constexpr const char* kTestLanguage
       "[WordList#PrefForm]\r\n"
       "Basic Options=Grundlegendes\r\n"
       "&Random Image=&Zufall\r\n"
-      "Cycle Interval (sec):=Intervall:\r\n"
+      "Cycle Interval:=Intervall:\r\n"
+      "minutes=Minuten\r\n"
       "sec till next cycle=Sek. bis zum Wechsel\r\n"
       "--=~~\r\n"
       "January=Januar\r\n"
@@ -123,6 +124,7 @@ TEST_F(LanguageTest, MainWindowAndPreferencesTakeTheRememberedLanguage)
     EXPECT_EQ(Named<QCheckBox>(*options, "chkRandom1")->text(), Q("&Zufall"));
     EXPECT_EQ(Named<QLabel>(*options, "lblInterval1")->text(), Q("Intervall:"));
     EXPECT_EQ(Named<QLabel>(*options, "lblTillNextCycle1")->text(), Q("Sek. bis zum Wechsel"));
+    EXPECT_EQ(Named<QComboBox>(*options, "cbxIntervalUnit1")->itemText(1), Q("Minuten"));
     auto* kinds = Named<QComboBox>(*options, "cbList1");
     EXPECT_EQ(kinds->itemText(1), Q("~~")) << "the separators of the kind list are looked up too";
     EXPECT_EQ(kinds->itemText(2), Q("Januar"));

@@ -12,6 +12,7 @@
 #include "tests/support/Process.h"
 #include "tests/support/QtApplication.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Widgets.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <memory>
 
@@ -269,6 +271,84 @@ TEST_F(ListFilesViewTest, RowsScrolledAwayBeforeTheirTurnLeaveTheQueue)
     release.set_value();
     ASSERT_TRUE(Settle([&] { return !m_list.At(29).Info.Thumbnail.Empty(); }));
     EXPECT_TRUE(m_list.At(0).Info.Thumbnail.Empty());
+}
+
+TEST_F(ListFilesViewTest, ThumbnailsOfAPageAboveAndBelowAreMadeAfterTheRowsInView)
+{
+    m_showImages = true;
+    std::vector<EntryId> ids;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".jpg";
+        testsupport::WriteJpegFile(m_folder + name, testsupport::TwoColourPicture(120, 90, 0x808080, 0x808080));
+        ids.push_back(Add(name));
+    }
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    ASSERT_TRUE(m_pool.Request(~0ull, [released] {
+        released.wait();
+        return std::function<void()>();
+    }));
+    Create();
+    // Rows 0-3 of 85 pixels in a view 300 high: row 3 shows in part.
+    m_view->verticalScrollBar()->setValue(m_view->visualRect(m_model.index(12, 0)).top());
+    Paint();
+    std::vector<int> arrived;
+    QObject::connect(&m_view->Thumbnails(), &ThumbnailLoader::Arrived,
+        [&](EntryId id) { arrived.push_back(static_cast<int>(std::find(ids.begin(), ids.end(), id) - ids.begin())); });
+    const auto rows = m_view->indexAt(QPoint(0, 0)).row();
+    const auto last = m_view->indexAt(QPoint(0, m_view->viewport()->height() - 1)).row();
+    const int page = last - rows + 1;
+    for (int row = 0; row < 40; ++row) {
+        const bool wanted = row >= rows - page && row <= last + page;
+        EXPECT_EQ(m_pool.Pending(ids[static_cast<std::size_t>(row)]), wanted) << row;
+    }
+    release.set_value();
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(arrived.size(), static_cast<std::size_t>(3 * page));
+    std::vector<int> firstArrived(arrived.begin(), arrived.begin() + page);
+    std::sort(firstArrived.begin(), firstArrived.end());
+    for (int i = 0; i < page; ++i)
+        EXPECT_EQ(firstArrived[static_cast<std::size_t>(i)], rows + i) << "the rows in view first";
+    EXPECT_EQ(arrived[static_cast<std::size_t>(page)], last + 1) << "then the nearest below";
+    EXPECT_EQ(arrived[static_cast<std::size_t>(page) + 1], rows - 1) << "and above";
+
+    // A page down shows finished thumbnails: nothing more to make.
+    QSignalSpy requested(&m_view->Thumbnails(), &ThumbnailLoader::Requested);
+    m_view->verticalScrollBar()->setValue(m_view->visualRect(m_model.index(last + 1, 0)).top()
+        + m_view->verticalScrollBar()->value());
+    Paint();
+    for (int row = last + 1; row <= last + page; ++row)
+        EXPECT_FALSE(m_list.At(static_cast<std::size_t>(row)).Info.Thumbnail.Empty()) << row;
+    for (const QList<QVariant>& call : requested)
+        EXPECT_GT(std::find(ids.begin(), ids.end(), call.at(0).value<EntryId>()) - ids.begin(), last + page)
+            << "only rows ahead of the new view are asked for";
+}
+
+TEST_F(ListFilesViewTest, AnEmptyListSaysHowToAddPictures)
+{
+    Create();
+    m_view->SetEmptyHints(testsupport::Q("Add pictures with Add."), testsupport::Q("It lives in the tray."));
+    // Rows of the hint's ink across the middle of the view.
+    const auto inkRows = [this] {
+        const QImage drawn = Paint();
+        const QRgb base = drawn.pixel(2, 2);
+        int rows = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                if (drawn.pixel(x, y) != base) {
+                    ++rows;
+                    break;
+                }
+            }
+        }
+        return rows;
+    };
+    EXPECT_GT(inkRows(), 5);
+    Add("p.jpg");
+    m_showImages = false;
+    m_view->reset();
+    const int withAnEntry = inkRows();
+    EXPECT_LE(withAnEntry, ListFilesDelegate::kTextRowHeight) << "one row and no hint";
 }
 
 TEST_F(ListFilesViewTest, TurningThumbnailsOnOrOffKeepsTheRowAtTheTop)

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -143,13 +144,14 @@ TEST_F(MainWindowCuesTest, WhileCyclingIsOffTheTitleShowsNoCountdown)
     auto* timer = Named<QTimer>(*window, "tmrCycle1");
     timer->setTimerType(Qt::PreciseTimer);
     timer->setInterval(20);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return window->windowTitle().endsWith(QStringLiteral(" sec")); }));
+    const QRegularExpression countdown(QStringLiteral("^Vistrello - [0-9]+:[0-9]{2}$"));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return countdown.match(window->windowTitle()).hasMatch(); }));
 
     Command(*window, "actDisableCycling1")->trigger();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Vistrello"));
     Command(*window, "actDisableCycling1")->trigger();
     timer->setInterval(20);
-    EXPECT_TRUE(ProcessEventsUntil([&] { return window->windowTitle().endsWith(QStringLiteral(" sec")); }))
+    EXPECT_TRUE(ProcessEventsUntil([&] { return countdown.match(window->windowTitle()).hasMatch(); }))
         << "the countdown comes back with cycling";
 }
 
@@ -211,7 +213,8 @@ TEST_F(MainWindowCuesTest, TheWindowOpensWhereTheUserLeftItWhenItFitsAScreen)
     const QRect chosen(screen.left() + 30, screen.top() + 20, screen.width() - 60, screen.height() - 50);
     {
         const auto window = Create();
-        EXPECT_EQ(window->size(), QSize(290, 428)) << "the design size at first";
+        const QSize first = window->size();
+        EXPECT_GT(first.height(), 428) << "roomier than the design size at first";
         window->show();
         window->resize(chosen.size());
         window->move(chosen.topLeft());
@@ -223,15 +226,15 @@ TEST_F(MainWindowCuesTest, TheWindowOpensWhereTheUserLeftItWhenItFitsAScreen)
         const auto window = Create();
         EXPECT_EQ(QRect(window->pos(), window->size()), chosen);
         EXPECT_EQ(ListView(*window)->columnWidth(0), 150);
-        EXPECT_EQ(ListView(*window)->columnWidth(1), 420);
+        EXPECT_GE(ListView(*window)->columnWidth(1), 420) << "the last one takes the spare width";
     }
 
-    // A rectangle from a screen that is gone: the design size, centred.
+    // A rectangle from a screen that is gone: the first size, centred.
     platform::IniFile(m_system + "Settings.ini")
         .WriteString(WindowPlacement::kSection, "frmMain1",
             std::to_string(screen.right() + 100) + ",10," + std::to_string(chosen.width()) + ",400");
     const auto window = Create();
-    EXPECT_EQ(window->size(), QSize(290, 428));
+    EXPECT_LT(window->width(), chosen.width());
     EXPECT_TRUE(screen.contains(window->geometry()));
     EXPECT_EQ(platform::IniFile(m_system + "Settings.ini").ReadString("Options", "ShowImages", "?"), "0")
         << "the settings' own keys are untouched";

@@ -16,12 +16,14 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -105,7 +107,17 @@ TEST_F(MainWindowTest, WindowTakesItsShapeAndCommands)
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::Tool)) << "no taskbar button";
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
-    EXPECT_EQ(window.size(), QSize(290, 428));
+    // Room at first for both columns and eight rows of thumbnails, or as
+    // many rows as nine tenths of the screen hold.
+    window.show();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window.isVisible(); }));
+    const ListFilesView* list = ListView(window);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_GE(list->viewport()->width(), list->columnWidth(0) + 250) << "both columns at their first widths";
+    EXPECT_TRUE(list->viewport()->height() >= 8 * ListFilesDelegate::kThumbnailRowHeight
+        || window.height() == screen.height() * 9 / 10)
+        << list->viewport()->height() << " high in a window of " << window.height();
+    EXPECT_TRUE(screen.contains(window.geometry()));
     EXPECT_EQ(Named<QLabel>(window, "lblFiles1")->text(), Q("0"));
     EXPECT_EQ(Named<QPushButton>(window, "btnCycle1")->text(), Q("&Cycle!"));
     const QList<QAction*> menus = window.menuBar()->actions();
@@ -304,14 +316,14 @@ TEST_F(MainWindowTest, CountdownRunsInTheTitleAndTheFirstCycleComesOnTheSecondTi
     Named<QTimer>(*window, "tmrCycle1")->setTimerType(Qt::PreciseTimer);
     Named<QTimer>(*window, "tmrCycle1")->setInterval(50);
 
-    ASSERT_TRUE(ProcessEventsUntil([&] { return window->windowTitle() == Q("Vistrello - 0 sec"); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window->windowTitle() == Q("Vistrello - 0:00"); }));
     EXPECT_TRUE(m_desktop.Calls.empty());
-    ASSERT_TRUE(ProcessEventsUntil([&] { return window->windowTitle() == Q("Vistrello - 2 sec"); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window->windowTitle() == Q("Vistrello - 0:02"); }));
     ASSERT_EQ(m_desktop.Calls.size(), 1u);
     EXPECT_EQ(window->Engine().CurrentWallpaperFile(), pictures[1]) << "sequential, after CurrIndex 0";
     EXPECT_TRUE(Command(*window, "miPrevious1")->isEnabled());
     EXPECT_TRUE(Command(*window, "actCycle1")->isEnabled());
-    ASSERT_TRUE(ProcessEventsUntil([&] { return window->windowTitle() == Q("Vistrello - 1 sec"); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window->windowTitle() == Q("Vistrello - 0:01"); }));
 }
 
 struct PopupCase {

@@ -1,5 +1,6 @@
 #include "main/ui/TfrmOptions1.h"
 
+#include "main/logic/Durations.h"
 #include "main/logic/MainSettings.h"
 #include "main/logic/TextLookup.h"
 #include "platform/ini/IniFile.h"
@@ -24,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -87,7 +89,12 @@ protected:
     {
         auto* dialog = new TfrmOptions1(PreferencesServices{m_settings, m_store, m_text, m_system, screen,
             [this] { ++m_listViewCalls; }, [this] { return m_installed; }, {}, std::move(fullScreenUnknown),
-            std::move(batteryUnknown)});
+            std::move(batteryUnknown), [](std::size_t count) {
+                std::vector<std::string> names;
+                for (std::size_t i = 0; i < count; ++i)
+                    names.push_back("picture" + std::to_string(i) + ".jpg");
+                return names;
+            }});
         dialog->show();
         return dialog;
     }
@@ -136,7 +143,8 @@ TEST_F(PreferencesDialogTest, ShapeCaptionsAndDefaultsWithoutSettingsIni)
     EXPECT_FALSE(Named<QLabel>(*dialog, "lblSystemPath1")->text().isEmpty());
 
     EXPECT_FALSE(Checked(*dialog, "chkDisableCycling1"));
-    EXPECT_EQ(Text(*dialog, "edtInterval1"), Q("600"));
+    EXPECT_EQ(Text(*dialog, "edtInterval1"), Q("10")) << "600 seconds";
+    EXPECT_EQ(Named<QComboBox>(*dialog, "cbxIntervalUnit1")->currentText(), Q("minutes"));
     EXPECT_TRUE(Checked(*dialog, "chkRandom1"));
     EXPECT_FALSE(Checked(*dialog, "chkGreyscale1"));
     EXPECT_TRUE(Checked(*dialog, "chkStretchLarger1"));
@@ -296,6 +304,26 @@ TEST_F(PreferencesDialogTest, PausesGreyWhereNothingTellsAndNoRepeatFollowsRando
     EXPECT_FALSE(m_store.Values().NoRepeat);
 }
 
+TEST_F(PreferencesDialogTest, TheNextThirtyDaysShowTheRulesAsListedAndThePicturesTheyWouldShow)
+{
+    const auto dialog = Open();
+    Named<QTabWidget>(*dialog, "PageControl1")->setCurrentIndex(3);
+    Named<QComboBox>(*dialog, "cbNr1")->setEditText(Q("8"));
+    Named<QComboBox>(*dialog, "cbList1")->setCurrentIndex(15);
+    Click(*dialog, "btnAdd1");
+    Click(*dialog, "btnNextDays1");
+    auto* preview = dialog->findChild<QDialog*>(QStringLiteral("frmRulePreview1"));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    auto* firings = Named<QTreeWidget>(*preview, "lvFirings1");
+    // Every day at 8, in the order the cycle would show the list.
+    ASSERT_EQ(firings->topLevelItemCount(), 30);
+    EXPECT_EQ(firings->topLevelItem(0)->text(1), Q("Every day at 08:00"));
+    EXPECT_EQ(firings->topLevelItem(0)->text(2), Q("picture0.jpg"));
+    EXPECT_EQ(firings->topLevelItem(29)->text(2), Q("picture29.jpg"));
+    preview->close();
+}
+
 TEST_F(PreferencesDialogTest, CloseImmediatelyAsksFirstAndCancelStoresNothing)
 {
     const std::string marker = m_system + "DontStartup.qsf";
@@ -336,7 +364,9 @@ TEST_F(PreferencesDialogTest, RulesAreAddedDeletedAndClearedAndSavedOnEveryClose
     AddRule(*dialog, "1", 2);
     AddRule(*dialog, "6", 16);
     ASSERT_EQ(Named<QListWidget>(*dialog, "lbList1")->count(), 4);
-    EXPECT_EQ(Named<QListWidget>(*dialog, "lbList1")->item(2)->text(), Q("1st of January"));
+    // In words; the stored text, which older versions list, as the tooltip.
+    EXPECT_EQ(Named<QListWidget>(*dialog, "lbList1")->item(2)->text(), Q("On 1 January every year"));
+    EXPECT_EQ(Named<QListWidget>(*dialog, "lbList1")->item(2)->toolTip(), Q("1st of January"));
     dialog->close(); // the close box
     WaitUntilClosed(dialog);
     const char* saved = "[DefiniteDate]\r\nCount=4\r\n"
@@ -372,13 +402,71 @@ TEST_F(PreferencesDialogTest, RulesAreAddedDeletedAndClearedAndSavedOnEveryClose
     EXPECT_EQ(ini.ReadString("DefiniteDate", "Count", "?"), "0");
 }
 
+TEST_F(PreferencesDialogTest, RulesReadInTheLanguageShownAndGoWithTheDeleteButtonOrKey)
+{
+    testsupport::WriteFile(m_system + "deutsch.lng",
+        "[WordList#PrefForm]\r\nOn the %2 of every month=Am %1. jedes Monats\r\nEvery day at %1=Jeden Tag um %1\r\n"
+        "&Delete=&L\xC3\xB6schen\r\n");
+    m_text.SetLanguage("deutsch");
+    auto dialog = Open();
+    Named<QTabWidget>(*dialog, "PageControl1")->setCurrentIndex(3);
+    AddRule(*dialog, "6", 0);
+    AddRule(*dialog, "20", 15);
+    AddRule(*dialog, "9", 0);
+    auto* list = Named<QListWidget>(*dialog, "lbList1");
+    auto* remove = Named<QPushButton>(*dialog, "btnDeleteRule1");
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(0)->text(), Q("Am 6. jedes Monats"));
+    EXPECT_EQ(list->item(1)->text(), Q("Jeden Tag um 20:00"));
+    EXPECT_EQ(remove->text(), Q("&L\u00F6schen"));
+    EXPECT_TRUE(remove->isVisible());
+    EXPECT_FALSE(remove->isEnabled()) << "no rule selected";
+
+    list->setCurrentRow(1);
+    ASSERT_TRUE(remove->isEnabled());
+    QTest::mouseClick(remove, Qt::LeftButton);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(1)->text(), Q("Am 9. jedes Monats"));
+
+    list->setFocus();
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Delete);
+    ASSERT_EQ(list->count(), 1);
+    Click(*dialog, "btnOK1");
+    WaitUntilClosed(dialog);
+    EXPECT_EQ(m_settings.ReadString("DefiniteDate", "Count", "?"), "1");
+    EXPECT_EQ(m_settings.ReadString("DefiniteDate", "Cmd0", "?"), "9th of each month") << "the stored text is unchanged";
+}
+
+TEST_F(PreferencesDialogTest, AnIntervalInHoursIsStoredInSecondsAndShownInHoursAgain)
+{
+    auto dialog = Open();
+    auto* interval = Named<QLineEdit>(*dialog, "edtInterval1");
+    auto* unit = Named<QComboBox>(*dialog, "cbxIntervalUnit1");
+    interval->setFocus();
+    interval->selectAll();
+    QTest::keyClicks(interval, Q("3"));
+    unit->setFocus();
+    QTest::keyClick(unit, Qt::Key_Down);
+    ASSERT_EQ(unit->currentIndex(), static_cast<int>(IntervalUnit::Hours));
+    Click(*dialog, "btnOK1");
+    WaitUntilClosed(dialog);
+    EXPECT_EQ(m_settings.ReadString("Options", "Interval", "?"), "10800");
+
+    dialog = Open();
+    EXPECT_EQ(Named<QLineEdit>(*dialog, "edtInterval1")->text(), Q("3"));
+    EXPECT_EQ(Named<QComboBox>(*dialog, "cbxIntervalUnit1")->currentText(), Q("hours"));
+    Click(*dialog, "btnCancel1");
+    WaitUntilClosed(dialog);
+}
+
 TEST_F(PreferencesDialogTest, RuleAddedUnderAnotherLanguageFires)
 {
     testsupport::WriteFile(m_system + "deutsch.lng", "[WordList#PrefForm]\r\nof each month=jeden Monats\r\n");
     m_text.SetLanguage("deutsch");
     const auto dialog = Open();
     AddRule(*dialog, "6", 0);
-    EXPECT_EQ(Named<QListWidget>(*dialog, "lbList1")->item(0)->text(), Q("6th jeden Monats"));
+    EXPECT_EQ(Named<QListWidget>(*dialog, "lbList1")->item(0)->toolTip(), Q("6th jeden Monats"));
     Click(*dialog, "btnCancel1");
     WaitUntilClosed(dialog);
 
@@ -468,7 +556,14 @@ TEST_F(PreferencesOpeningTest, CountdownLabelTicksAndOkRestartsTheInterval)
     ASSERT_TRUE(ProcessEventsUntil([&] { return label->text() != first; }, 5s)) << "it ticks";
     EXPECT_EQ(label->text().toInt(), window->Engine().Countdown());
 
-    Named<QLineEdit>(*dialog, "edtInterval1")->setText(Q("5"));
+    // 600 seconds show as 10 minutes; typed as 5 seconds.
+    auto* interval = Named<QLineEdit>(*dialog, "edtInterval1");
+    auto* unit = Named<QComboBox>(*dialog, "cbxIntervalUnit1");
+    EXPECT_EQ(interval->text(), Q("10"));
+    EXPECT_EQ(unit->currentIndex(), static_cast<int>(IntervalUnit::Minutes));
+    interval->selectAll();
+    QTest::keyClicks(interval, Q("5"));
+    QTest::keyClick(unit, Qt::Key_Up);
     Named<QPushButton>(*dialog, "btnOK1")->click();
     EXPECT_EQ(window->Engine().Countdown(), 5) << "the next cycle a full interval after OK";
     EXPECT_EQ(window->CurrentSettings().Interval, 5);
