@@ -183,9 +183,10 @@ TEST_F(PictureFormats, AFolderOfEveryFormatIsAddedShownAndSetAsTheWallpaperUprig
     EXPECT_TRUE(testsupport::WaitUntil([&] { return upright(*m_client.WindowTitled(kPreviewTitle)); }, 15s))
         << "the preview shows the phone photo upright";
 
-    // The windows moved to the screen's sides, out of the way of its middle.
+    // The windows moved out of the way of the screen's middle: the preview to
+    // the left edge, the main window nearly off the right one.
     m_client.MoveWindow(m_client.WindowTitled(kPreviewTitle)->Id, 0, 0);
-    m_client.MoveWindow(m_client.WindowTitled(kMainWindowTitle)->Id, m_x.Width() - window->Width, 0);
+    m_client.MoveWindow(m_client.WindowTitled(kMainWindowTitle)->Id, m_x.Width() - 40, 0);
     // Every picture becomes the wallpaper on the root.
     const auto set = [&](const std::string& file) {
         const testsupport::CommandResult result = Run({"--set", m_home + file});
