@@ -81,6 +81,9 @@ inline constexpr BoolKey CloseImmediately{kOptions, "CloseImmediately", false, f
 inline constexpr BoolKey NoRepeat{kOptions, "NoRepeat", true, true, kNotRead};
 inline constexpr BoolKey PauseFullScreen{kOptions, "PauseFullScreen", false, false, kNotRead};
 inline constexpr BoolKey PauseOnBattery{kOptions, "PauseOnBattery", false, false, kNotRead};
+// Newer, ignored by older readers: the user was told once that closing the
+// window leaves Vistrello running in the notification area.
+inline constexpr BoolKey ToldClosedToTray{kOptions, "ToldClosedToTray", false, kNotRead, kNotRead};
 inline constexpr IntKey CurrIndex{kOptions, "CurrIndex", 0, kNotRead, 0};
 // Default: System folder + kDefaultListName (ListPathDefault).
 inline constexpr TextKey List{kOptions, "List", "", kNotRead, ""};

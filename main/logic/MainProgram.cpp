@@ -256,6 +256,21 @@ void MainProgram::DeleteWallPaperBmp() const
     std::remove((m_systemFolder + std::string(VslTools::kWallPaperFileName)).c_str());
 }
 
+std::optional<std::string> MainProgram::FirstCloseToTrayMessage()
+{
+    if (Settings::Read(m_settingsFile, Settings::ToldClosedToTray, Settings::Reader::Main))
+        return std::nullopt;
+    try {
+        Settings::Write(m_settingsFile, Settings::ToldClosedToTray, true);
+    } catch (const platform::IniWriteError& error) {
+        // Told again next time: better than a close that fails.
+        platform::DebugLog(std::string("could not remember the tray message: ") + error.what());
+    }
+    return m_text.TranslateText("Vistrello keeps running here. To end it, choose Close in its menu, or hold Ctrl while "
+                                "you close its window.",
+        kMainForm);
+}
+
 // --- The view relay ------------------------------------------------------------------
 
 void MainProgram::ViewRelay::DisableCyclingApplied(bool disabled)

@@ -135,6 +135,9 @@ public:
 
     // The program's end: the prepared picture goes with it.
     void DeleteWallPaperBmp() const;
+    // The window went to the notification area: the message saying so the
+    // first time ever, remembered as told; nullopt every later time.
+    std::optional<std::string> FirstCloseToTrayMessage();
 
     // What may hold automatic changes back, as the settings ask; `sources`
     // (null: nothing) outlives the program.

@@ -64,7 +64,22 @@ bool NeedsLargerDecode(const PreviewPicture& picture, platform::PictureSize show
     return !fullScale && (decoded.Width < shown.Width || decoded.Height < shown.Height);
 }
 
+platform::PictureSize FittedSize(platform::PictureSize picture, platform::PictureSize area)
+{
+    if (picture.Width <= 0 || picture.Height <= 0)
+        return {std::max(1, area.Width), std::max(1, area.Height)};
+    // Width-bound when the picture is wider than the area, in proportion.
+    const bool widthBound = static_cast<std::int64_t>(picture.Width) * area.Height
+        >= static_cast<std::int64_t>(picture.Height) * area.Width;
+    const std::int64_t width = widthBound ? area.Width
+                                          : static_cast<std::int64_t>(area.Height) * picture.Width / picture.Height;
+    const std::int64_t height = widthBound ? static_cast<std::int64_t>(area.Width) * picture.Height / picture.Width
+                                           : area.Height;
+    return {static_cast<int>(std::max<std::int64_t>(1, width)), static_cast<int>(std::max<std::int64_t>(1, height))};
+}
+
 platform::Bitmap ScaleForPreview(const platform::Bitmap& decoded, platform::PictureSize shown)
 {
-    return platform::StretchHalftone(decoded, std::max(1, shown.Width), std::max(1, shown.Height));
+    const platform::PictureSize fitted = FittedSize({decoded.Width, decoded.Height}, shown);
+    return platform::StretchHalftone(decoded, fitted.Width, fitted.Height);
 }

@@ -91,8 +91,10 @@ PreviewPicture DecodeForPreview(const std::string& path, platform::PictureSize s
 // Whether showing at `shown` needs a decode at a larger scale than `picture` has.
 bool NeedsLargerDecode(const PreviewPicture& picture, platform::PictureSize shown);
 
-// The decoded picture stretched to `shown` (halftone, aspect ratio ignored),
-// 24-bit BGR.
+// The largest size of `picture`'s proportions inside `area`, at least 1 x 1.
+platform::PictureSize FittedSize(platform::PictureSize picture, platform::PictureSize area);
+// The decoded picture scaled (halftone) to fit inside `shown` with its
+// proportions kept, 24-bit BGR; the window fills the rest.
 platform::Bitmap ScaleForPreview(const platform::Bitmap& decoded, platform::PictureSize shown);
 
 // One slot shared by the window and a background job: the window posts the

@@ -378,6 +378,10 @@ void TfrmMain1::closeEvent(QCloseEvent* event)
     }
     event->ignore();
     hide();
+    if (m_tray->IsVisible() && QSystemTrayIcon::isSystemTrayAvailable()) {
+        if (const auto told = m_program.FirstCloseToTrayMessage())
+            m_tray->ShowMessage(*told);
+    }
 }
 
 void TfrmMain1::actClose1Execute()

@@ -21,9 +21,10 @@
 #include <cmath>
 #include <functional>
 
-// imgPreview1: black until the first picture, then the picture stretched to
-// the whole area. Between a resize and the picture scaled to the new size the
-// old one is stretched, so the area never goes blank.
+// imgPreview1: black until the first picture, then the picture as large as
+// the area holds with its proportions kept, centred, the window's background
+// around it. Between a resize and the picture scaled to the new size the old
+// one is scaled, so the area never goes blank.
 class PreviewImage : public QWidget {
 public:
     PreviewImage(std::function<void()> resized, QWidget* parent)
@@ -48,8 +49,13 @@ protected:
             painter.fillRect(rect(), Qt::black);
             return;
         }
+        const QSize picture = m_pixmap.deviceIndependentSize().toSize();
+        const platform::PictureSize fitted = FittedSize({picture.width(), picture.height()}, {width(), height()});
+        QRect shown(0, 0, fitted.Width, fitted.Height);
+        shown.moveCenter(rect().center());
+        painter.fillRect(rect(), palette().color(QPalette::Window));
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawPixmap(rect(), m_pixmap);
+        painter.drawPixmap(shown, m_pixmap);
     }
     void resizeEvent(QResizeEvent* event) override
     {
@@ -91,7 +97,8 @@ TfrmPreview1::TfrmPreview1(PreviewHost& host, WorkerPool& pool, const TextLookup
     font.setPointSize(8);
     setFont(font);
     setWindowTitle(QStringLiteral("Preview"));
-    resize(131, 174);
+    // Room for the title and the buttons, and a picture to make out.
+    resize(320, 240);
     setMinimumSize(130, 160);
     CreateLayout();
 }

@@ -3,6 +3,7 @@
 #include "main/ui/ErrorBox.h"
 #include "main/ui/MainCommands.h"
 #include "main/ui/PathText.h"
+#include "main/ui/WidgetText.h"
 #include "platform/fs/PathParts.h"
 
 #include <QAction>
@@ -58,6 +59,11 @@ void TrayController::SetVisible(bool visible)
 bool TrayController::IsVisible() const
 {
     return trayIcon1->isVisible();
+}
+
+void TrayController::ShowMessage(const std::string& text)
+{
+    trayIcon1->showMessage(QStringLiteral("Vistrello"), FromText(text), QSystemTrayIcon::Information);
 }
 
 void TrayController::Activated(int reason)

@@ -36,6 +36,8 @@ public:
 
     void SetVisible(bool visible);
     bool IsVisible() const;
+    // A balloon from the icon, titled Vistrello.
+    void ShowMessage(const std::string& text);
 
     // A mouse button on the icon, with the modifiers held at that moment:
     // Ctrl cycles, then Alt goes back when Previous is enabled.

@@ -21,16 +21,6 @@ using namespace std::chrono_literals;
 
 class Cycling : public testsupport::MainProgramFixture {
 protected:
-    void TearDown() override
-    {
-        for (const pid_t pid : m_started)
-            testsupport::StopProcess(pid);
-    }
-    pid_t Started(pid_t pid)
-    {
-        m_started.push_back(pid);
-        return pid;
-    }
     // The value of one line of --status ("wallpaper", "next-change").
     std::string Status(const std::string& key) const
     {
@@ -50,10 +40,8 @@ protected:
     {
         EXPECT_EQ(Run({"--quit"}).Status, 0);
         EXPECT_EQ(testsupport::WaitForExit(program, 15s), 0);
-        m_started.erase(std::find(m_started.begin(), m_started.end(), program));
+        Ended(program);
     }
-
-    std::vector<pid_t> m_started;
 };
 
 TEST_F(Cycling, ShuffleShowsEveryPictureOnceARoundAndTheRoundSurvivesARestart)
@@ -85,10 +73,7 @@ TEST_F(Cycling, ARecentWallpaperIsChosenFromTheTrayPopup)
 {
     const auto pictures = ListPlainPictures(64, 48);
     WriteSettings("ShowTray=1\r\nDisableCycling=1\r\nRandom=0\r\nCurrIndex=0\r\n");
-    Started(testsupport::StartProcess(
-        {"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "96", "--height", "24"},
-        Environment()));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return m_client.SelectionOwned("_NET_SYSTEM_TRAY_S0"); }, 15s));
+    ASSERT_TRUE(StartNotificationArea());
     Started(Start());
     ASSERT_TRUE(WaitForRunningInstance());
     ASSERT_EQ(Next(), pictures[1]);

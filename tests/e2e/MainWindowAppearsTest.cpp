@@ -17,24 +17,6 @@ using namespace std::chrono_literals;
 
 class MainWindowAppears : public testsupport::MainProgramFixture {
 protected:
-    void TearDown() override
-    {
-        for (const pid_t pid : m_started)
-            testsupport::StopProcess(pid);
-    }
-
-    pid_t Started(pid_t pid)
-    {
-        m_started.push_back(pid);
-        return pid;
-    }
-    void StartNotificationArea()
-    {
-        Started(testsupport::StartProcess(
-            {"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "96", "--height", "24"},
-            Environment()));
-        ASSERT_TRUE(testsupport::WaitUntil([&] { return m_client.SelectionOwned("_NET_SYSTEM_TRAY_S0"); }, 15s));
-    }
     // The program's windows in view: the main window has at least its minimum height.
     std::vector<testsupport::MappedWindow> Windows(bool mainWindow) const
     {
@@ -44,13 +26,11 @@ protected:
                 found.push_back(window);
         return found;
     }
-
-    std::vector<pid_t> m_started;
 };
 
 TEST_F(MainWindowAppears, AFirstStartShowsTheWindowBesideTheTrayIconAndLaterStartsStayInTheTray)
 {
-    StartNotificationArea();
+    ASSERT_TRUE(StartNotificationArea());
     const pid_t first = Started(Start());
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !Windows(true).empty(); }, 30s)) << "no Settings.ini: a first start";
     const auto window = Windows(true).front();
@@ -58,7 +38,7 @@ TEST_F(MainWindowAppears, AFirstStartShowsTheWindowBesideTheTrayIconAndLaterStar
     EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_SKIP_TASKBAR"), states.end())
         << "a tray program's window asks for no taskbar button";
     testsupport::StopProcess(first);
-    m_started.pop_back();
+    Ended(first);
 
     Started(Start());
     // Its window creation is over once it answers.

@@ -28,15 +28,6 @@ constexpr std::uint32_t kReturnKeysym = 0xFF0D;
 const std::array<std::uint32_t, 2> kPictureColours{0xD02020u, 0x2040D0u};
 
 // Ends a started process when the test is over, whatever happened.
-struct Started {
-    pid_t Pid;
-    ~Started()
-    {
-        if (Pid > 0)
-            testsupport::StopProcess(Pid);
-    }
-};
-
 // The daemon refuses to run screensavers as root: as root the test runs it
 // (and so Driftglow) as "nobody", who is then given read access to the test's
 // files and a runtime folder of its own.
@@ -95,7 +86,7 @@ TEST_F(ScreensaverDaemon, CreatedScreensaverRunsUnderXScreensaverUntilThePointer
         "mode:\t\tone\nselected:\t0\nsplash:\t\tFalse\nfade:\t\tFalse\nunfade:\t\tFalse\nlock:\t\tFalse\n"
         "timeout:\t1:00:00\nprograms:\t\t\t\t\t\t\t      \\\n\t\t\t\tmaze --root\t\t\t    \\n\n");
 
-    Started vistrello{Start()};
+    Started(Start());
 
     // Tools, Create Screensaver in the main window.
     ASSERT_TRUE(WaitForRunningInstance());
@@ -118,7 +109,7 @@ TEST_F(ScreensaverDaemon, CreatedScreensaverRunsUnderXScreensaverUntilThePointer
     std::vector<std::string> daemonEnvironment = Environment();
     daemonEnvironment.push_back("XDG_RUNTIME_DIR=" + runtime);
     daemonEnvironment.push_back("XDG_CACHE_HOME=" + runtime);
-    Started daemon{testsupport::StartProcess(AsUnprivilegedUser({"xscreensaver", "-no-splash"}), daemonEnvironment)};
+    Started(testsupport::StartProcess(AsUnprivilegedUser({"xscreensaver", "-no-splash"}), daemonEnvironment));
     const auto command = [&](std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), "xscreensaver-command");
         return testsupport::RunProcess(AsUnprivilegedUser(arguments), daemonEnvironment);

@@ -150,6 +150,26 @@ TEST(PreviewDecode, ResizeNeedsALargerDecodeOnlyBeyondTheScaleHeld)
     EXPECT_TRUE(NeedsLargerDecode(PreviewPicture{}, {10, 10})) << "nothing decoded yet";
 }
 
+TEST(PreviewDecode, APictureFitsTheAreaWithItsProportionsKept)
+{
+    const struct {
+        platform::PictureSize picture;
+        platform::PictureSize area;
+        platform::PictureSize fitted;
+    } cases[] = {
+        {{6000, 4000}, {300, 300}, {300, 200}}, // landscape: bars above and below
+        {{3000, 4000}, {300, 300}, {225, 300}}, // portrait: bars left and right
+        {{40, 30}, {400, 300}, {400, 300}},     // the same shape: no bars, scaled up
+        {{10000, 1}, {300, 200}, {300, 1}},     // never below one pixel
+        {{0, 0}, {300, 200}, {300, 200}},       // no size known: the area
+    };
+    for (const auto& c : cases) {
+        const platform::PictureSize fitted = FittedSize(c.picture, c.area);
+        EXPECT_EQ(fitted.Width, c.fitted.Width) << c.picture.Width << "x" << c.picture.Height;
+        EXPECT_EQ(fitted.Height, c.fitted.Height) << c.picture.Width << "x" << c.picture.Height;
+    }
+}
+
 TEST(PreviewDecode, OtherFormatsFullSizeAndFailuresThrow)
 {
     const std::string folder = testsupport::MakeFolder("pictures");
@@ -160,9 +180,9 @@ TEST(PreviewDecode, OtherFormatsFullSizeAndFailuresThrow)
 
     const platform::Bitmap scaled = ScaleForPreview(*bmp.Decoded, {131, 148});
     EXPECT_EQ(scaled.Width, 131);
-    EXPECT_EQ(scaled.Height, 148);
-    const testsupport::Bgr leftColour = testsupport::PixelAt(scaled, 10, 70);
-    EXPECT_EQ(leftColour, (testsupport::Bgr{0, 0, 255})) << "stretched, not cropped";
+    EXPECT_EQ(scaled.Height, 98) << "its proportions kept";
+    const testsupport::Bgr leftColour = testsupport::PixelAt(scaled, 10, 49);
+    EXPECT_EQ(leftColour, (testsupport::Bgr{0, 0, 255})) << "scaled whole, not cropped";
 
     testsupport::WriteFile(folder + "broken.jpg", "not a picture at all");
     EXPECT_THROW(DecodeForPreview(folder + "broken.jpg", {131, 148}), platform::PictureError);

@@ -79,6 +79,33 @@ testing::AssertionResult MainProgramFixture::ChooseMenuCommand(char menu, char i
     return testing::AssertionSuccess();
 }
 
+pid_t MainProgramFixture::Started(pid_t pid)
+{
+    m_started.push_back(pid);
+    return pid;
+}
+
+void MainProgramFixture::Ended(pid_t pid)
+{
+    std::erase(m_started, pid);
+}
+
+testing::AssertionResult MainProgramFixture::StartNotificationArea()
+{
+    Started(StartProcess(
+        {"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "96", "--height", "24"},
+        Environment()));
+    if (!WaitUntil([&] { return m_client.SelectionOwned("_NET_SYSTEM_TRAY_S0"); }, std::chrono::seconds(15)))
+        return testing::AssertionFailure() << "trayer took no notification area";
+    return testing::AssertionSuccess();
+}
+
+void MainProgramFixture::TearDown()
+{
+    for (const pid_t pid : m_started)
+        StopProcess(pid);
+}
+
 testing::AssertionResult MainProgramFixture::EndsInOrderOnSigterm(pid_t program) const
 {
     if (::kill(program, SIGTERM) != 0)

@@ -52,9 +52,9 @@ protected:
     // Until the middle of the screen shows `colour`.
     bool RootShows(std::uint32_t colour) const;
 
-    // The main window's title: "Vistrello", with the countdown (in any
-    // language) while cycling.
-    static constexpr const char* kMainWindowTitle = "Vistrello( - [0-9]+ .+)?";
+    // The main window's title: "Vistrello", with the countdown ("9:59",
+    // "2 d 03:12", in any language) while cycling.
+    static constexpr const char* kMainWindowTitle = "Vistrello( - [0-9].*)?";
     // Picks a command from the main window's menu bar with the keyboard, as
     // a user would: Alt with the menu's letter, then the item's letter.
     testing::AssertionResult ChooseMenuCommand(char menu, char item);
@@ -64,13 +64,23 @@ protected:
     // SIGTERM ends `program` with status 0, its Startup.ini saying it closed correctly.
     testing::AssertionResult EndsInOrderOnSigterm(pid_t program) const;
 
+    // Processes the test starts, ended with the test; returns `pid`.
+    pid_t Started(pid_t pid);
+    // One that ended or was ended by the test itself.
+    void Ended(pid_t pid);
+    // A notification area (trayer), started and owning the tray selection.
+    testing::AssertionResult StartNotificationArea();
+
     XvfbServer m_x;
     XClient m_client{m_x};
     const std::string m_program;
     const std::string m_system; // ends with '/'
 
+    void TearDown() override;
+
 private:
     MainProgramFixture(ProgramCopy copy, int screenWidth, int screenHeight);
+    std::vector<pid_t> m_started;
 };
 
 } // namespace testsupport

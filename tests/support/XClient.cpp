@@ -201,6 +201,19 @@ void XClient::DestroyWindow(std::uint32_t window)
     Sync();
 }
 
+void XClient::AskToClose(std::uint32_t window)
+{
+    xcb_client_message_event_t message {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = Atom(m_connection, "WM_PROTOCOLS");
+    message.data.data32[0] = Atom(m_connection, "WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    Sync();
+}
+
 std::optional<XClient::Placement> XClient::PlacementOf(std::uint32_t window) const
 {
     const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(

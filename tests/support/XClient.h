@@ -56,6 +56,8 @@ public:
     // game or a presentation does; mapped.
     std::uint32_t CreateFullScreenWindow(std::uint32_t rgb);
     void DestroyWindow(std::uint32_t window);
+    // What a window manager's close button sends: WM_DELETE_WINDOW.
+    void AskToClose(std::uint32_t window);
     // Where a window is on the screen, its top-level ancestor's children included.
     struct Placement {
         int X = 0;

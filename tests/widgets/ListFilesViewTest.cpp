@@ -8,6 +8,7 @@
 #include "main/ui/WallpaperListModel.h"
 #include "main/ui/WorkerPool.h"
 #include "platform/graphics/Codecs.h"
+#include "tests/support/HeldWorker.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/Process.h"
 #include "tests/support/QtApplication.h"
@@ -22,7 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <future>
 #include <memory>
 
 namespace {
@@ -62,6 +62,17 @@ protected:
     EntryId Add(const std::string& name, std::vector<std::uint8_t> thumbnail = {})
     {
         return m_list.Append(TListItemInfo{name, m_folder + name, std::move(thumbnail)});
+    }
+    // `count` grey JPEGs, listed.
+    std::vector<EntryId> AddPictures(int count)
+    {
+        std::vector<EntryId> ids;
+        for (int i = 0; i < count; ++i) {
+            const std::string name = "p" + std::to_string(i) + ".jpg";
+            testsupport::WriteJpegFile(m_folder + name, testsupport::TwoColourPicture(120, 90, 0x808080, 0x808080));
+            ids.push_back(Add(name));
+        }
+        return ids;
     }
     // Paints now, as a repaint would, and returns what was drawn.
     QImage Paint() { return m_view->viewport()->grab().toImage(); }
@@ -248,19 +259,9 @@ TEST_F(ListFilesViewTest, AFailingPictureIsAskedForAgainOnlyOnceItsFileChanged)
 TEST_F(ListFilesViewTest, RowsScrolledAwayBeforeTheirTurnLeaveTheQueue)
 {
     m_showImages = true;
-    std::vector<EntryId> ids;
-    for (int i = 0; i < 30; ++i) {
-        const std::string name = "p" + std::to_string(i) + ".jpg";
-        testsupport::WriteJpegFile(m_folder + name, testsupport::TwoColourPicture(120, 90, 0x808080, 0x808080));
-        ids.push_back(Add(name));
-    }
-    // The only worker is busy until released.
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    ASSERT_TRUE(m_pool.Request(~0ull, [released] {
-        released.wait();
-        return std::function<void()>();
-    }));
+    const std::vector<EntryId> ids = AddPictures(30);
+    testsupport::HeldWorker worker(m_pool);
+    ASSERT_TRUE(worker.Held());
     Create();
     Paint();
     ASSERT_TRUE(m_pool.Pending(ids[0]));
@@ -268,7 +269,7 @@ TEST_F(ListFilesViewTest, RowsScrolledAwayBeforeTheirTurnLeaveTheQueue)
     Paint();
     EXPECT_FALSE(m_pool.Pending(ids[0])) << "out of view";
     EXPECT_TRUE(m_pool.Pending(ids[29]));
-    release.set_value();
+    worker.Release();
     ASSERT_TRUE(Settle([&] { return !m_list.At(29).Info.Thumbnail.Empty(); }));
     EXPECT_TRUE(m_list.At(0).Info.Thumbnail.Empty());
 }
@@ -276,18 +277,9 @@ TEST_F(ListFilesViewTest, RowsScrolledAwayBeforeTheirTurnLeaveTheQueue)
 TEST_F(ListFilesViewTest, ThumbnailsOfAPageAboveAndBelowAreMadeAfterTheRowsInView)
 {
     m_showImages = true;
-    std::vector<EntryId> ids;
-    for (int i = 0; i < 40; ++i) {
-        const std::string name = "p" + std::to_string(i) + ".jpg";
-        testsupport::WriteJpegFile(m_folder + name, testsupport::TwoColourPicture(120, 90, 0x808080, 0x808080));
-        ids.push_back(Add(name));
-    }
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    ASSERT_TRUE(m_pool.Request(~0ull, [released] {
-        released.wait();
-        return std::function<void()>();
-    }));
+    const std::vector<EntryId> ids = AddPictures(40);
+    testsupport::HeldWorker worker(m_pool);
+    ASSERT_TRUE(worker.Held());
     Create();
     // Rows 0-3 of 85 pixels in a view 300 high: row 3 shows in part.
     m_view->verticalScrollBar()->setValue(m_view->visualRect(m_model.index(12, 0)).top());
@@ -302,7 +294,7 @@ TEST_F(ListFilesViewTest, ThumbnailsOfAPageAboveAndBelowAreMadeAfterTheRowsInVie
         const bool wanted = row >= rows - page && row <= last + page;
         EXPECT_EQ(m_pool.Pending(ids[static_cast<std::size_t>(row)]), wanted) << row;
     }
-    release.set_value();
+    worker.Release();
     ASSERT_TRUE(Settle());
     ASSERT_EQ(arrived.size(), static_cast<std::size_t>(3 * page));
     std::vector<int> firstArrived(arrived.begin(), arrived.begin() + page);
