@@ -68,8 +68,12 @@ inline constexpr BoolKey UseMask{kOptions, "UseMask", false, kNotRead, kNotRead}
 inline constexpr BoolKey ShowImages{kOptions, "ShowImages", true, true, kNotRead};
 inline constexpr BoolKey SaveImage{kOptions, "SaveImage", true, false, kNotRead};
 // Stretching keeps the picture's proportions and crops the overflow; newer
-// than the other keys, so older readers simply ignore it.
-inline constexpr BoolKey KeepAspect{kOptions, "KeepAspect", false, false, false};
+// than the other keys, so older readers simply ignore it. On where absent:
+// a camera photo is not squashed unless the user asks for it.
+inline constexpr BoolKey KeepAspect{kOptions, "KeepAspect", true, true, true};
+// What a picture leaves of the screen is black rather than a colour from
+// the picture's edges; newer than the other keys.
+inline constexpr BoolKey BlackBars{kOptions, "BlackBars", false, false, kNotRead};
 inline constexpr BoolKey CloseImmediately{kOptions, "CloseImmediately", false, false, kNotRead};
 // Newer than the other keys, so older readers ignore them: Random shows every
 // picture once before any again; no automatic change while a full-screen

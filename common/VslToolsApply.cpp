@@ -5,16 +5,14 @@
 
 namespace VslTools {
 
-void ApplyWallpaper(
-    const std::string& path, bool stretch, platform::Desktop& desktop, const platform::Bitmap* picture, bool keepAspect)
+void ApplyWallpaper(const std::string& path, platform::WallpaperStyle style, platform::Desktop& desktop,
+    const platform::Bitmap* picture, std::uint32_t background)
 {
+    using platform::WallpaperStyle;
+    const bool stretch = style == WallpaperStyle::Stretch || style == WallpaperStyle::Fill;
     if (auto key = platform::RegistryKey::Open(platform::kDesktopKey, true))
         key->WriteString(kWallpaperStyleValue, stretch ? "2" : "0");
-    using platform::WallpaperStyle;
-    const WallpaperStyle style = !stretch ? WallpaperStyle::Centre
-        : keepAspect                      ? WallpaperStyle::Fill
-                                          : WallpaperStyle::Stretch;
-    desktop.SetWallpaper({path, style, picture});
+    desktop.SetWallpaper({path, style, picture, background});
 }
 
 } // namespace VslTools

@@ -62,39 +62,33 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-PreparedWallpaper WriteWallpaper(const std::string& systemFolder, platform::Bitmap picture)
+bool LargerThanScreen(platform::PictureSize size, Settings::ScreenSize screen)
 {
-    PreparedWallpaper prepared{systemFolder + std::string(kWallPaperFileName), std::move(picture)};
-    prepared.Width = prepared.Picture.Width;
-    prepared.Height = prepared.Picture.Height;
-    try {
-        platform::WriteBmpFile(prepared.Path, prepared.Picture);
-    } catch (const std::exception& error) {
-        throw WallpaperWriteError(error.what());
-    }
-    return prepared;
+    return size.Width > screen.Width || size.Height > screen.Height;
 }
 
-// Cut to the screen's proportions when the settings keep them and the
-// picture (of the file's width x height) will be stretched: WallPaper.bmp then
-// looks the same on every desktop, whatever modes it offers.
-void CropForScreen(platform::Bitmap& picture, int width, int height, const std::optional<WallpaperTarget>& target)
+// The part of the layout's area that lands on the prepared picture.
+platform::PictureArea VisibleArea(const platform::RenderLayout& layout)
 {
-    if (!target || !target->Settings.KeepAspect || !ShouldStretch(width, height, target->Screen, target->Settings))
-        return;
-    if (picture.BitsPerPixel != 24 && picture.BitsPerPixel != 8)
-        return; // the desktop's own fill mode crops it instead
-    platform::CropBitmap(
-        picture, platform::FillCrop(picture.Width, picture.Height, target->Screen.Width, target->Screen.Height));
+    const platform::PictureArea& area = layout.Area;
+    const int left = std::max(area.X, 0), top = std::max(area.Y, 0);
+    const int right = std::min(area.X + area.Width, layout.Canvas.Width);
+    const int bottom = std::min(area.Y + area.Height, layout.Canvas.Height);
+    return {left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
 }
 
-// More than four times the screen's pixels: decoding it whole would only
-// feed the stretch down to the screen.
-bool FarLargerThan(platform::PictureSize size, Settings::ScreenSize screen)
+// The masks, loaded before anything is drawn, so a missing one leaves
+// WallPaper.bmp as it was.
+std::unique_ptr<platform::PictureDecoder> FramedPicture(platform::PictureDecoder& decoder, const std::string& systemFolder)
 {
-    return screen.Width > 0 && screen.Height > 0
-        && std::uint64_t(size.Width) * std::uint64_t(size.Height)
-        > 4 * std::uint64_t(screen.Width) * std::uint64_t(screen.Height);
+    const platform::SystemFolders folders = platform::SystemFoldersFor(systemFolder);
+    const platform::Bitmap bottom = LoadBmp(platform::FindSystemFile(folders, kBottomMaskFileName));
+    const platform::Bitmap right = LoadBmp(platform::FindSystemFile(folders, kRightMaskFileName));
+    platform::Bitmap picture = platform::DecodeUpright(decoder);
+    if (picture.BitsPerPixel != 24)
+        picture = platform::ToBgr24(picture);
+    DrawMaskFrame(picture, bottom, right);
+    return platform::DecoderOfBitmap(std::move(picture));
 }
 
 } // namespace
@@ -102,11 +96,113 @@ bool FarLargerThan(platform::PictureSize size, Settings::ScreenSize screen)
 bool ShouldStretch(int width, int height, Settings::ScreenSize screen, const WallpaperSettings& settings)
 {
     const bool largerThanScreen = width > screen.Width || height > screen.Height;
+    if (!settings.StretchLarger && largerThanScreen)
+        return false;
     const bool largerThanSize = width > settings.LargerThan.Width || height > settings.LargerThan.Height;
     if (settings.StretchLarger && largerThanScreen && largerThanSize)
         return true;
     const bool smallerThanSize = width < settings.SmallerThan.Width || height < settings.SmallerThan.Height;
     return settings.StretchSmaller || !smallerThanSize;
+}
+
+platform::WallpaperStyle ChooseStyle(int width, int height, Settings::ScreenSize screen, const WallpaperSettings& settings)
+{
+    using platform::WallpaperStyle;
+    if (ShouldStretch(width, height, screen, settings))
+        return settings.KeepAspect ? WallpaperStyle::Fill : WallpaperStyle::Stretch;
+    const bool knownScreen = screen.Width > 0 && screen.Height > 0;
+    return knownScreen && LargerThanScreen({width, height}, screen) ? WallpaperStyle::Fit : WallpaperStyle::Centre;
+}
+
+WallpaperLayout LayoutWallpaper(platform::PictureSize shown, Settings::ScreenSize screen, const WallpaperSettings& settings)
+{
+    using platform::WallpaperStyle;
+    WallpaperLayout layout;
+    layout.Style = ChooseStyle(shown.Width, shown.Height, screen, settings);
+    layout.Render = {shown, {0, 0, shown.Width, shown.Height}};
+    if (screen.Width <= 0 || screen.Height <= 0)
+        return layout;
+    const platform::PictureSize whole {screen.Width, screen.Height};
+    const bool larger = LargerThanScreen(shown, screen);
+    switch (layout.Style) {
+    case WallpaperStyle::Stretch:
+        if (larger)
+            layout.Render = {whole, {0, 0, screen.Width, screen.Height}};
+        break;
+    case WallpaperStyle::Fill:
+        if (larger) {
+            layout.Render = {whole, platform::FillArea(shown.Width, shown.Height, screen.Width, screen.Height)};
+        } else {
+            // Cut to the screen's proportions at its own size: WallPaper.bmp
+            // then looks the same on every desktop, whatever modes it offers.
+            const platform::PictureArea crop = platform::FillCrop(shown.Width, shown.Height, screen.Width, screen.Height);
+            layout.Render = {{crop.Width, crop.Height}, {-crop.X, -crop.Y, shown.Width, shown.Height}};
+        }
+        break;
+    case WallpaperStyle::Fit:
+        layout.Render = {whole, platform::FitArea(shown.Width, shown.Height, screen.Width, screen.Height)};
+        break;
+    case WallpaperStyle::Centre:
+        layout.Render = {whole, {(screen.Width - shown.Width) / 2, (screen.Height - shown.Height) / 2, shown.Width, shown.Height}};
+        break;
+    }
+    return layout;
+}
+
+bool HasBars(const platform::RenderLayout& layout)
+{
+    const platform::PictureArea visible = VisibleArea(layout);
+    return visible.Width < layout.Canvas.Width || visible.Height < layout.Canvas.Height;
+}
+
+std::uint32_t EdgeColour(const platform::Bitmap& prepared, const platform::RenderLayout& layout)
+{
+    const platform::PictureArea visible = VisibleArea(layout);
+    if (visible.Width <= 0 || visible.Height <= 0 || prepared.BitsPerPixel != 24)
+        return 0;
+    std::uint64_t sums[3] = {0, 0, 0};
+    std::uint64_t count = 0;
+    const auto add = [&](int x, int y) {
+        const std::uint8_t* pixel = prepared.Row(y) + 3 * static_cast<std::size_t>(x);
+        for (int c = 0; c < 3; ++c)
+            sums[c] += pixel[c];
+        ++count;
+    };
+    const int right = visible.X + visible.Width - 1, bottom = visible.Y + visible.Height - 1;
+    const bool barsLeftRight = visible.X > 0 || right < layout.Canvas.Width - 1;
+    const bool barsTopBottom = visible.Y > 0 || bottom < layout.Canvas.Height - 1;
+    if (barsLeftRight)
+        for (int y = visible.Y; y <= bottom; ++y) {
+            add(visible.X, y);
+            add(right, y);
+        }
+    if (barsTopBottom)
+        for (int x = visible.X; x <= right; ++x) {
+            add(x, visible.Y);
+            add(x, bottom);
+        }
+    if (count == 0)
+        return 0;
+    const auto mean = [&](int c) { return static_cast<std::uint32_t>((sums[c] + count / 2) / count); };
+    return mean(2) << 16 | mean(1) << 8 | mean(0);
+}
+
+void FillBars(platform::Bitmap& prepared, const platform::RenderLayout& layout, std::uint32_t colour)
+{
+    const platform::PictureArea visible = VisibleArea(layout);
+    const std::uint8_t bgr[3] = {static_cast<std::uint8_t>(colour), static_cast<std::uint8_t>(colour >> 8),
+        static_cast<std::uint8_t>(colour >> 16)};
+    for (int y = 0; y < prepared.Height; ++y) {
+        std::uint8_t* row = prepared.Row(y);
+        const bool pictureRow = y >= visible.Y && y < visible.Y + visible.Height;
+        for (int x = 0; x < prepared.Width; ++x) {
+            if (pictureRow && x >= visible.X && x < visible.X + visible.Width) {
+                x = visible.X + visible.Width - 1;
+                continue;
+            }
+            std::copy(bgr, bgr + 3, row + 3 * static_cast<std::size_t>(x));
+        }
+    }
 }
 
 void GreyscaleBitmap(platform::Bitmap& picture)
@@ -130,48 +226,10 @@ void DrawMaskFrame(platform::Bitmap& picture, const platform::Bitmap& bottom, co
     DrawMask(picture, right, true);
 }
 
-PreparedWallpaper ConvertJpegToWallpaper(const std::string& fileName, const std::string& systemFolder, bool useMask,
-    const std::optional<WallpaperTarget>& target)
+std::uint32_t GreyColour(std::uint32_t colour)
 {
-    platform::Bitmap picture;
-    platform::PictureSize size;
-    {
-        // The compressed bytes are gone before the BMP is written.
-        const std::string bytes = ReadPictureBytes(fileName);
-        size = platform::ReadJpegSize(bytes);
-        const bool masked = useMask && size.Width == kMaskedWidth && size.Height == kMaskedHeight;
-        const bool reduce = target && !masked && FarLargerThan(size, target->Screen)
-            && ShouldStretch(size.Width, size.Height, target->Screen, target->Settings);
-        picture = reduce ? platform::DecodeJpeg(bytes, platform::kMaxPicturePixels, target->Screen.Width,
-                               target->Screen.Height)
-                         : platform::DecodeJpeg(bytes);
-    }
-    if (useMask && picture.Width == kMaskedWidth && picture.Height == kMaskedHeight) {
-        // Both masks load before drawing, so a missing one leaves WallPaper.bmp as it was.
-        const platform::SystemFolders folders = platform::SystemFoldersFor(systemFolder);
-        const platform::Bitmap bottom = LoadBmp(platform::FindSystemFile(folders, kBottomMaskFileName));
-        const platform::Bitmap right = LoadBmp(platform::FindSystemFile(folders, kRightMaskFileName));
-        if (picture.BitsPerPixel != 24)
-            picture = platform::ToBgr24(picture);
-        DrawMaskFrame(picture, bottom, right);
-    }
-    CropForScreen(picture, size.Width, size.Height, target);
-    PreparedWallpaper prepared = WriteWallpaper(systemFolder, std::move(picture));
-    prepared.Width = size.Width;
-    prepared.Height = size.Height;
-    return prepared;
-}
-
-PreparedWallpaper ConvertPngToWallpaper(
-    const std::string& fileName, const std::string& systemFolder, const std::optional<WallpaperTarget>& target)
-{
-    platform::Bitmap picture = platform::DecodePng(ReadPictureBytes(fileName));
-    const int width = picture.Width, height = picture.Height;
-    CropForScreen(picture, width, height, target);
-    PreparedWallpaper prepared = WriteWallpaper(systemFolder, std::move(picture));
-    prepared.Width = width;
-    prepared.Height = height;
-    return prepared;
+    const std::uint32_t grey = (77 * ((colour >> 16) & 0xFF) + 151 * ((colour >> 8) & 0xFF) + 28 * (colour & 0xFF)) >> 8;
+    return grey << 16 | grey << 8 | grey;
 }
 
 WallpaperPreparation PrepareWallpaper(const std::string& fileName, const std::string& systemFolder,
@@ -186,33 +244,38 @@ WallpaperPreparation PrepareWallpaper(const std::string& fileName, const std::st
         return preparation;
     }
     try {
-        PreparedWallpaper prepared;
-        const WallpaperTarget target{screen, settings};
-        switch (platform::PictureFormatOf(fileName)) {
-        case platform::PictureFormat::Jpeg:
-            prepared = ConvertJpegToWallpaper(fileName, systemFolder, settings.UseMask, target);
-            break;
-        case platform::PictureFormat::Png: prepared = ConvertPngToWallpaper(fileName, systemFolder, target); break;
-        case platform::PictureFormat::Bmp:
-            prepared.Picture = LoadBmp(fileName);
-            prepared.Width = prepared.Picture.Width;
-            prepared.Height = prepared.Picture.Height;
-            if (settings.GreyScale) {
-                GreyscaleBitmap(prepared.Picture);
-                const int width = prepared.Width, height = prepared.Height;
-                CropForScreen(prepared.Picture, width, height, target);
-                prepared = WriteWallpaper(systemFolder, std::move(prepared.Picture));
-                prepared.Width = width;
-                prepared.Height = height;
-            } else {
-                prepared.Path = fileName; // the picture's own file; WallPaper.bmp stays as it is
+        platform::PictureFile file(fileName);
+        const platform::PictureSize shown = file.Header().Shown();
+        const WallpaperLayout layout = LayoutWallpaper(shown, screen, settings);
+        preparation.Style = layout.Style;
+        using platform::WallpaperStyle;
+        if (file.Format() == platform::PictureFormat::Bmp && !settings.GreyScale
+            && (layout.Style == WallpaperStyle::Stretch || layout.Style == WallpaperStyle::Fill)) {
+            // The picture's own file, shown as it is; WallPaper.bmp stays as it is.
+            preparation.Path = fileName;
+            preparation.Picture = std::make_shared<const platform::Bitmap>(platform::DecodeUpright(file.Decoder()));
+        } else {
+            std::unique_ptr<platform::PictureDecoder> framed;
+            if (settings.UseMask && file.Format() == platform::PictureFormat::Jpeg && shown.Width == kMaskedWidth
+                && shown.Height == kMaskedHeight)
+                framed = FramedPicture(file.Decoder(), systemFolder);
+            platform::Bitmap prepared = platform::RenderPicture(framed ? *framed : file.Decoder(), layout.Render);
+            if (HasBars(layout.Render)) {
+                preparation.Background = settings.BlackBars ? 0 : EdgeColour(prepared, layout.Render);
+                FillBars(prepared, layout.Render, preparation.Background);
             }
-            break;
+            if (settings.GreyScale) {
+                GreyscaleBitmap(prepared);
+                preparation.Background = GreyColour(preparation.Background);
+            }
+            preparation.Path = systemFolder + std::string(kWallPaperFileName);
+            try {
+                platform::WriteBmpFile(preparation.Path, prepared);
+            } catch (const std::exception& error) {
+                throw WallpaperWriteError(error.what());
+            }
+            preparation.Picture = std::make_shared<const platform::Bitmap>(std::move(prepared));
         }
-        preparation.Stretch = ShouldStretch(prepared.Width, prepared.Height, screen, settings);
-        preparation.KeepAspect = settings.KeepAspect;
-        preparation.Path = std::move(prepared.Path);
-        preparation.Picture = std::make_shared<const platform::Bitmap>(std::move(prepared.Picture));
         preparation.Outcome = WallpaperChange::Changed;
     } catch (const std::exception& error) {
         // The user is told nothing: the desktop keeps what it showed.
@@ -229,8 +292,7 @@ WallpaperChange ApplyPreparedWallpaper(const WallpaperPreparation& preparation, 
     if (preparation.Outcome != WallpaperChange::Changed)
         return preparation.Outcome;
     try {
-        ApplyWallpaper(
-            preparation.Path, preparation.Stretch, desktop, preparation.Picture.get(), preparation.KeepAspect);
+        ApplyWallpaper(preparation.Path, preparation.Style, desktop, preparation.Picture.get(), preparation.Background);
         return WallpaperChange::Changed;
     } catch (const std::exception& error) {
         // The desktop's refusal is a DesktopError; it keeps what it showed.

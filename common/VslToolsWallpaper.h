@@ -4,15 +4,13 @@
 // which work on decoded pictures, are in VslToolsWallpaperConvert.h.
 
 #include "common/Settings.h"
+#include "platform/desktop/Desktop.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
-namespace platform {
-struct Bitmap;
-class Desktop;
-}
 
 namespace VslTools {
 
@@ -33,7 +31,10 @@ struct WallpaperSettings {
     bool UseMask = false;
     // A stretched picture keeps its proportions: it fills the screen and
     // the overflow is cut off, in WallPaper.bmp and by the desktop.
-    bool KeepAspect = false;
+    bool KeepAspect = true;
+    // The screen a picture leaves uncovered is black, not a colour taken
+    // from the picture's edges.
+    bool BlackBars = false;
 };
 
 // Turns the picture file into the desktop wallpaper: PrepareWallpaper, then
@@ -54,15 +55,20 @@ struct WallpaperPreparation {
     // the picture in it.
     std::string Path;
     std::shared_ptr<const platform::Bitmap> Picture;
-    bool Stretch = false;
-    bool KeepAspect = false;
+    platform::WallpaperStyle Style = platform::WallpaperStyle::Centre;
+    // The colour of the screen around the picture, 0xRRGGBB.
+    std::uint32_t Background = 0;
 };
 
 // The slow half, safe on any thread and touching only files: decodes the
-// picture by extension, draws the mask frame or turns a BMP grey where the
-// settings say, writes WallPaper.bmp into the System folder (which ends with
-// '/') where needed and decides stretch or centre against `screen` (the
-// primary screen in physical pixels).
+// picture by extension, upright as its orientation says, decides how it is
+// shown against `screen` (the primary screen in physical pixels), and
+// writes WallPaper.bmp into the System folder (which ends with '/') as it
+// will look there: scaled down to the screen where larger, framed with the
+// masks, grey where the settings say, with bars where it leaves the screen
+// uncovered. Only a BMP picture shown as it is hands over its own file.
+// The rows are scaled as they are decoded: no more than the result and a
+// few rows is held, whatever size the file declares.
 WallpaperPreparation PrepareWallpaper(const std::string& fileName, const std::string& systemFolder,
     const WallpaperSettings& settings, Settings::ScreenSize screen);
 // The quick half, on the thread that owns `desktop`: records the style and
@@ -70,21 +76,27 @@ WallpaperPreparation PrepareWallpaper(const std::string& fileName, const std::st
 // and its outcome comes back.
 WallpaperChange ApplyPreparedWallpaper(const WallpaperPreparation& preparation, platform::Desktop& desktop);
 
-// The stretch-or-centre decision for a picture of width x height.
+// The stretch-or-centre decision for a picture of width x height (upright):
+// with StretchLarger off, a picture larger than the screen is never
+// stretched; otherwise the three rules decide.
 bool ShouldStretch(int width, int height, Settings::ScreenSize screen, const WallpaperSettings& settings);
+
+// How a picture of width x height (upright) is shown: stretched (Fill when
+// the proportions are kept), fitted inside the screen when it is larger
+// and not stretched, else centred at its own size.
+platform::WallpaperStyle ChooseStyle(int width, int height, Settings::ScreenSize screen, const WallpaperSettings& settings);
 
 // --- Applying the wallpaper: ApplyWallpaper ---------------------------------
 
-// ON-DISK: "WallpaperStyle" under "Control Panel\Desktop": "2" stretch, "0" centre.
+// ON-DISK: "WallpaperStyle" under "Control Panel\Desktop": "2" stretch
+// (with or without the proportions kept), "0" centre (also fitted inside).
 inline constexpr std::string_view kWallpaperStyleValue = "WallpaperStyle";
 
 // Records the style in the registry store, then hands the picture to the
 // desktop, which redraws it. `picture`, when given, is the same picture
-// already decoded. With keepAspect, stretching asks the desktop to fill the
-// screen with the proportions kept (the stored style stays "2"). Throws
-// platform::DesktopError when the desktop did not take it (ChangeWallpaper
-// swallows that).
-void ApplyWallpaper(const std::string& path, bool stretch, platform::Desktop& desktop,
-    const platform::Bitmap* picture = nullptr, bool keepAspect = false);
+// already decoded. Throws platform::DesktopError when the desktop did not
+// take it (ChangeWallpaper swallows that).
+void ApplyWallpaper(const std::string& path, platform::WallpaperStyle style, platform::Desktop& desktop,
+    const platform::Bitmap* picture = nullptr, std::uint32_t background = 0);
 
 } // namespace VslTools

@@ -1,46 +1,42 @@
 #pragma once
-// The steps of wallpaper preparation: decoding a picture file into
-// WallPaper.bmp, the mask frame and the grey conversion.
+// The steps of wallpaper preparation: where the picture lands on the
+// prepared picture, the bars around it, the mask frame and the grey
+// conversion.
 
 #include "common/Settings.h"
 #include "common/VslToolsWallpaper.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/PictureRender.h"
 
-#include <optional>
-#include <string>
+#include <cstdint>
 
 namespace VslTools {
 
-// What a conversion wrote: the path of WallPaper.bmp and the picture in it.
-// Width and Height are the picture file's own size, which the stretch
-// decision is made on, even where Picture was decoded smaller.
-struct PreparedWallpaper {
-    std::string Path;
-    platform::Bitmap Picture;
-    int Width = 0;
-    int Height = 0;
+// How a picture is shown and where it lands on WallPaper.bmp.
+struct WallpaperLayout {
+    platform::WallpaperStyle Style = platform::WallpaperStyle::Centre;
+    // The prepared picture's size and the picture's place on it. A picture
+    // larger than the screen is prepared at the screen's size (what the
+    // desktop shows of it), one fitted inside or centred on a screen-sized
+    // picture with bars; a smaller stretched one keeps its own size (cut to
+    // the screen's proportions when they are kept) and the desktop scales it.
+    platform::RenderLayout Render;
 };
 
-// The screen a wallpaper is shown on and the settings that decide whether it
-// is stretched there.
-struct WallpaperTarget {
-    Settings::ScreenSize Screen;
-    WallpaperSettings Settings;
-};
+// `shown` is the picture's upright size. An unknown screen ({0, 0}) keeps
+// the picture as it is.
+WallpaperLayout LayoutWallpaper(platform::PictureSize shown, Settings::ScreenSize screen, const WallpaperSettings& settings);
 
-// Decode the picture, frame a 1024 x 768 JPEG with the masks when useMask is
-// set, and write WallPaper.bmp. Throw platform::PictureError on any failure,
-// before WallPaper.bmp is touched unless writing it is what failed.
-// With a `target`, a JPEG of more than four times the screen's pixels that
-// will be stretched there anyway is decoded at the smallest DCT scale that
-// still covers the screen: the same picture on screen, with memory and
-// WallPaper.bmp bounded by the screen rather than by what the file declares.
-PreparedWallpaper ConvertJpegToWallpaper(const std::string& fileName, const std::string& systemFolder, bool useMask,
-    const std::optional<WallpaperTarget>& target = std::nullopt);
-// With a `target` whose settings keep the proportions, a picture that will be
-// stretched is cropped to the screen's proportions before it is written.
-PreparedWallpaper ConvertPngToWallpaper(const std::string& fileName, const std::string& systemFolder,
-    const std::optional<WallpaperTarget>& target = std::nullopt);
+// Whether the picture leaves part of the prepared picture uncovered.
+bool HasBars(const platform::RenderLayout& layout);
+
+// The colour for the bars, 0xRRGGBB: the average of the picture's edge
+// pixels along the sides that have bars.
+std::uint32_t EdgeColour(const platform::Bitmap& prepared, const platform::RenderLayout& layout);
+
+// Paints what the picture leaves uncovered in `colour` (0xRRGGBB). The
+// prepared picture is 24-bit.
+void FillBars(platform::Bitmap& prepared, const platform::RenderLayout& layout, std::uint32_t colour);
 
 // The mask frame: `bottom` opaque, then `right` with magenta (#FF00FF) as its
 // transparent colour, each with its bottom-right corner on the picture's and
@@ -51,5 +47,7 @@ void DrawMaskFrame(platform::Bitmap& picture, const platform::Bitmap& bottom, co
 // Turns a 24-bit picture grey in place, (77 R + 151 G + 28 B) >> 8 into all
 // three bytes; any other depth is left as it is.
 void GreyscaleBitmap(platform::Bitmap& picture);
+// The same for one colour, 0xRRGGBB.
+std::uint32_t GreyColour(std::uint32_t colour);
 
 } // namespace VslTools

@@ -25,12 +25,14 @@ inline std::uint64_t DeclaredPixels(std::string_view bytes, platform::PictureFor
     case platform::PictureFormat::Png: // IHDR, big-endian
         return ((byte(16) << 24) | (byte(17) << 16) | (byte(18) << 8) | byte(19))
             * ((byte(20) << 24) | (byte(21) << 16) | (byte(22) << 8) | byte(23));
-    case platform::PictureFormat::Bmp:
+    case platform::PictureFormat::Bmp: {
         if (byte(14) == 12) // core header: 16-bit sizes
             return (byte(18) | (byte(19) << 8)) * (byte(20) | (byte(21) << 8));
         const auto width = std::int32_t(byte(18) | (byte(19) << 8) | (byte(20) << 16) | (byte(21) << 24));
         const auto height = std::int32_t(byte(22) | (byte(23) << 8) | (byte(24) << 16) | (byte(25) << 24));
         return std::uint64_t(std::llabs(width)) * std::uint64_t(std::llabs(height));
     }
-    return 0;
+    default: // SplitPictureInput names no other format; each has a target of its own
+        return 0;
+    }
 }

@@ -1,11 +1,13 @@
-// The BMP reader over arbitrary bytes, then the writer and the halftone
-// stretch over whatever it accepted: written pictures must read back equal.
+// The BMP reader over arbitrary bytes, then the writer and the expansion to
+// BGR rows over whatever it accepted: written pictures must read back equal.
+// The halftone stretch of such pictures is fuzzed through the wallpaper and
+// thumbnail targets, which feed it BMPs of every depth.
 
 #include "platform/graphics/Codecs.h"
-#include "platform/graphics/Halftone.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -14,26 +16,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     platform::Bitmap picture;
     try {
-        // A megapixel is enough to reach every path; under the sanitizers a
-        // tall 4-megapixel strip already takes seconds through three passes.
-        picture = platform::DecodeBmp(bytes, 1 << 20);
+        // 16K pixels reach every path (rows of 16384 pixels among them); the
+        // per-pixel work of larger pictures, ten times slower under the
+        // sanitizers, only slows the search down.
+        picture = platform::DecodeBmp(bytes, 1 << 14);
     } catch (const platform::PictureError&) {
         return 0;
     }
     const platform::Bitmap again = platform::DecodeBmp(platform::EncodeBmp(picture));
-    if (again.Pixels != picture.Pixels || again.Width != picture.Width || again.Height != picture.Height)
+    if (again.Width != picture.Width || again.Height != picture.Height || again.Pixels.size() != picture.Pixels.size()
+        || std::memcmp(again.Pixels.data(), picture.Pixels.data(), picture.Pixels.size()) != 0)
         __builtin_trap();
-    const platform::Bitmap small = platform::StretchHalftone(picture, 1 + picture.Width % 97, 1 + picture.Height % 89);
-    unsigned sum = 0;
-    for (std::uint8_t b : small.Pixels)
-        sum += b;
+    // Every palette index the rows hold is looked up here.
     std::vector<std::uint8_t> row(static_cast<std::size_t>(picture.Width) * 3);
-    for (int y = 0; y < picture.Height; ++y) {
+    for (int y = 0; y < picture.Height; ++y)
         platform::ExpandRowToBgr(picture, y, row.data());
-        for (std::uint8_t b : row)
-            sum += b;
-    }
-    if (sum == 0xFFFFFFFF)
-        __builtin_trap();
     return 0;
 }

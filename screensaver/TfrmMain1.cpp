@@ -143,8 +143,15 @@ void TfrmMain1::tmrCycle1Timer()
 void TfrmMain1::ShowPicture(const std::string& path)
 {
     platform::Bitmap bitmap;
+    bool stretch = false;
     try {
-        bitmap = Displayable(platform::DecodePicture(path));
+        platform::PictureFile file(path);
+        const platform::PictureSize full = file.Header().Shown();
+        stretch = m_session.Stretch({full.Width, full.Height}, m_screen);
+        // A stretched picture needs no more pixels than the screen has.
+        const platform::PictureSize atLeast = stretch ? platform::PictureSize {m_screen.Width, m_screen.Height}
+                                                      : platform::PictureSize {};
+        bitmap = Displayable(platform::DecodeUpright(file.Decoder(), atLeast));
     } catch (const std::exception& error) {
         platform::DebugLog("picture not shown: " + path + ": " + error.what());
         return; // the previous picture stays on screen
@@ -154,7 +161,7 @@ void TfrmMain1::ShowPicture(const std::string& path)
     m_bitmap = std::move(bitmap); // the rows move as they are: `image` still wraps them
     m_picture = image;
     m_picture.setDevicePixelRatio(devicePixelRatioF());
-    m_stretch = m_session.Stretch({m_bitmap.Width, m_bitmap.Height}, m_screen);
+    m_stretch = stretch;
     update();
 }
 

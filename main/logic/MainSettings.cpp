@@ -52,6 +52,7 @@ void MainSettingsStore::LoadSettings()
     m_values.NoRepeat = Settings::Read(m_file, Settings::NoRepeat, Reader::Main);
     m_values.PauseFullScreen = Settings::Read(m_file, Settings::PauseFullScreen, Reader::Main);
     m_values.PauseOnBattery = Settings::Read(m_file, Settings::PauseOnBattery, Reader::Main);
+    m_values.Wallpaper.BlackBars = Settings::Read(m_file, Settings::BlackBars, Reader::Main);
     m_values.ShowImages = Settings::Read(m_file, Settings::ShowImages, Reader::Main);
     m_values.SaveImage = Settings::Read(m_file, Settings::SaveImage, Reader::Main);
 

@@ -14,7 +14,7 @@ struct MainSettings {
     bool DisableCycling = false;
     bool ShowTray = true;
     bool Random = true;
-    // GreyScale, StretchLarger, StretchSmaller, Res1/Res2 as sizes, UseMask, KeepAspect.
+    // GreyScale, StretchLarger, StretchSmaller, Res1/Res2 as sizes, UseMask, KeepAspect, BlackBars.
     VslTools::WallpaperSettings Wallpaper;
     bool ShowImages = true;
     bool SaveImage = true;
@@ -56,6 +56,7 @@ public:
     void SetNoRepeat(bool value) { m_values.NoRepeat = value; }
     void SetPauseFullScreen(bool value) { m_values.PauseFullScreen = value; }
     void SetPauseOnBattery(bool value) { m_values.PauseOnBattery = value; }
+    void SetBlackBars(bool value) { m_values.Wallpaper.BlackBars = value; }
     void SetLargerThan(Settings::ScreenSize size) { m_values.Wallpaper.LargerThan = size; }
     void SetSmallerThan(Settings::ScreenSize size) { m_values.Wallpaper.SmallerThan = size; }
     void SetShowImages(bool value) { m_values.ShowImages = value; }

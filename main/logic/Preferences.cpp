@@ -88,6 +88,7 @@ void WritePreferences(platform::IniFile& settings, const PreferencesValues& valu
     Settings::Write(batch, Settings::NoRepeat, values.NoRepeat);
     Settings::Write(batch, Settings::PauseFullScreen, values.PauseFullScreen);
     Settings::Write(batch, Settings::PauseOnBattery, values.PauseOnBattery);
+    Settings::Write(batch, Settings::BlackBars, values.BlackBars);
     settings.Write(batch);
 }
 
@@ -103,6 +104,7 @@ void ApplyPreferences(MainSettingsStore& store, const PreferencesValues& values)
     store.SetNoRepeat(values.NoRepeat);
     store.SetPauseFullScreen(values.PauseFullScreen);
     store.SetPauseOnBattery(values.PauseOnBattery);
+    store.SetBlackBars(values.BlackBars);
     store.SetLargerThan(Settings::SizeFromIndex(values.Res1));
     store.SetSmallerThan(Settings::SizeFromIndex(values.Res2));
     // The next automatic cycle comes a full interval after OK.

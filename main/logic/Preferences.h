@@ -28,10 +28,11 @@ struct PreferencesValues {
     bool ShowTray = true;
     bool ShowImages = true;
     bool SaveImage = false;
-    bool KeepAspect = false;
+    bool KeepAspect = true;
     bool NoRepeat = true;
     bool PauseFullScreen = false;
     bool PauseOnBattery = false;
+    bool BlackBars = false;
     int Res1 = Settings::kFallbackSizeIndex;
     int Res2 = Settings::kFallbackSizeIndex;
     std::string Interval = "600";
@@ -48,7 +49,7 @@ struct CheckBoxSetting {
     bool PreferencesValues::*Field;
 };
 
-inline constexpr std::array<CheckBoxSetting, 12> kBasicCheckBoxes{{
+inline constexpr std::array<CheckBoxSetting, 13> kBasicCheckBoxes{{
     {"chkDisableCycling1", false, &PreferencesValues::DisableCycling},
     {"chkRandom1", true, &PreferencesValues::Random},
     {"chkGreyscale1", false, &PreferencesValues::GreyScale},
@@ -57,10 +58,11 @@ inline constexpr std::array<CheckBoxSetting, 12> kBasicCheckBoxes{{
     {"chkShowTray1", true, &PreferencesValues::ShowTray},
     {"chkShowImages1", true, &PreferencesValues::ShowImages},
     {"chkSaveImage1", false, &PreferencesValues::SaveImage},
-    {"chkKeepAspect1", false, &PreferencesValues::KeepAspect},
+    {"chkKeepAspect1", true, &PreferencesValues::KeepAspect},
     {"chkNoRepeat1", true, &PreferencesValues::NoRepeat},
     {"chkPauseFullScreen1", false, &PreferencesValues::PauseFullScreen},
     {"chkPauseOnBattery1", false, &PreferencesValues::PauseOnBattery},
+    {"chkBlackBars1", false, &PreferencesValues::BlackBars},
 }};
 
 // "chkShowTray1" gives "ShowTray".
@@ -81,8 +83,8 @@ std::optional<std::string> IntervalProblem(const PreferencesValues& values, cons
 // OK, first half: every key of the dialog but CloseImmediately, in one write,
 // in this order: DisableCycling, ShowTray, Random, GreyScale, StretchLarger,
 // StretchSmaller, ShowImages, SaveImage, Res1, Res2, Interval,
-// ScreenSaverInterval, then KeepAspect, NoRepeat, PauseFullScreen and
-// PauseOnBattery. Throws platform::IniWriteError (nothing written).
+// ScreenSaverInterval, then KeepAspect, NoRepeat, PauseFullScreen,
+// PauseOnBattery and BlackBars. Throws platform::IniWriteError (nothing written).
 void WritePreferences(platform::IniFile& settings, const PreferencesValues& values);
 
 // OK, second half: the main window's setters in the dialog's order; the

@@ -1,10 +1,8 @@
 #include "main/logic/Preview.h"
 
 #include "main/logic/TextLookup.h"
-#include "platform/fs/AtomicFile.h"
 #include "platform/fs/PathParts.h"
 #include "platform/graphics/Halftone.h"
-#include "platform/graphics/PictureFiles.h"
 
 #include <algorithm>
 
@@ -60,24 +58,10 @@ std::pair<int, int> PlacePreview(const ScreenRect& mainWindow, int previewWidth,
 
 PreviewPicture DecodeForPreview(const std::string& path, platform::PictureSize shown)
 {
-    std::string bytes;
-    if (!platform::ReadWholeFile(path, bytes))
-        throw platform::PictureError("no picture file: " + path);
+    platform::PictureFile file(path);
     PreviewPicture picture;
-    switch (platform::PictureFormatOf(path)) {
-    case platform::PictureFormat::Jpeg:
-        picture.Full = platform::ReadJpegSize(bytes);
-        picture.Decoded = std::make_shared<const platform::Bitmap>(
-            platform::DecodeJpeg(bytes, platform::kMaxPicturePixels, shown.Width, shown.Height));
-        return picture;
-    case platform::PictureFormat::Png:
-        picture.Decoded = std::make_shared<const platform::Bitmap>(platform::DecodePng(bytes));
-        break;
-    case platform::PictureFormat::Bmp:
-        picture.Decoded = std::make_shared<const platform::Bitmap>(platform::DecodeBmp(bytes));
-        break;
-    }
-    picture.Full = {picture.Decoded->Width, picture.Decoded->Height};
+    picture.Full = file.Header().Shown();
+    picture.Decoded = std::make_shared<const platform::Bitmap>(platform::DecodeUpright(file.Decoder(), shown));
     return picture;
 }
 

@@ -85,8 +85,8 @@ std::pair<int, int> PlaceBeside(const ScreenRect& mainWindow, int width, int hei
 std::pair<int, int> PlacePreview(const ScreenRect& mainWindow, int previewWidth, int previewHeight,
     const ScreenRect& available);
 
-// A picture decoded for the preview: JPEGs at the smallest DCT scale that
-// covers the size shown, other formats full size.
+// A picture decoded for the preview, upright, at the smallest scale its
+// format offers that covers the size shown.
 struct PreviewPicture {
     std::shared_ptr<const platform::Bitmap> Decoded;
     platform::PictureSize Full;

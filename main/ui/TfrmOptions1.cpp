@@ -183,6 +183,7 @@ QWidget* TfrmOptions1::CreateBasicOptionsTab()
     chkStretchSmaller1 = Named(new QCheckBox(QStringLiteral("Don't stretch when smaller than "), tab), "chkStretchSmaller1");
     cbxResolutions2 = Named(new QComboBox(tab), "cbxResolutions2");
     chkKeepAspect1 = Named(new QCheckBox(Translated("Keep &proportions when stretching"), tab), "chkKeepAspect1");
+    chkBlackBars1 = Named(new QCheckBox(Translated("B&lack bars around pictures that do not fill the screen"), tab), "chkBlackBars1");
     chkShowTray1 = Named(new QCheckBox(QStringLiteral("Show &tray"), tab), "chkShowTray1");
     chkShowImages1 = Named(new QCheckBox(QStringLiteral("Show &Images"), tab), "chkShowImages1");
     chkSaveImage1 = Named(new QCheckBox(QStringLiteral("Save &Images"), tab), "chkSaveImage1");
@@ -220,6 +221,7 @@ QWidget* TfrmOptions1::CreateBasicOptionsTab()
     grid->addWidget(chkStretchSmaller1, row, 0);
     grid->addWidget(cbxResolutions2, row++, 1);
     grid->addWidget(chkKeepAspect1, row++, 0, 1, 3);
+    grid->addWidget(chkBlackBars1, row++, 0, 1, 3);
     grid->addWidget(chkShowTray1, row++, 0, 1, 3);
     grid->addWidget(chkShowImages1, row++, 0, 1, 3);
     grid->addWidget(chkSaveImage1, row++, 0, 1, 3);

@@ -130,6 +130,7 @@ private:
     QCheckBox* chkKeepAspect1;
     QCheckBox* chkPauseFullScreen1;
     QCheckBox* chkPauseOnBattery1;
+    QCheckBox* chkBlackBars1;
     QLabel* lblScreenSaver1;
     QPushButton* btnCreateScreensaver1;
     QLineEdit* edtSSInterval1;

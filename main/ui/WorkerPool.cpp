@@ -1,5 +1,6 @@
 #include "main/ui/WorkerPool.h"
 
+#include "platform/graphics/PictureDecoder.h"
 #include "platform/system/DebugLog.h"
 #include "platform/system/ThreadPriority.h"
 
@@ -27,6 +28,7 @@ WorkerPool::~WorkerPool()
         m_stopping = true;
         m_queue.clear();
     }
+    m_stopDecoding = true;
     m_wake.notify_all();
     for (auto& thread : m_threads)
         thread.join();
@@ -68,6 +70,7 @@ void WorkerPool::DropQueuedUnless(const std::function<bool(std::uint64_t)>& keep
 
 void WorkerPool::RunWorker()
 {
+    const platform::DecodeStopScope stopDecoding(m_stopDecoding);
     for (;;) {
         Queued taken;
         {

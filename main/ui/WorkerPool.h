@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <atomic>
 #include <thread>
 #include <unordered_set>
 #include <vector>
@@ -63,5 +64,8 @@ private:
     std::condition_variable m_wake;
     std::deque<Queued> m_queue; // front: urgent ones, then the newest, then those ahead of need
     bool m_stopping = false;
+    // Set as the pool ends: a decode in progress on a worker stops at its
+    // next row instead of holding the end of the program.
+    std::atomic<bool> m_stopDecoding {false};
     std::vector<std::thread> m_threads;
 };

@@ -2,6 +2,7 @@
 // Hands a prepared picture to the desktop of the running session, which
 // redraws it; one backend per kind of desktop (DesktopSession chooses).
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -16,8 +17,10 @@ public:
 };
 
 // Fill: stretched with its proportions kept, covering the screen, the
-// overflow cut off (the "KeepAspect" setting).
-enum class WallpaperStyle { Centre, Stretch, Fill };
+// overflow cut off (the "KeepAspect" setting). Fit: scaled with its
+// proportions kept until it touches the screen's edges, the rest of the
+// screen in the background colour.
+enum class WallpaperStyle { Centre, Stretch, Fill, Fit };
 
 struct WallpaperRequest {
     // The picture file to show (WallPaper.bmp or the original picture).
@@ -26,6 +29,9 @@ struct WallpaperRequest {
     // The same picture already decoded, when the caller has it; backends that
     // draw it themselves use it instead of decoding the file again. May be null.
     const Bitmap* Picture = nullptr;
+    // The colour around the picture where it leaves the screen uncovered,
+    // 0xRRGGBB; desktops with a background colour of their own are given it.
+    std::uint32_t Background = 0;
 };
 
 class Desktop {

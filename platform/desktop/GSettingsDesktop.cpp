@@ -4,6 +4,8 @@
 
 #include <gio/gio.h>
 
+#include <cstdio>
+
 namespace platform {
 
 namespace {
@@ -51,13 +53,14 @@ bool InRange(GSettingsSchema* schema, const char* key, const char* value)
     return ok;
 }
 
-// The same three values in GNOME's, Cinnamon's and MATE's enum; "zoom" scales
-// to cover the screen with the proportions kept.
+// The same values in GNOME's, Cinnamon's and MATE's enum; "zoom" scales to
+// cover the screen with the proportions kept, "scaled" to fit inside it.
 const char* PictureOptions(WallpaperStyle style)
 {
     switch (style) {
     case WallpaperStyle::Stretch: return "stretched";
     case WallpaperStyle::Fill: return "zoom";
+    case WallpaperStyle::Fit: return "scaled";
     case WallpaperStyle::Centre: break;
     }
     return "centered";
@@ -72,10 +75,10 @@ GSettingsDesktop::GSettingsDesktop(GSettingsFlavour flavour, const SessionEnviro
 
 void GSettingsDesktop::SetWallpaper(const WallpaperRequest& request)
 {
-    m_files.Show(request.Path, [&](const std::string& fresh) { Write(fresh, request.Style); });
+    m_files.Show(request.Path, [&](const std::string& fresh) { Write(fresh, request.Style, request.Background); });
 }
 
-void GSettingsDesktop::Write(const std::string& path, WallpaperStyle style)
+void GSettingsDesktop::Write(const std::string& path, WallpaperStyle style, std::uint32_t background)
 {
     const SchemaForm form = FormOf(m_flavour);
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
@@ -87,6 +90,9 @@ void GSettingsDesktop::Write(const std::string& path, WallpaperStyle style)
     const bool usable = HasStringKey(schema, form.PictureKey) && g_settings_schema_has_key(schema, "picture-options")
         && InRange(schema, "picture-options", options);
     const bool hasDark = HasStringKey(schema, kDarkPictureKey);
+    // The colour around the picture: one solid colour, where the schema has both keys.
+    const bool hasColour = HasStringKey(schema, "primary-color") && g_settings_schema_has_key(schema, "color-shading-type")
+        && InRange(schema, "color-shading-type", "solid");
     if (!usable) {
         g_settings_schema_unref(schema);
         throw DesktopError(std::string("the settings schema ") + form.Schema + " lacks the expected keys");
@@ -107,6 +113,12 @@ void GSettingsDesktop::Write(const std::string& path, WallpaperStyle style)
         && g_settings_set_string(settings, form.PictureKey, value.c_str());
     if (written && hasDark)
         written = g_settings_set_string(settings, kDarkPictureKey, value.c_str());
+    if (written && hasColour) {
+        char colour[8];
+        std::snprintf(colour, sizeof colour, "#%06x", static_cast<unsigned>(background & 0xFFFFFF));
+        written = g_settings_set_string(settings, "color-shading-type", "solid")
+            && g_settings_set_string(settings, "primary-color", colour);
+    }
     if (written)
         g_settings_apply(settings);
     else

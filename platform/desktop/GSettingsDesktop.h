@@ -16,7 +16,7 @@ public:
     void SetWallpaper(const WallpaperRequest& request) override;
 
 private:
-    void Write(const std::string& path, WallpaperStyle style);
+    void Write(const std::string& path, WallpaperStyle style, std::uint32_t background);
 
     GSettingsFlavour m_flavour;
     WallpaperFileRotation m_files;

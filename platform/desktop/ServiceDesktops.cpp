@@ -40,15 +40,25 @@ std::string ScriptString(const std::string& text)
     return out + "\"";
 }
 
-// sway's and swaybg's words; "fill" covers the output with the proportions kept.
+// sway's and swaybg's words; "fill" covers the output with the proportions
+// kept, "fit" stays inside it. pcmanfm and pcmanfm-qt share the others.
 const char* ModeWord(WallpaperStyle style)
 {
     switch (style) {
     case WallpaperStyle::Stretch: return "stretch";
     case WallpaperStyle::Fill: return "fill";
+    case WallpaperStyle::Fit: return "fit";
     case WallpaperStyle::Centre: break;
     }
     return "center";
+}
+
+// "#rrggbb", as sway, swaybg and Plasma take a colour.
+std::string ColourText(std::uint32_t colour)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(colour & 0xFFFFFF));
+    return text;
 }
 
 // pcmanfm (LXDE) calls covering with the proportions kept "crop", pcmanfm-qt "zoom".
@@ -59,23 +69,26 @@ const char* PcmanfmModeWord(WallpaperStyle style, bool qt)
     return ModeWord(style);
 }
 
-// Plasma's FillMode is Qt's Image.FillMode: Stretch 0, PreserveAspectCrop 2,
-// Pad 6 (centred, unscaled).
+// Plasma's FillMode is Qt's Image.FillMode: Stretch 0, PreserveAspectFit 1,
+// PreserveAspectCrop 2, Pad 6 (centred, unscaled).
 int PlasmaFillMode(WallpaperStyle style)
 {
     switch (style) {
     case WallpaperStyle::Stretch: return 0;
+    case WallpaperStyle::Fit: return 1;
     case WallpaperStyle::Fill: return 2;
     case WallpaperStyle::Centre: break;
     }
     return 6;
 }
 
-// xfdesktop's image-style: 1 centred, 3 stretched, 5 zoomed (covering, proportions kept).
+// xfdesktop's image-style: 1 centred, 3 stretched, 4 scaled (inside, proportions
+// kept), 5 zoomed (covering, proportions kept).
 int XfceImageStyle(WallpaperStyle style)
 {
     switch (style) {
     case WallpaperStyle::Stretch: return 3;
+    case WallpaperStyle::Fit: return 4;
     case WallpaperStyle::Fill: return 5;
     case WallpaperStyle::Centre: break;
     }
@@ -86,11 +99,12 @@ int XfceImageStyle(WallpaperStyle style)
 
 // --- Plasma ------------------------------------------------------------------
 
-std::string PlasmaDesktop::Script(const std::string& path, WallpaperStyle style)
+std::string PlasmaDesktop::Script(const std::string& path, WallpaperStyle style, std::uint32_t background)
 {
     // The URI percent-encodes '#', which Plasma would take as a fragment.
     return "var image = " + ScriptString(FileUri(path)) + ";\n"
         "var fillMode = " + std::to_string(PlasmaFillMode(style)) + ";\n"
+        "var colour = " + ScriptString(ColourText(background)) + ";\n"
         "var all = desktops();\n"
         "for (var i = 0; i < all.length; i++) {\n"
         "    var d = all[i];\n"
@@ -98,6 +112,7 @@ std::string PlasmaDesktop::Script(const std::string& path, WallpaperStyle style)
         "    d.currentConfigGroup = [\"Wallpaper\", \"org.kde.image\", \"General\"];\n"
         "    d.writeConfig(\"Image\", image);\n"
         "    d.writeConfig(\"FillMode\", fillMode);\n"
+        "    d.writeConfig(\"Color\", colour);\n"
         "}\n";
 }
 
@@ -107,7 +122,7 @@ void PlasmaDesktop::SetWallpaper(const WallpaperRequest& request)
         SessionBus bus(m_env);
         // Script errors, locked widgets and kiosk policy come back as D-Bus errors.
         bus.Call("org.kde.plasmashell", "/PlasmaShell", "org.kde.PlasmaShell", "evaluateScript",
-            g_variant_new("(s)", Script(fresh, request.Style).c_str()), "(s)");
+            g_variant_new("(s)", Script(fresh, request.Style, request.Background).c_str()), "(s)");
     });
 }
 
@@ -303,7 +318,7 @@ void CheckSwayReply(const std::string& reply)
 
 } // namespace
 
-std::string SwayDesktop::Command(const std::string& path, WallpaperStyle style)
+std::string SwayDesktop::Command(const std::string& path, WallpaperStyle style, std::uint32_t background)
 {
     // sway splits the command at blanks, ';' and ',' outside double quotes,
     // then runs the path through shell-style word expansion: inside single
@@ -316,13 +331,13 @@ std::string SwayDesktop::Command(const std::string& path, WallpaperStyle style)
     }
     if (path.find("  ") != std::string::npos)
         throw DesktopError("the file name cannot be passed to sway safely: " + path);
-    return std::string("output * bg \"'") + path + "'\" " + ModeWord(style) + " #000000";
+    return std::string("output * bg \"'") + path + "'\" " + ModeWord(style) + " " + ColourText(background);
 }
 
 void SwayDesktop::SetWallpaper(const WallpaperRequest& request)
 {
     m_files.Show(request.Path, [&](const std::string& fresh) {
-        const std::string command = Command(fresh, request.Style);
+        const std::string command = Command(fresh, request.Style, request.Background);
         const std::string socketPath = EnvironmentValue(m_env, "SWAYSOCK");
         if (socketPath.empty())
             RunProgram({"swaymsg", "--", command}, m_env, std::chrono::seconds(10));
@@ -345,7 +360,7 @@ void SwaybgDesktop::SetWallpaper(const WallpaperRequest& request)
 {
     m_files.Show(request.Path, [&](const std::string& fresh) {
         const pid_t started = StartProgram(
-            {"swaybg", "-o", "*", "-i", fresh, "-m", ModeWord(request.Style), "-c", "#000000"}, m_env);
+            {"swaybg", "-o", "*", "-i", fresh, "-m", ModeWord(request.Style), "-c", ColourText(request.Background)}, m_env);
         // Without a compositor to draw on, swaybg exits at once. (A picture
         // it cannot load leaves it running on the colour alone; the file is
         // one we decoded ourselves.)

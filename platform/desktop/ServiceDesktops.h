@@ -24,7 +24,7 @@ public:
     explicit PlasmaDesktop(const SessionEnvironment& env) : m_env(env), m_files(env) {}
     void SetWallpaper(const WallpaperRequest& request) override;
     // The script for one picture; the file name travels as an escaped string literal.
-    static std::string Script(const std::string& path, WallpaperStyle style);
+    static std::string Script(const std::string& path, WallpaperStyle style, std::uint32_t background = 0);
 
 private:
     SessionEnvironment m_env;
@@ -63,7 +63,7 @@ public:
     // The command for one picture: the path quoted for sway's parser and for
     // the shell-style expansion sway applies to it. Throws DesktopError for a
     // path that cannot be quoted safely.
-    static std::string Command(const std::string& path, WallpaperStyle style);
+    static std::string Command(const std::string& path, WallpaperStyle style, std::uint32_t background = 0);
 
 private:
     SessionEnvironment m_env;

@@ -267,7 +267,7 @@ void DrawStretched(const Bitmap& picture, const Rect& area, const Rect& visible,
 }
 
 // Puts the picture unscaled in the middle of `area`, cut where it is larger;
-// the rest stays black.
+// the rest stays in the background colour.
 void DrawCentred(const Bitmap& picture, const Rect& area, const Rect& visible, const Target& target)
 {
     const int left = area.X + (area.Width - picture.Width) / 2;
@@ -379,6 +379,15 @@ void X11RootDesktop::SetWallpaper(const WallpaperRequest& request)
     const std::size_t stride = layout.Stride(width);
     std::vector<std::uint8_t> pixels(stride * static_cast<std::size_t>(height), 0);
     const Target target {pixels.data(), stride, layout};
+    // What the picture leaves uncovered shows the background colour.
+    if (request.Background != 0) {
+        for (int y = 0; y < height; ++y) {
+            std::uint8_t* out = pixels.data() + stride * static_cast<std::size_t>(y);
+            for (int x = 0; x < width; ++x, out += layout.BytesPerPixel)
+                layout.Store(out, static_cast<std::uint8_t>(request.Background),
+                    static_cast<std::uint8_t>(request.Background >> 8), static_cast<std::uint8_t>(request.Background >> 16));
+        }
+    }
     for (const Rect& monitor : MonitorsOf(connection)) {
         const auto visible = Intersect(monitor, whole);
         if (!visible)
@@ -389,6 +398,12 @@ void X11RootDesktop::SetWallpaper(const WallpaperRequest& request)
             // Scaled past the monitor's shorter side; the overflow is not drawn.
             const PictureArea fill = FillArea(picture->Width, picture->Height, monitor.Width, monitor.Height);
             DrawStretched(*picture, {monitor.X + fill.X, monitor.Y + fill.Y, fill.Width, fill.Height}, *visible, target);
+            break;
+        }
+        case WallpaperStyle::Fit: {
+            const PictureArea fit = FitArea(picture->Width, picture->Height, monitor.Width, monitor.Height);
+            if (const auto inside = Intersect({monitor.X + fit.X, monitor.Y + fit.Y, fit.Width, fit.Height}, *visible))
+                DrawStretched(*picture, {monitor.X + fit.X, monitor.Y + fit.Y, fit.Width, fit.Height}, *inside, target);
             break;
         }
         case WallpaperStyle::Centre: DrawCentred(*picture, monitor, *visible, target); break;

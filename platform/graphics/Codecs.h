@@ -5,7 +5,9 @@
 // allocating them.
 
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/PictureDecoder.h"
 #include "platform/graphics/PictureFiles.h"
+#include "platform/graphics/PictureRender.h"
 
 #include <string>
 #include <string_view>
@@ -14,7 +16,7 @@
 namespace platform {
 
 // Reads the regular file at `path` (a FIFO, device or folder fails) and
-// decodes it by its extension: JPEG and PNG full size, BMP as stored.
+// decodes it by its extension, full size and upright (see PictureRender.h).
 Bitmap DecodePicture(const std::string& path, std::uint64_t maxPixels = kMaxPicturePixels);
 
 // BMP as Windows reads it: core, info and V4/V5 headers; 1/4/8 bits with
@@ -31,15 +33,12 @@ std::string EncodeBmp(const Bitmap& picture);
 // memory. Throws PictureError; the old file is then untouched.
 void WriteBmpFile(const std::string& path, const Bitmap& picture);
 
-// JPEG full size, or, with minWidth/minHeight, at the smallest DCT scale whose
-// result is at least that large (each scaled pixel averages the block it
-// stands for). Colour pictures give 24-bit BGR, greyscale ones 8-bit grey.
+// JPEG as stored (its orientation not applied), full size or, with
+// minWidth/minHeight, at the smallest DCT scale whose result is at least that
+// large (each scaled pixel averages the block it stands for). Colour
+// pictures give 24-bit BGR, greyscale ones 8-bit grey.
 Bitmap DecodeJpeg(std::string_view bytes, std::uint64_t maxPixels = kMaxPicturePixels, int minWidth = 0,
     int minHeight = 0);
-struct PictureSize {
-    int Width = 0;
-    int Height = 0;
-};
 // The picture's size from its header, without decoding it.
 PictureSize ReadJpegSize(std::string_view bytes);
 // Whether the bytes start with a JPEG header the decoder accepts (a size
@@ -48,11 +47,10 @@ bool HasJpegHeader(std::string_view bytes);
 // Baseline JPEG (4:2:0) of the picture at the given quality.
 std::string EncodeJpeg(const Bitmap& picture, int quality);
 
-// PNG with the colour values as stored, 16-bit samples keeping their high
-// byte, no gamma applied. Transparency (an alpha channel, a transparent colour
-// or palette entry) is composited onto black, the colour around a centred
-// picture. Palette pictures and opaque grey ones give 8-bit indexed bitmaps,
-// the rest 24-bit BGR.
+// PNG with the colour values as stored (its orientation not applied), 16-bit
+// samples keeping their high byte, no gamma applied. Transparency (an alpha
+// channel, a transparent colour or palette entry) is composited onto black.
+// Opaque grey pictures give 8-bit grey bitmaps, the rest 24-bit BGR.
 Bitmap DecodePng(std::string_view bytes, std::uint64_t maxPixels = kMaxPicturePixels);
 
 // A PNG text chunk: keyword and text, Latin-1 as stored.

@@ -34,6 +34,24 @@ PictureArea FillArea(int pictureWidth, int pictureHeight, int screenWidth, int s
     return area;
 }
 
+PictureArea FitArea(int pictureWidth, int pictureHeight, int screenWidth, int screenHeight)
+{
+    if (pictureWidth <= 0 || pictureHeight <= 0 || screenWidth <= 0 || screenHeight <= 0)
+        return {0, 0, std::max(screenWidth, 0), std::max(screenHeight, 0)};
+    PictureArea area;
+    // The direction that needs the smaller scale decides.
+    if (std::int64_t {screenWidth} * pictureHeight >= std::int64_t {screenHeight} * pictureWidth) {
+        area.Height = screenHeight;
+        area.Width = std::clamp(Scaled(pictureWidth, screenHeight, pictureHeight), 1, screenWidth);
+    } else {
+        area.Width = screenWidth;
+        area.Height = std::clamp(Scaled(pictureHeight, screenWidth, pictureWidth), 1, screenHeight);
+    }
+    area.X = (screenWidth - area.Width) / 2;
+    area.Y = (screenHeight - area.Height) / 2;
+    return area;
+}
+
 PictureArea FillCrop(int pictureWidth, int pictureHeight, int screenWidth, int screenHeight)
 {
     PictureArea crop {0, 0, pictureWidth, pictureHeight};

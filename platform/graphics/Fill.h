@@ -1,7 +1,8 @@
 #pragma once
-// Filling a screen with a picture while keeping its proportions: the picture
-// is scaled until it covers the screen in both directions and centred, and
-// what falls past the screen's edges is cut off.
+// Showing a picture on a screen while keeping its proportions: filling the
+// screen, the picture scaled until it covers the screen in both directions
+// and centred, what falls past the screen's edges cut off; or fitting it
+// inside, scaled until it touches the screen's edges.
 
 #include "platform/graphics/Bitmap.h"
 
@@ -18,6 +19,10 @@ struct PictureArea {
 // Where the scaled picture lands, relative to the screen's top-left corner:
 // at least the screen's size, overflowing it evenly on both sides.
 PictureArea FillArea(int pictureWidth, int pictureHeight, int screenWidth, int screenHeight);
+
+// Where a picture scaled to fit inside the screen lands, its proportions
+// kept and centred: it touches two opposite edges of the screen.
+PictureArea FitArea(int pictureWidth, int pictureHeight, int screenWidth, int screenHeight);
 
 // The part of the picture that stays visible: the largest centred piece with
 // the screen's proportions.

@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 
 namespace platform {
 
-namespace {
-
 // For one axis: which source pixels make up each target pixel, and how much.
-struct AxisWeights {
+struct HalftoneScaler::Axis {
     struct Span {
         int First = 0;
         int Count = 0;
@@ -18,7 +15,7 @@ struct AxisWeights {
     std::vector<Span> Spans;
     std::vector<float> Weights;
 
-    AxisWeights(int source, int target)
+    Axis(int source, int target)
     {
         const double scale = static_cast<double>(source) / target;
         Spans.resize(static_cast<std::size_t>(target));
@@ -43,75 +40,88 @@ struct AxisWeights {
     }
 };
 
-} // namespace
+HalftoneScaler::HalftoneScaler(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight, Emit emit)
+    : m_sourceHeight(sourceHeight)
+    , m_targetWidth(targetWidth)
+    , m_targetHeight(targetHeight)
+    , m_emit(std::move(emit))
+{
+    if (sourceWidth < 1 || sourceHeight < 1 || targetWidth < 1 || targetHeight < 1)
+        throw PictureError("no picture to stretch");
+    m_columns = std::make_unique<Axis>(sourceWidth, targetWidth);
+    m_rows = std::make_unique<Axis>(sourceHeight, targetHeight);
+    m_scaled.resize(static_cast<std::size_t>(targetWidth) * 3);
+    m_out.resize(m_scaled.size());
+}
+
+HalftoneScaler::~HalftoneScaler() = default;
+
+bool HalftoneScaler::Done() const
+{
+    return m_nextTarget == m_targetHeight;
+}
+
+void HalftoneScaler::Put(const std::uint8_t* bgr)
+{
+    if (m_sourceY >= m_sourceHeight)
+        return;
+    const int sourceY = m_sourceY++;
+    for (int x = 0; x < m_targetWidth; ++x) {
+        const auto& span = m_columns->Spans[x];
+        float sums[3] = {0, 0, 0};
+        for (int k = 0; k < span.Count; ++k) {
+            const float weight = m_columns->Weights[span.WeightsAt + k];
+            const std::uint8_t* pixel = bgr + 3 * static_cast<std::size_t>(span.First + k);
+            sums[0] += weight * pixel[0];
+            sums[1] += weight * pixel[1];
+            sums[2] += weight * pixel[2];
+        }
+        std::copy(sums, sums + 3, m_scaled.begin() + 3 * x);
+    }
+    // Spans rise with the target row, so the rows this source row feeds
+    // follow each other from the first one still open.
+    for (int targetY = m_nextTarget; targetY < m_targetHeight; ++targetY) {
+        const auto& span = m_rows->Spans[targetY];
+        if (span.First > sourceY)
+            break;
+        if (sourceY >= span.First + span.Count)
+            continue;
+        const auto at = static_cast<std::size_t>(targetY - m_nextTarget);
+        while (m_sums.size() <= at)
+            m_sums.emplace_back(m_scaled.size(), 0.0f);
+        std::vector<float>& sums = m_sums[at];
+        const float weight = m_rows->Weights[span.WeightsAt + static_cast<std::size_t>(sourceY - span.First)];
+        for (std::size_t i = 0; i < sums.size(); ++i)
+            sums[i] += weight * m_scaled[i];
+    }
+    // Target rows end in order: each is done with the last source row of its span.
+    while (m_nextTarget < m_targetHeight) {
+        const auto& span = m_rows->Spans[m_nextTarget];
+        if (span.First + span.Count - 1 > sourceY)
+            break;
+        std::vector<float> sums = std::move(m_sums.front());
+        m_sums.pop_front();
+        for (std::size_t i = 0; i < sums.size(); ++i)
+            m_out[i] = static_cast<std::uint8_t>(std::clamp(std::lround(sums[i]), 0L, 255L));
+        m_emit(m_nextTarget++, m_out.data());
+    }
+}
 
 Bitmap StretchHalftone(const Bitmap& source, int width, int height)
 {
     if (source.Empty())
         throw PictureError("no picture to stretch");
     Bitmap target = Bitmap::Create(width, height, 24);
-    const AxisWeights columns(source.Width, width);
-    const AxisWeights rows(source.Height, height);
-    const std::size_t targetValues = static_cast<std::size_t>(width) * 3;
-
-    // Horizontally scaled source rows, kept only while a later target row
-    // still needs them: shrinking a tall picture holds one or two rows, not a
-    // whole span. Rows are asked for in rising order, so the cache holds
-    // consecutive rows and a row's place in it follows from its index.
-    std::deque<std::pair<int, std::vector<float>>> scaledRows;
-    std::vector<std::vector<float>> spareRows;
-    const auto release = [&] {
-        spareRows.push_back(std::move(scaledRows.front().second));
-        scaledRows.pop_front();
-    };
+    HalftoneScaler scaler(source.Width, source.Height, width, height,
+        [&](int y, const std::uint8_t* bgr) { std::copy_n(bgr, std::size_t(width) * 3, target.Row(y)); });
     std::vector<std::uint8_t> bgr(static_cast<std::size_t>(source.Width) * 3);
-    auto scaledRow = [&](int y) -> const std::vector<float>& {
-        if (!scaledRows.empty() && y >= scaledRows.front().first
-            && y - scaledRows.front().first < static_cast<int>(scaledRows.size()))
-            return scaledRows[static_cast<std::size_t>(y - scaledRows.front().first)].second;
+    for (int y = 0; y < source.Height; ++y) {
+        if (source.BitsPerPixel == 24) {
+            scaler.Put(source.Row(y));
+            continue;
+        }
         ExpandRowToBgr(source, y, bgr.data());
-        std::vector<float> values;
-        if (!spareRows.empty()) {
-            values = std::move(spareRows.back());
-            spareRows.pop_back();
-        }
-        values.resize(targetValues);
-        for (int x = 0; x < width; ++x) {
-            const auto& span = columns.Spans[x];
-            float sums[3] = {0, 0, 0};
-            for (int k = 0; k < span.Count; ++k) {
-                const float weight = columns.Weights[span.WeightsAt + k];
-                const std::uint8_t* pixel = bgr.data() + 3 * static_cast<std::size_t>(span.First + k);
-                sums[0] += weight * pixel[0];
-                sums[1] += weight * pixel[1];
-                sums[2] += weight * pixel[2];
-            }
-            std::copy(sums, sums + 3, values.begin() + 3 * x);
-        }
-        scaledRows.emplace_back(y, std::move(values));
-        return scaledRows.back().second;
-    };
-
-    std::vector<float> sums(targetValues);
-    for (int y = 0; y < height; ++y) {
-        const auto& span = rows.Spans[y];
-        const int nextFirst = y + 1 < height ? rows.Spans[y + 1].First : source.Height;
-        while (!scaledRows.empty() && scaledRows.front().first < span.First)
-            release();
-        std::fill(sums.begin(), sums.end(), 0.0f);
-        for (int k = 0; k < span.Count; ++k) {
-            const int sourceRow = span.First + k;
-            const float weight = rows.Weights[span.WeightsAt + k];
-            const std::vector<float>& values = scaledRow(sourceRow);
-            for (std::size_t i = 0; i < targetValues; ++i)
-                sums[i] += weight * values[i];
-            // Every older row is gone by now, so this one is at the front.
-            if (sourceRow < nextFirst)
-                release();
-        }
-        std::uint8_t* out = target.Row(y);
-        for (std::size_t i = 0; i < targetValues; ++i)
-            out[i] = static_cast<std::uint8_t>(std::clamp(std::lround(sums[i]), 0L, 255L));
+        scaler.Put(bgr.data());
     }
     return target;
 }

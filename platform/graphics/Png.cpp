@@ -3,6 +3,8 @@
 // jump; the structures are freed by their owner whichever way it ends.
 
 #include "platform/graphics/Codecs.h"
+#include "platform/graphics/FormatDecoders.h"
+#include "platform/graphics/PictureRender.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -62,18 +64,16 @@ private:
 struct Layout {
     png_uint_32 width = 0;
     png_uint_32 height = 0;
-    int colourType = 0;
-    bool indexed = false; // palette or grey: one byte per pixel after the transforms
-    // An alpha channel or a transparent colour: rows come as BGRA, to be
-    // composited onto black. A palette's transparency goes into its colours.
+    bool grey = false; // one byte per pixel after the transforms
+    // Transparency of any kind (an alpha channel, a transparent colour or
+    // palette entry): rows come as BGRA, to be composited onto black.
     bool alpha = false;
     bool interlaced = false;
-    png_size_t rowBytes = 0;
+    Orientation turn = Orientation::Normal;
 };
 
-// Reads the header and sets the transforms that keep the stored colour
-// values of opaque pixels. False when libpng failed.
-bool ReadLayout(png_structp png, png_infop info, Source* source, Layout* layout)
+// Reads the header and the chunks before the pixels. False when libpng failed.
+bool ReadInfo(png_structp png, png_infop info, Source* source)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -81,30 +81,34 @@ bool ReadLayout(png_structp png, png_infop info, Source* source, Layout* layout)
     png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
     png_set_chunk_malloc_max(png, 8u << 20);
     png_read_info(png, info);
+    return true;
+}
+
+// Sets the transforms that keep the stored colour values of opaque pixels.
+// `passes`: false to read an interlaced picture's passes as stored.
+bool SetTransforms(png_structp png, png_infop info, Layout* layout, bool combinePasses, png_size_t* rowBytes)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
     int depth = 0;
+    int colourType = 0;
     int interlace = PNG_INTERLACE_NONE;
-    png_get_IHDR(png, info, &layout->width, &layout->height, &depth, &layout->colourType, &interlace, nullptr, nullptr);
+    png_get_IHDR(png, info, &layout->width, &layout->height, &depth, &colourType, &interlace, nullptr, nullptr);
     layout->interlaced = interlace != PNG_INTERLACE_NONE;
-    layout->alpha = (layout->colourType & PNG_COLOR_MASK_ALPHA) != 0
-        || (layout->colourType != PNG_COLOR_TYPE_PALETTE && png_get_valid(png, info, PNG_INFO_tRNS) != 0);
+    layout->alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     png_set_strip_16(png);
     png_set_packing(png);
-    if (layout->alpha) {
-        png_set_expand(png); // a transparent colour becomes an alpha channel
+    png_set_expand(png); // palettes to colours, low bit depths to 8, tRNS to alpha
+    if (layout->alpha || (colourType & PNG_COLOR_MASK_COLOR) != 0) {
         png_set_gray_to_rgb(png);
         png_set_bgr(png);
-    } else if (layout->colourType == PNG_COLOR_TYPE_GRAY || layout->colourType == PNG_COLOR_TYPE_GRAY_ALPHA) {
-        if (depth < 8)
-            png_set_expand_gray_1_2_4_to_8(png);
-        layout->indexed = true;
-    } else if (layout->colourType == PNG_COLOR_TYPE_PALETTE) {
-        layout->indexed = true;
     } else {
-        png_set_bgr(png);
+        layout->grey = true;
     }
-    png_set_interlace_handling(png);
+    if (combinePasses)
+        png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    layout->rowBytes = png_get_rowbytes(png, info);
+    *rowBytes = png_get_rowbytes(png, info);
     return true;
 }
 
@@ -131,39 +135,102 @@ std::uint8_t OverBlack(std::uint8_t value, std::uint8_t alpha)
     return static_cast<std::uint8_t>((value * alpha + 127) / 255);
 }
 
-void CompositeRowOntoBlack(const std::uint8_t* bgra, std::uint8_t* bgr, int width)
+void CompositeRowOntoBlack(const std::uint8_t* bgra, std::uint8_t* bgr, std::size_t width)
 {
-    for (int x = 0; x < width; ++x, bgra += 4, bgr += 3) {
+    for (std::size_t x = 0; x < width; ++x, bgra += 4, bgr += 3) {
         bgr[0] = OverBlack(bgra[0], bgra[3]);
         bgr[1] = OverBlack(bgra[1], bgra[3]);
         bgr[2] = OverBlack(bgra[2], bgra[3]);
     }
 }
 
-// Rows of a picture with alpha: one at a time, unless interlacing spreads
-// every row over seven passes.
-void ReadAlphaRows(png_structp png, const Layout& layout, Bitmap& picture)
-{
-    if (layout.rowBytes != 4 * static_cast<png_size_t>(picture.Width))
-        throw PictureError("unexpected PNG layout");
-    const int rowsHeld = layout.interlaced ? picture.Height : 1;
-    PixelBuffer bgra(layout.rowBytes * static_cast<std::size_t>(rowsHeld));
-    if (layout.interlaced) {
-        std::vector<png_bytep> rows(static_cast<std::size_t>(picture.Height));
-        for (int y = 0; y < picture.Height; ++y)
-            rows[y] = bgra.data() + layout.rowBytes * static_cast<std::size_t>(y);
-        if (!ReadRows(png, rows.data()))
-            throw PictureError("bad PNG data");
-        for (int y = 0; y < picture.Height; ++y)
-            CompositeRowOntoBlack(rows[y], picture.Row(y), picture.Width);
-        return;
+class PngDecoder : public PictureDecoder {
+public:
+    PngDecoder(std::string_view bytes, std::uint64_t maxPixels) : m_source{bytes, 0}
+    {
+        if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0)
+            throw PictureError("not a PNG picture");
+        if (!ReadInfo(m_reader.Png(), m_reader.Info(), &m_source))
+            throw PictureError("bad PNG header");
+        png_uint_32 width = 0, height = 0;
+        png_get_IHDR(m_reader.Png(), m_reader.Info(), &width, &height, nullptr, nullptr, nullptr, nullptr, nullptr);
+        CheckDeclaredSize(width, height, maxPixels);
+        m_header.Stored = {static_cast<int>(width), static_cast<int>(height)};
+        png_uint_32 exifSize = 0;
+        png_bytep exif = nullptr;
+        if (png_get_eXIf_1(m_reader.Png(), m_reader.Info(), &exifSize, &exif) != 0 && exif != nullptr)
+            m_header.Turn = ReadExifOrientation({reinterpret_cast<const char*>(exif), exifSize});
     }
-    for (int y = 0; y < picture.Height; ++y) {
-        if (!ReadOneRow(png, bgra.data()))
-            throw PictureError("bad PNG data");
-        CompositeRowOntoBlack(bgra.data(), picture.Row(y), picture.Width);
+
+    void Decode(RowSink& sink, PictureSize atLeast) override
+    {
+        png_structp png = m_reader.Png();
+        Layout layout;
+        png_size_t rowBytes = 0;
+        const int width = m_header.Stored.Width, height = m_header.Stored.Height;
+        // An interlaced picture of at least 8 times the size needed: its
+        // first pass alone holds every 8th pixel of every 8th row, and
+        // nothing of the rest is read.
+        const bool firstPassOnly = (atLeast.Width > 0 || atLeast.Height > 0) && width >= 8 && height >= 8
+            && (width + 7) / 8 >= atLeast.Width && (height + 7) / 8 >= atLeast.Height;
+        bool interlaced = png_get_interlace_type(png, m_reader.Info()) != PNG_INTERLACE_NONE;
+        if (!SetTransforms(png, m_reader.Info(), &layout, !(interlaced && firstPassOnly), &rowBytes))
+            throw PictureError("bad PNG header");
+        const std::size_t channels = layout.grey ? 1 : layout.alpha ? 4 : 3;
+        if (rowBytes != channels * static_cast<std::size_t>(width))
+            throw PictureError("unexpected PNG layout");
+        const RowFormat format = layout.grey ? RowFormat::Grey : RowFormat::Bgr;
+        std::vector<std::uint8_t> bgr(layout.alpha ? static_cast<std::size_t>(width) * 3 : 0);
+        const auto put = [&](std::uint8_t* row, std::size_t pixels) {
+            if (layout.alpha) {
+                CompositeRowOntoBlack(row, bgr.data(), pixels);
+                row = bgr.data();
+            }
+            sink.Put(row);
+        };
+
+        if (interlaced && firstPassOnly) {
+            const int passWidth = static_cast<int>(PNG_PASS_COLS(layout.width, 0));
+            const int passHeight = static_cast<int>(PNG_PASS_ROWS(layout.height, 0));
+            std::vector<std::uint8_t> row(rowBytes);
+            sink.Start(passWidth, passHeight, format);
+            for (int y = 0; y < passHeight; ++y) {
+                ThrowIfDecodeStopped();
+                if (!ReadOneRow(png, row.data()))
+                    throw PictureError("bad PNG data");
+                put(row.data(), static_cast<std::size_t>(passWidth));
+            }
+            return;
+        }
+        if (interlaced) {
+            // Every row is spread over seven passes: the whole picture is held.
+            PixelBuffer pixels(rowBytes * static_cast<std::size_t>(height));
+            std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+            for (int y = 0; y < height; ++y)
+                rows[y] = pixels.data() + rowBytes * static_cast<std::size_t>(y);
+            if (!ReadRows(png, rows.data()))
+                throw PictureError("bad PNG data");
+            sink.Start(width, height, format);
+            for (int y = 0; y < height; ++y) {
+                ThrowIfDecodeStopped();
+                put(rows[y], static_cast<std::size_t>(width));
+            }
+            return;
+        }
+        std::vector<std::uint8_t> row(rowBytes);
+        sink.Start(width, height, format);
+        for (int y = 0; y < height; ++y) {
+            ThrowIfDecodeStopped();
+            if (!ReadOneRow(png, row.data()))
+                throw PictureError("bad PNG data");
+            put(row.data(), static_cast<std::size_t>(width));
+        }
     }
-}
+
+private:
+    Reader m_reader;
+    Source m_source;
+};
 
 std::uint32_t BigEndian32(const unsigned char* at)
 {
@@ -277,50 +344,15 @@ std::string EncodePng(const Bitmap& picture, const std::vector<PngText>& text)
     return out;
 }
 
+std::unique_ptr<PictureDecoder> OpenPngDecoder(std::string_view bytes, std::uint64_t maxPixels)
+{
+    return std::make_unique<PngDecoder>(bytes, maxPixels);
+}
+
 Bitmap DecodePng(std::string_view bytes, std::uint64_t maxPixels)
 {
-    if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0)
-        throw PictureError("not a PNG picture");
-    Reader reader;
-    Source source{bytes, 0};
-    Layout layout;
-    if (!ReadLayout(reader.Png(), reader.Info(), &source, &layout) || layout.width > 0x7FFFFFFF
-        || layout.height > 0x7FFFFFFF)
-        throw PictureError("bad PNG header");
-    Bitmap picture = Bitmap::Create(static_cast<int>(layout.width), static_cast<int>(layout.height),
-        layout.indexed ? 8 : 24, maxPixels);
-    if (layout.alpha) {
-        ReadAlphaRows(reader.Png(), layout, picture);
-        return picture;
-    }
-    if (layout.rowBytes > picture.Stride())
-        throw PictureError("unexpected PNG layout");
-    if (layout.colourType == PNG_COLOR_TYPE_PALETTE) {
-        png_colorp colours = nullptr;
-        int count = 0;
-        if (png_get_PLTE(reader.Png(), reader.Info(), &colours, &count) != 0) {
-            picture.Palette.resize(static_cast<std::size_t>(count));
-            for (int i = 0; i < count; ++i)
-                picture.Palette[i] = {colours[i].blue, colours[i].green, colours[i].red, 0};
-        }
-        png_bytep alphas = nullptr;
-        int alphaCount = 0;
-        if (png_get_tRNS(reader.Png(), reader.Info(), &alphas, &alphaCount, nullptr) != 0) {
-            for (int i = 0; i < alphaCount && i < count; ++i) {
-                PaletteEntry& entry = picture.Palette[static_cast<std::size_t>(i)];
-                entry = {OverBlack(entry.Blue, alphas[i]), OverBlack(entry.Green, alphas[i]),
-                    OverBlack(entry.Red, alphas[i]), 0};
-            }
-        }
-    } else if (layout.indexed) {
-        picture.Palette = GreyPalette();
-    }
-    std::vector<png_bytep> rows(static_cast<std::size_t>(picture.Height));
-    for (int y = 0; y < picture.Height; ++y)
-        rows[y] = picture.Row(y);
-    if (!ReadRows(reader.Png(), rows.data()))
-        throw PictureError("bad PNG data");
-    return picture;
+    PngDecoder decoder(bytes, maxPixels);
+    return DecodeAsStored(decoder);
 }
 
 } // namespace platform

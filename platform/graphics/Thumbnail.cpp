@@ -1,7 +1,6 @@
 #include "platform/graphics/Thumbnail.h"
 
 #include "platform/desktop/DesktopSession.h"
-#include "platform/fs/AtomicFile.h"
 #include "platform/graphics/Halftone.h"
 #include "platform/graphics/ThumbnailCache.h"
 #include "platform/system/DebugLog.h"
@@ -23,34 +22,23 @@ Bitmap ScaleTo(const Bitmap& picture, PictureSize size)
 
 struct Decoded {
     Bitmap Picture;
-    PictureSize Original;
-    PictureFormat Format = PictureFormat::Jpeg;
+    PictureSize Original; // upright
+    std::string_view Mime;
 };
 
-// The picture file decoded once for thumbnails of up to side x side: JPEGs
-// at the smallest DCT scale still covering that, so a large photograph is
-// never decoded at full size. Nothing (logged) when it cannot be read.
+// The picture file decoded once, upright, into the size that fits side x
+// side, at the smallest scale its format offers that still covers it: a
+// large photograph is never decoded at full size. Nothing (logged) when it
+// cannot be read.
 std::optional<Decoded> DecodeForThumbnails(const std::string& path, int side)
 {
     try {
-        std::string bytes;
-        if (!ReadWholeFile(path, bytes)) {
-            DebugLog("no thumbnail for " + path + ": not a readable picture file");
-            return std::nullopt;
-        }
+        PictureFile file(path);
         Decoded decoded;
-        decoded.Format = PictureFormatOf(path);
-        switch (decoded.Format) {
-        case PictureFormat::Jpeg: {
-            decoded.Original = ReadJpegSize(bytes);
-            const PictureSize cover = FitInto(decoded.Original.Width, decoded.Original.Height, side);
-            decoded.Picture = DecodeJpeg(bytes, kMaxPicturePixels, cover.Width, cover.Height);
-            return decoded;
-        }
-        case PictureFormat::Png: decoded.Picture = DecodePng(bytes); break;
-        case PictureFormat::Bmp: decoded.Picture = DecodeBmp(bytes); break;
-        }
-        decoded.Original = {decoded.Picture.Width, decoded.Picture.Height};
+        decoded.Mime = MimeTypeOf(path);
+        decoded.Original = file.Header().Shown();
+        const PictureSize fit = FitInto(decoded.Original.Width, decoded.Original.Height, side);
+        decoded.Picture = RenderPicture(file.Decoder(), {fit, {0, 0, fit.Width, fit.Height}});
         return decoded;
     } catch (const std::exception& error) {
         DebugLog("no thumbnail for " + path + ": " + error.what());
@@ -67,16 +55,6 @@ std::optional<std::string> EncodeListThumbnail(const std::string& path, const De
         DebugLog("no thumbnail for " + path + ": " + error.what());
         return std::nullopt;
     }
-}
-
-const char* MimeTypeOf(PictureFormat format)
-{
-    switch (format) {
-    case PictureFormat::Jpeg: return "image/jpeg";
-    case PictureFormat::Png: return "image/png";
-    case PictureFormat::Bmp: break;
-    }
-    return "image/bmp";
 }
 
 // The list thumbnail from a valid shared entry that covers its size.
@@ -153,7 +131,7 @@ std::optional<std::string> MakeThumbnailWithSharedCache(const std::string& path,
     try {
         const PictureSize size = FitInto(decoded->Original.Width, decoded->Original.Height, kSharedThumbnailSide);
         WriteSharedThumbnail(ScaleTo(decoded->Picture, size),
-            {uri, modifiedSeconds, stamp.Size, MimeTypeOf(decoded->Format), decoded->Original});
+            {uri, modifiedSeconds, stamp.Size, std::string(decoded->Mime), decoded->Original});
     } catch (const std::exception& failure) {
         DebugLog("thumbnail of " + path + " not stored in the desktop's cache: " + failure.what());
     }

@@ -28,7 +28,7 @@ struct StretchSettings {
     ScreenSize LargerThan{1024, 768};
     ScreenSize SmallerThan{1024, 768};
     // "KeepAspect", as the main program's wallpapers.
-    bool KeepAspect = false;
+    bool KeepAspect = true;
 };
 
 // Stretch a picture larger than the screen and than the larger-than size in

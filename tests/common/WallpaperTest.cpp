@@ -62,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, StretchDecision,
         StretchCase{"2000x500 stretched by rule 1", 2000, 500, kDefaults, kScreen, true},
         StretchCase{"900x700 centred", 900, 700, kDefaults, kScreen, false},
         StretchCase{"larger off 2000x500 centred by rule 2", 2000, 500, With(false, false), kScreen, false},
-        StretchCase{"larger off 1600x1200 still stretched by rule 3", 1600, 1200, With(false, false), kScreen, true},
+        StretchCase{"larger off 1600x1200 is not stretched", 1600, 1200, With(false, false), kScreen, false},
+        StretchCase{"larger off 1000x700 fits the screen: rule 3", 1000, 700, With(false, false, {1024, 768}, {800, 600}),
+            kScreen, true},
         StretchCase{"smaller on 800x600 stretched", 800, 600, With(true, true), kScreen, true},
         StretchCase{"smaller on 900x700 stretched", 900, 700, With(true, true), kScreen, true},
         StretchCase{"smaller on larger off 10x10 stretched", 10, 10, With(false, true), kScreen, true},
@@ -77,6 +79,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, StretchDecision,
         StretchCase{"large screen: taller than it and wider than the size", 1300, 1100,
             With(true, false, {1280, 1024}, {1280, 1024}), Settings::ScreenSize{1920, 1080}, true}),
     [](const auto& info) { return testsupport::TestCaseName(info.param.name); });
+
+TEST(WallpaperStyle, StretchesFillsFitsOrCentres)
+{
+    WallpaperSettings squash = kDefaults;
+    squash.KeepAspect = false;
+    const struct {
+        const char* name;
+        int width, height;
+        WallpaperSettings settings;
+        WallpaperStyle style;
+    } cases[] = {
+        {"small: centred", 800, 600, kDefaults, WallpaperStyle::Centre},
+        {"large: proportions kept by default", 1600, 1200, kDefaults, WallpaperStyle::Fill},
+        {"large, proportions off: stretched", 1600, 1200, squash, WallpaperStyle::Stretch},
+        {"large, stretching off: fitted inside", 1600, 1200, With(false, false), WallpaperStyle::Fit},
+        {"wide, stretching off: fitted inside", 2000, 500, With(false, false), WallpaperStyle::Fit},
+        {"centred by rule 2 but larger than the screen: fitted", 1200, 500, With(true, false, {1280, 1024}, {1024, 768}),
+            WallpaperStyle::Fit},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VslTools::ChooseStyle(c.width, c.height, kScreen, c.settings), c.style) << c.name;
+}
 
 TEST(GreyscaleBitmap, UsesTheIntegerWeights)
 {
@@ -153,20 +177,26 @@ protected:
     RecordingDesktop m_desktop;
 };
 
-TEST_F(ChangeWallpaperTest, JpegAndPngBecomeWallPaperBmpInColour)
+TEST_F(ChangeWallpaperTest, GreyscaleTurnsEveryFormatGreyWithTheSameWeights)
 {
     WallpaperSettings grey;
     grey.GreyScale = true;
     testsupport::WriteJpegFile(m_pictures + "a.JPG", testsupport::MakePicture(800, 600, [](int, int) { return Bgr{0, 0, 250}; }));
-    Change("a.JPG", grey);
+    Change("a.JPG");
     ASSERT_EQ(m_desktop.Calls.size(), 1u);
     EXPECT_EQ(m_desktop.Calls[0].Path, m_wallpaper);
     EXPECT_EQ(m_desktop.Calls[0].Style, WallpaperStyle::Centre);
     EXPECT_TRUE(m_desktop.Calls[0].HadPicture);
-    EXPECT_EQ(m_desktop.Calls[0].Width, 800);
+    EXPECT_GT(PixelAt(platform::DecodeBmp(ReadFile(m_wallpaper)), 512, 384).Red, 240) << "colour without grey";
+
+    Change("a.JPG", grey);
+    ASSERT_EQ(m_desktop.Calls.size(), 2u);
     const Bitmap jpeg = platform::DecodeBmp(ReadFile(m_wallpaper));
     EXPECT_EQ(jpeg.BitsPerPixel, 24);
-    EXPECT_GT(PixelAt(jpeg, 10, 10).Red, 240); // not turned grey
+    const Bgr middle = PixelAt(jpeg, 512, 384);
+    EXPECT_NEAR(middle.Red, 75, 2); // 77 * 250 >> 8
+    EXPECT_EQ(middle.Green, middle.Red);
+    EXPECT_EQ(middle.Blue, middle.Red);
 
     testsupport::PngSpec png{1024, 768, 2, 8, false, std::vector<std::vector<std::uint8_t>>(768, std::vector<std::uint8_t>(3 * 1024, 0))};
     for (auto& row : png.Rows)
@@ -174,13 +204,21 @@ TEST_F(ChangeWallpaperTest, JpegAndPngBecomeWallPaperBmpInColour)
             row[i] = 200; // red
     WriteFile(m_pictures + "b.PNG", testsupport::EncodePng(png));
     Change("b.PNG", grey);
-    ASSERT_EQ(m_desktop.Calls.size(), 2u);
-    EXPECT_EQ(m_desktop.Calls[1].Path, m_wallpaper);
-    EXPECT_EQ(m_desktop.Calls[1].Style, WallpaperStyle::Stretch);
-    EXPECT_EQ(PixelAt(platform::DecodeBmp(ReadFile(m_wallpaper)), 5, 5), (Bgr{0, 0, 200}));
+    ASSERT_EQ(m_desktop.Calls.size(), 3u);
+    EXPECT_EQ(m_desktop.Calls[2].Path, m_wallpaper);
+    EXPECT_EQ(PixelAt(platform::DecodeBmp(ReadFile(m_wallpaper)), 5, 5), Grey(60)); // 77 * 200 >> 8
+
+    // An 8-bit BMP is greyed by its colours too.
+    WriteFile(m_pictures + "indexed.BMP", platform::EncodeBmp(testsupport::MakeIndexedPicture(
+        9, 5, {{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}}, [](int x, int y) { return (x + y) % 3; })));
+    Change("indexed.BMP", grey);
+    ASSERT_EQ(m_desktop.Calls.size(), 4u);
+    EXPECT_EQ(m_desktop.Calls[3].Path, m_wallpaper);
+    const Bitmap indexed = platform::DecodeBmp(ReadFile(m_wallpaper));
+    EXPECT_EQ(PixelAt(indexed, (1024 - 9) / 2, (768 - 5) / 2), Grey(76)); // pure red
 }
 
-TEST_F(ChangeWallpaperTest, BmpTurnsGreyOnlyWhenAskedAndOnlyAt24Bits)
+TEST_F(ChangeWallpaperTest, ABmpShownAsItIsHandsOverItsOwnFile)
 {
     WallpaperSettings grey;
     grey.GreyScale = true;
@@ -190,22 +228,68 @@ TEST_F(ChangeWallpaperTest, BmpTurnsGreyOnlyWhenAskedAndOnlyAt24Bits)
     Change("colour.bmp"); // without grey: the picture's own file, WallPaper.bmp untouched
     ASSERT_EQ(m_desktop.Calls.size(), 1u);
     EXPECT_EQ(m_desktop.Calls[0].Path, m_pictures + "colour.bmp");
-    EXPECT_EQ(m_desktop.Calls[0].Style, WallpaperStyle::Stretch);
+    EXPECT_EQ(m_desktop.Calls[0].Style, WallpaperStyle::Fill);
     EXPECT_EQ(ReadFile(m_wallpaper), "old");
 
     Change("colour.bmp", grey);
     ASSERT_EQ(m_desktop.Calls.size(), 2u);
     EXPECT_EQ(m_desktop.Calls[1].Path, m_wallpaper);
-    EXPECT_EQ(PixelAt(platform::DecodeBmp(ReadFile(m_wallpaper)), 3, 3), Grey(150));
+    const Bitmap written = platform::DecodeBmp(ReadFile(m_wallpaper));
+    EXPECT_EQ(written.Width, 1024) << "scaled down to the screen";
+    EXPECT_EQ(PixelAt(written, 3, 3), Grey(150));
+}
 
-    const std::string indexed = platform::EncodeBmp(testsupport::MakeIndexedPicture(
-        9, 5, {{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}}, [](int x, int y) { return (x + y) % 3; }));
-    WriteFile(m_pictures + "indexed.BMP", indexed);
-    Change("indexed.BMP", grey);
+TEST_F(ChangeWallpaperTest, BarsTakeTheColourOfThePicturesEdgesOrBlack)
+{
+    // 2000 x 500 with stretching off: fitted inside as 1024 x 256, bars above
+    // and below. Its top edge is one colour, its bottom edge another, the
+    // middle a third: the bars are the top and bottom edges' average.
+    testsupport::WriteJpegFile(m_pictures + "wide.jpg", testsupport::MakePicture(2000, 500, [](int, int y) {
+        return y < 100 ? Bgr{0, 0, 200} : y >= 400 ? Bgr{200, 0, 0} : Bgr{0, 200, 0};
+    }));
+    WallpaperSettings fit = With(false, false);
+    Change("wide.jpg", fit);
+    ASSERT_EQ(m_desktop.Calls.size(), 1u);
+    EXPECT_EQ(m_desktop.Calls[0].Style, WallpaperStyle::Fit);
+    const Bitmap written = platform::DecodeBmp(ReadFile(m_wallpaper));
+    ASSERT_EQ(written.Width, 1024);
+    ASSERT_EQ(written.Height, 768);
+    const Bgr bar = PixelAt(written, 10, 10);
+    EXPECT_NEAR(bar.Red, 100, 4);
+    EXPECT_NEAR(bar.Blue, 100, 4);
+    EXPECT_LT(bar.Green, 8);
+    EXPECT_EQ(PixelAt(written, 1000, 760), bar);
+    const std::uint32_t background = m_desktop.Calls[0].Background;
+    EXPECT_EQ(background, std::uint32_t(bar.Red) << 16 | std::uint32_t(bar.Green) << 8 | bar.Blue);
+    EXPECT_GT(PixelAt(written, 512, 384).Green, 190) << "the picture in the middle";
+    EXPECT_GT(PixelAt(written, 512, 260).Red, 190) << "its top edge just below the bar";
+
+    fit.BlackBars = true;
+    Change("wide.jpg", fit);
+    ASSERT_EQ(m_desktop.Calls.size(), 2u);
+    EXPECT_EQ(m_desktop.Calls[1].Background, 0u);
+    EXPECT_EQ(PixelAt(platform::DecodeBmp(ReadFile(m_wallpaper)), 10, 10), (Bgr{0, 0, 0}));
+
+    // A picture that fills the screen has no bars to colour.
+    WallpaperSettings stretch;
+    Change("wide.jpg", stretch);
     ASSERT_EQ(m_desktop.Calls.size(), 3u);
-    EXPECT_EQ(m_desktop.Calls[2].Path, m_wallpaper);
-    EXPECT_EQ(m_desktop.Calls[2].Style, WallpaperStyle::Centre);
-    EXPECT_EQ(ReadFile(m_wallpaper), indexed); // copied unchanged
+    EXPECT_EQ(m_desktop.Calls[2].Style, WallpaperStyle::Fill);
+    EXPECT_EQ(m_desktop.Calls[2].Background, 0u);
+}
+
+TEST_F(ChangeWallpaperTest, APhoneInPortraitShowsUpright)
+{
+    // Stored 600 x 300 as the sensor saw it, red on its left half; EXIF 6
+    // turns it a quarter to the right: 300 x 600, red on top.
+    const Bitmap stored = testsupport::MakePicture(600, 300, [](int x, int) { return x < 300 ? Bgr{0, 0, 220} : Bgr{220, 0, 0}; });
+    WriteFile(m_pictures + "phone.jpg", testsupport::WithExifOrientation(platform::EncodeJpeg(stored, 95), 6));
+    Change("phone.jpg");
+    ASSERT_EQ(m_desktop.Calls.size(), 1u);
+    EXPECT_EQ(m_desktop.Calls[0].Style, WallpaperStyle::Centre) << "decided on the upright 300 x 600";
+    const Bitmap written = platform::DecodeBmp(ReadFile(m_wallpaper));
+    EXPECT_GT(PixelAt(written, 512, 384 - 200).Red, 190);
+    EXPECT_GT(PixelAt(written, 512, 384 + 200).Blue, 190);
 }
 
 TEST_F(ChangeWallpaperTest, MaskFrameOnlyFor1024x768JpegsWithUseMask)
@@ -245,33 +329,30 @@ TEST_F(ChangeWallpaperTest, MaskFrameOnlyFor1024x768JpegsWithUseMask)
     EXPECT_GT(PixelAt(platform::DecodeBmp(ReadFile(m_wallpaper)), 0, 766).Blue, 190);
 }
 
-TEST_F(ChangeWallpaperTest, AFarLargerJpegIsDecodedOnlyAsLargeAsTheStretchNeeds)
+TEST_F(ChangeWallpaperTest, AFarLargerPictureIsPreparedAtTheScreensSize)
 {
-    // A picture stretched down to the screen anyway is decoded at the DCT
-    // scale that still covers the screen, so memory and WallPaper.bmp stay
-    // bounded by the screen rather than by what a file declares.
+    // Scaled as it is decoded: memory and WallPaper.bmp stay bounded by the
+    // screen rather than by what a file declares.
     constexpr Settings::ScreenSize screen{320, 240};
     // Red top-left quarter, blue elsewhere: the same picture at any scale.
-    const auto WriteQuarters = [&](const std::string& name, int width, int height) {
-        testsupport::WriteJpegFile(m_pictures + name, testsupport::MakePicture(width, height, [&](int x, int y) {
+    const auto quarters = [](int width, int height) {
+        return testsupport::MakePicture(width, height, [=](int x, int y) {
             return 2 * x < width && 2 * y < height ? Bgr{0, 0, 250} : Bgr{250, 0, 0};
-        }));
+        });
     };
-    WriteQuarters("large.jpg", 2600, 1950);
-    WriteQuarters("near.jpg", 600, 450);
-    WallpaperSettings centred; // rule 2: smaller than the smaller-than size
-    centred.StretchLarger = false;
-    centred.SmallerThan = {4000, 4000};
+    testsupport::WriteJpegFile(m_pictures + "large.jpg", quarters(2600, 1950));
+    testsupport::WriteJpegFile(m_pictures + "near.jpg", quarters(600, 450));
+    WriteFile(m_pictures + "large.png", testsupport::EncodePng(testsupport::PngOf(quarters(2600, 1950))));
     const struct {
         const char* name;
         const char* file;
         WallpaperSettings settings;
-        int width, height;
         WallpaperStyle style;
     } rows[] = {
-        {"far larger and stretched", "large.jpg", {}, 325, 244, WallpaperStyle::Stretch},
-        {"centred: shown at its own size", "large.jpg", centred, 2600, 1950, WallpaperStyle::Centre},
-        {"not four times the screen", "near.jpg", {}, 600, 450, WallpaperStyle::Centre},
+        {"stretched", "large.jpg", {}, WallpaperStyle::Fill},
+        {"stretched PNG", "large.png", {}, WallpaperStyle::Fill},
+        {"not stretched: fitted inside", "large.jpg", With(false, false), WallpaperStyle::Fit},
+        {"centred by rule 2 but larger than the screen", "near.jpg", {}, WallpaperStyle::Fit},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -280,10 +361,10 @@ TEST_F(ChangeWallpaperTest, AFarLargerJpegIsDecodedOnlyAsLargeAsTheStretchNeeds)
         ASSERT_EQ(m_desktop.Calls.size(), 1u);
         EXPECT_EQ(m_desktop.Calls[0].Style, r.style);
         const Bitmap written = platform::DecodeBmp(ReadFile(m_wallpaper));
-        EXPECT_EQ(written.Width, r.width);
-        EXPECT_EQ(written.Height, r.height);
+        ASSERT_EQ(written.Width, 320);
+        ASSERT_EQ(written.Height, 240);
         EXPECT_GT(PixelAt(written, 2, 2).Red, 200);
-        EXPECT_GT(PixelAt(written, r.width - 3, r.height - 3).Blue, 200);
+        EXPECT_GT(PixelAt(written, 317, 237).Blue, 200);
     }
 }
 
@@ -307,6 +388,7 @@ TEST_F(ChangeWallpaperTest, KeepAspectCropsAStretchedPictureToTheScreensProporti
 
     WallpaperSettings stretched; // rule 3: every picture is stretched
     stretched.StretchSmaller = true;
+    stretched.KeepAspect = false;
     WallpaperSettings kept = stretched;
     kept.KeepAspect = true;
     WallpaperSettings keptGrey = kept;
@@ -319,13 +401,13 @@ TEST_F(ChangeWallpaperTest, KeepAspectCropsAStretchedPictureToTheScreensProporti
         WallpaperSettings settings;
         WallpaperStyle style;
         int width, height;
-        bool middleOnly; // top and bottom rows both show the middle band
+        bool sameTopAndBottom; // the middle band, or bars, at both ends
     } rows[] = {
         {"JPEG stretched as before", "tall.jpg", stretched, WallpaperStyle::Stretch, 300, 600, false},
         {"JPEG with proportions", "tall.jpg", kept, WallpaperStyle::Fill, 300, 225, true},
         {"PNG with proportions", "tall.png", kept, WallpaperStyle::Fill, 300, 225, true},
         {"grey BMP with proportions", "tall.bmp", keptGrey, WallpaperStyle::Fill, 300, 225, true},
-        {"centred, not cropped", "tall.png", keptCentred, WallpaperStyle::Centre, 300, 600, false},
+        {"centred on the screen, not cropped", "tall.png", keptCentred, WallpaperStyle::Centre, 1024, 768, true},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -340,7 +422,8 @@ TEST_F(ChangeWallpaperTest, KeepAspectCropsAStretchedPictureToTheScreensProporti
         EXPECT_EQ(written.Height, r.height);
         const Bgr top = PixelAt(written, 0, 0), bottom = PixelAt(written, 0, written.Height - 1);
         const auto near = [](int a, int b) { return std::abs(a - b) <= 12; };
-        EXPECT_EQ(near(top.Red, bottom.Red) && near(top.Green, bottom.Green) && near(top.Blue, bottom.Blue), r.middleOnly);
+        EXPECT_EQ(near(top.Red, bottom.Red) && near(top.Green, bottom.Green) && near(top.Blue, bottom.Blue),
+            r.sameTopAndBottom);
     }
 
     // A BMP shown from its own file is left whole; the desktop fills the screen with it.
@@ -382,7 +465,7 @@ TEST_F(ChangeWallpaperTest, FailuresAreSilentAndLeaveTheDesktopAlone)
     // A desktop that refuses: swallowed; the written WallPaper.bmp stays.
     m_desktop.Fail = true;
     EXPECT_EQ(Change("ok.jpg"), Outcome::NotApplied);
-    EXPECT_EQ(platform::DecodeBmp(ReadFile(m_wallpaper)).Width, 16);
+    EXPECT_EQ(platform::DecodeBmp(ReadFile(m_wallpaper)).Width, 1024) << "16 x 16 centred on the screen";
 }
 
 TEST_F(ChangeWallpaperTest, ASilentFailureLeavesOneLineOnStderrOnlyWhenDebugging)

@@ -47,7 +47,8 @@ protected:
 TEST_F(InstalledTree, HoldsTheShippedFilesWhichPassTheValidatorsAndNoBuildPath)
 {
     for (const char* file : {"bin/vistrello", "bin/Driftglow", "share/vistrello/System/Driftglow.scr",
-             "share/vistrello/System/Help/UserGuide.md", "share/applications/org.vistrello.Vistrello.desktop",
+             "share/vistrello/System/Help/UserGuide.md", "share/vistrello/System/Help/images/fill-large-fit.png",
+             "share/applications/org.vistrello.Vistrello.desktop",
              "share/metainfo/org.vistrello.Vistrello.metainfo.xml", "share/icons/hicolor/scalable/apps/vistrello.svg",
              "share/icons/hicolor/symbolic/apps/vistrello-symbolic.svg", "share/icons/hicolor/16x16/apps/vistrello.png",
              "share/icons/hicolor/256x256/apps/vistrello.png", "share/man/man1/vistrello.1.gz",

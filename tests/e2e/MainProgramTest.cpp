@@ -15,6 +15,8 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -61,6 +63,36 @@ TEST_F(MainProgram, CyclesAboutTwoSecondsAfterStartAndEndsInOrderOnSigterm)
     EXPECT_EQ(Settings().ReadString("Options", "CurrIndex", "?"), "1") << "the list was saved at the end";
     EXPECT_EQ(testsupport::ReadFile(m_system + "Files.vrl"), listBytes) << "an unchanged list is written back as it was";
     EXPECT_FALSE(platform::FileExists(m_system + "WallPaper.bmp"));
+}
+
+// Seconds of processor time the process and all its threads have used.
+double CpuSeconds(pid_t pid)
+{
+    const std::string stat = testsupport::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    // Fields after the command name in parentheses; utime and stime are the 14th and 15th.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14)
+            ticks += std::stol(field);
+    return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+TEST_F(MainProgram, ASigtermDoesNotWaitForADecodeInProgress)
+{
+    // 22000 x 22000: seconds of decoding, started by the first cycle.
+    const std::string bomb = testsupport::MakeFolder("bomb") + "huge.png";
+    testsupport::WriteBlackPng(bomb, 22000, 22000);
+    // From CurrIndex 0 the first cycle goes to the second entry.
+    testsupport::WriteListOf(m_system + "Files.vrl", {bomb, bomb});
+    const pid_t program = Start();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return CpuSeconds(program) > 1.5; }, 30s)) << "the decode never began";
+    const auto signalled = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(program, SIGTERM), 0);
+    EXPECT_EQ(testsupport::WaitForExit(program, 15s), 0);
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    EXPECT_LT(took, 500ms) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
 }
 
 TEST_F(MainProgram, CloseImmediatelyCyclesOnceSavesQuietlyAndLeavesTheWholePictureBehind)

@@ -128,7 +128,8 @@ TEST_F(ListOperationsTest, AddFolderGroupsByMaskThenTreeOrder)
         std::vector<std::string> added;
     } cases[] = {
         {"own files, then subfolders, per mask", {"b.png", "a.jpg", "sub/c.jpg"}, {"a.jpg", "sub/c.jpg", "b.png"}},
-        {"the four masks in order", {"x.bmp", "x.png", "x.jpeg", "x.jpg", "x.gif"}, {"x.jpg", "x.jpeg", "x.png", "x.bmp"}},
+        {"the masks in order", {"x.bmp", "x.gif", "x.png", "x.heic", "x.jpeg", "x.jpg", "x.ico", "x.webp"},
+            {"x.jpg", "x.jpeg", "x.png", "x.bmp", "x.webp", "x.heic", "x.gif"}},
         {"dot folders are not searched", {".cache/a.jpg", "z.JPG", "deep/er/b.bmp"}, {"z.JPG", "deep/er/b.bmp"}},
     };
     int n = 0;

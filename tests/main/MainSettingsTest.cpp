@@ -34,11 +34,13 @@ TEST_F(MainSettingsTest, FreshFileLoadsDefaultsAndWritesBackThreeKeys)
     EXPECT_EQ(v.Interval, 600);
     EXPECT_EQ(effects.calls, (std::vector<std::string>{"cycling-disabled=0", "tray=1", "interval=600", "start-delay"}));
     EXPECT_EQ(testsupport::ReadFile(path), "[Options]\r\nDisableCycling=0\r\nShowTray=1\r\nGreyScale=0\r\n");
-    EXPECT_FALSE(v.Wallpaper.KeepAspect);
+    EXPECT_TRUE(v.Wallpaper.KeepAspect) << "proportions kept when the key is absent";
+    EXPECT_FALSE(v.Wallpaper.BlackBars);
 
-    testsupport::WriteFile(path, "[Options]\r\nKeepAspect=1\r\n");
+    testsupport::WriteFile(path, "[Options]\r\nKeepAspect=0\r\nBlackBars=1\r\n");
     store.LoadSettings();
-    EXPECT_TRUE(store.Values().Wallpaper.KeepAspect);
+    EXPECT_FALSE(store.Values().Wallpaper.KeepAspect);
+    EXPECT_TRUE(store.Values().Wallpaper.BlackBars);
 }
 
 TEST_F(MainSettingsTest, StartDelayRule)

@@ -42,7 +42,8 @@ TEST_F(PreferencesTest, MissingFileShowsTheDialogsDefaultsWithSizesFromTheScreen
         EXPECT_EQ(v.Interval, "600");
         EXPECT_EQ(v.ScreenSaverInterval, "20");
         EXPECT_FALSE(v.CloseImmediately);
-        EXPECT_FALSE(v.KeepAspect);
+        EXPECT_TRUE(v.KeepAspect);
+        EXPECT_FALSE(v.BlackBars);
         EXPECT_EQ(v.Res1, c.sizeIndex) << c.screen.Width;
         EXPECT_EQ(v.Res2, c.sizeIndex) << c.screen.Width;
     }
@@ -54,7 +55,7 @@ TEST_F(PreferencesTest, StoredValuesAreShownWithTheInvertedBoxAndSizesKeptInTheL
     testsupport::WriteFile(path,
         "[Options]\r\nDisableCycling=1\r\nRandom=0\r\nGREYSCALE=1\r\nStretchLarger=0\r\nStretchSmaller=0\r\n"
         "ShowTray=0\r\nShowImages=0\r\nSaveImage=1\r\nRes1=3\r\nRes2=7\r\nInterval=abc\r\n"
-        "ScreenSaverInterval=5\r\nCloseImmediately=1\r\nKeepAspect=1\r\n");
+        "ScreenSaverInterval=5\r\nCloseImmediately=1\r\nKeepAspect=0\r\nBlackBars=1\r\n");
     const PreferencesValues v = LoadPreferences(ini, {800, 600});
     EXPECT_TRUE(v.DisableCycling);
     EXPECT_FALSE(v.Random);
@@ -69,7 +70,8 @@ TEST_F(PreferencesTest, StoredValuesAreShownWithTheInvertedBoxAndSizesKeptInTheL
     EXPECT_EQ(v.Interval, "abc") << "the box shows the text as stored";
     EXPECT_EQ(v.ScreenSaverInterval, "5");
     EXPECT_TRUE(v.CloseImmediately);
-    EXPECT_TRUE(v.KeepAspect);
+    EXPECT_FALSE(v.KeepAspect);
+    EXPECT_TRUE(v.BlackBars);
 
     testsupport::WriteFile(path, "[Options]\r\nRes1=-1\r\n");
     EXPECT_EQ(LoadPreferences(ini, {800, 600}).Res1, 1);
@@ -120,7 +122,7 @@ TEST_F(PreferencesTest, OkWritesTheKeysInOrderInOneWriteAndAppliesThemInOrder)
         "[Options]\r\nList=/x/Files.vrl\r\nGreyscale=1\r\nDisableCycling=1\r\nShowTray=1\r\nRandom=1\r\n"
         "StretchLarger=1\r\nStretchSmaller=0\r\nShowImages=1\r\nSaveImage=0\r\nRes1=3\r\nRes2=0\r\n"
         "Interval=5\r\nScreenSaverInterval=0\r\nKeepAspect=1\r\nNoRepeat=1\r\nPauseFullScreen=0\r\n"
-        "PauseOnBattery=0\r\n")
+        "PauseOnBattery=0\r\nBlackBars=0\r\n")
         << "existing keys keep their place and spelling, new ones follow in the dialog's order";
 
     RecordingEffects effects;

@@ -193,7 +193,7 @@ TEST(PictureFiles, DecodeByExtensionAndOnlyFromRegularFiles)
     EXPECT_EQ(platform::PictureFormatOf("y.jpeg"), platform::PictureFormat::Jpeg);
     EXPECT_EQ(platform::PictureFormatOf("y.pNg"), platform::PictureFormat::Png);
     EXPECT_EQ(platform::PictureFormatOf("/x.png/y"), platform::PictureFormat::Bmp);
-    EXPECT_EQ(platform::PictureFormatOf("y.gif"), platform::PictureFormat::Bmp);
+    EXPECT_EQ(platform::PictureFormatOf("y.ico"), platform::PictureFormat::Bmp);
 }
 
 } // namespace

@@ -69,6 +69,12 @@ TEST_F(GSettingsDesktopTest, GnomeWritesBothPictureKeysAsFileUris)
     // Kept proportions: GNOME's own "zoom", which is also its default.
     desktop->SetWallpaper({Picture("a.bmp"), WallpaperStyle::Fill, nullptr});
     EXPECT_EQ(Get("org.gnome.desktop.background", "picture-options"), "'zoom'");
+
+    // Fitted inside, the rest of the screen in the colour from the picture's edges.
+    desktop->SetWallpaper({Picture("a.bmp"), WallpaperStyle::Fit, nullptr, 0x336699});
+    EXPECT_EQ(Get("org.gnome.desktop.background", "picture-options"), "'scaled'");
+    EXPECT_EQ(Get("org.gnome.desktop.background", "primary-color"), "'#336699'");
+    EXPECT_EQ(Get("org.gnome.desktop.background", "color-shading-type"), "'solid'");
 }
 
 TEST_F(GSettingsDesktopTest, CinnamonHasNoDarkKeyAndMateTakesAPlainPath)
@@ -86,6 +92,8 @@ TEST_F(GSettingsDesktopTest, CinnamonHasNoDarkKeyAndMateTakesAPlainPath)
     EXPECT_EQ(Get("org.mate.background", "picture-options"), "'stretched'");
     mate->SetWallpaper({Picture("m.bmp"), WallpaperStyle::Fill, nullptr});
     EXPECT_EQ(Get("org.mate.background", "picture-options"), "'zoom'");
+    mate->SetWallpaper({Picture("m.bmp"), WallpaperStyle::Centre, nullptr, 0xfe0001});
+    EXPECT_EQ(Get("org.mate.background", "primary-color"), "'#fe0001'");
 }
 
 TEST_F(GSettingsDesktopTest, OddFileNamesArriveIntact)

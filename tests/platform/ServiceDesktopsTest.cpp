@@ -104,9 +104,9 @@ TEST_F(ServiceDesktopTest, PlasmaScriptSetsEveryDesktopEvenForAQuotedFileName)
     m_env["KDE_SESSION_VERSION"] = "6";
     auto desktop = platform::CreateDesktop(m_env);
 
-    for (const auto& [style, fillMode] :
-        {std::pair {WallpaperStyle::Stretch, "0"}, {WallpaperStyle::Centre, "6"}, {WallpaperStyle::Fill, "2"}}) {
-        desktop->SetWallpaper({m_picture, style, nullptr});
+    for (const auto& [style, fillMode] : {std::pair {WallpaperStyle::Stretch, "0"}, {WallpaperStyle::Centre, "6"},
+             {WallpaperStyle::Fill, "2"}, {WallpaperStyle::Fit, "1"}}) {
+        desktop->SetWallpaper({m_picture, style, nullptr, 0x1a2b3c});
         const auto calls = plasma.Calls();
         ASSERT_FALSE(calls.empty());
         ASSERT_EQ(calls.back().Method, "evaluateScript");
@@ -125,7 +125,7 @@ TEST_F(ServiceDesktopTest, PlasmaScriptSetsEveryDesktopEvenForAQuotedFileName)
         std::string expected;
         for (const char* id : {"1", "2"}) {
             expected += std::string(id) + " plugin org.kde.image\n" + id + " group Wallpaper/org.kde.image/General\n" + id
-                + " Image=\"" + uri + "\"\n" + id + " FillMode=" + fillMode + "\n";
+                + " Image=\"" + uri + "\"\n" + id + " FillMode=" + fillMode + "\n" + id + " Color=\"#1a2b3c\"\n";
         }
         EXPECT_EQ(log, expected);
     }
@@ -271,7 +271,7 @@ TEST_F(ServiceDesktopTest, LxqtAndLxdeGetTheModeWords)
         const char* qtWord;
         const char* word;
     } modes[] = {{WallpaperStyle::Stretch, "stretch", "stretch"}, {WallpaperStyle::Centre, "center", "center"},
-        {WallpaperStyle::Fill, "zoom", "crop"}};
+        {WallpaperStyle::Fill, "zoom", "crop"}, {WallpaperStyle::Fit, "fit", "fit"}};
     for (const auto& [style, qtWord, word] : modes) {
         m_env["XDG_CURRENT_DESKTOP"] = "LXQt";
         platform::CreateDesktop(m_env)->SetWallpaper({m_picture, style, nullptr});
@@ -362,14 +362,14 @@ TEST_F(ServiceDesktopTest, SwayGetsAQuotedBackgroundCommand)
 {
     const std::string cache = UseOddCacheFolder("a b $HOME `id` $(id); c, #d");
     for (const auto& [style, word] : {std::pair {WallpaperStyle::Stretch, "stretch"}, {WallpaperStyle::Centre, "center"},
-             {WallpaperStyle::Fill, "fill"}}) {
+             {WallpaperStyle::Fill, "fill"}, {WallpaperStyle::Fit, "fit"}}) {
         SwaySocketStandIn sway(R"([ { "success": true } ])");
         m_env["SWAYSOCK"] = sway.Path();
         platform::SwayDesktop desktop(m_env);
-        desktop.SetWallpaper({m_picture, style, nullptr});
+        desktop.SetWallpaper({m_picture, style, nullptr, 0x00a0ff});
         const std::string received = sway.Received();
         ASSERT_EQ(received.rfind("i3-ipc:0:output * bg \"", 0), 0u) << received;
-        EXPECT_TRUE(received.ends_with(std::string("\" ") + word + " #000000")) << received;
+        EXPECT_TRUE(received.ends_with(std::string("\" ") + word + " #00a0ff")) << received;
         const std::string path = AsSwayReadsIt(received);
         EXPECT_EQ(path.rfind(cache + "Wallpaper-", 0), 0u) << path;
         EXPECT_EQ(testsupport::ReadFile(path), "BM prepared");

@@ -67,13 +67,24 @@ TEST(PictureFiles, KnownByTheExtensionOfTheNamePart)
         {"/p/a.jpg.sh", false, PictureFormat::Bmp},
         {"/p.jpg/run", false, PictureFormat::Bmp},
         {"/p/jpg", false, PictureFormat::Bmp},
-        {"/p/a.gif", false, PictureFormat::Bmp},
+        {"/p/a.gif", true, PictureFormat::Gif},
+        {"/p/a.HEIC", true, PictureFormat::Heif},
+        {"/p/a.avif", true, PictureFormat::Heif},
+        {"/p/a.webp", true, PictureFormat::Webp},
+        {"/p/a.jxl", true, PictureFormat::Jxl},
+        {"/p/a.tif", true, PictureFormat::Tiff},
+        {"/p/a.ico", false, PictureFormat::Bmp},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(platform::IsPictureFileName(c.path), c.picture) << c.path;
         EXPECT_EQ(platform::PictureFormatOf(c.path), c.format) << c.path;
     }
-    EXPECT_EQ(platform::kPictureMasks, (std::array<std::string_view, 4> {"*.jpg", "*.jpeg", "*.png", "*.bmp"}));
+    EXPECT_EQ(platform::kPictureMasks,
+        (std::array<std::string_view, 12> {"*.jpg", "*.jpeg", "*.png", "*.bmp", "*.webp", "*.heic", "*.heif", "*.avif",
+            "*.jxl", "*.tif", "*.tiff", "*.gif"}));
+    EXPECT_EQ(platform::MimeTypeOf("/p/a.AVIF"), "image/avif");
+    EXPECT_EQ(platform::MimeTypeOf("/p/a.heic"), "image/heif");
+    EXPECT_EQ(platform::MimeTypeOf("/p/a.jpg"), "image/jpeg");
 }
 
 // A folder holding an executable `name` that exits with 0.

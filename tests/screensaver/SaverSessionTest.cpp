@@ -101,7 +101,7 @@ TEST_F(SaverSessionTest, DefaultsWithoutSettings)
     EXPECT_TRUE(m_session.Random());
     EXPECT_TRUE(m_session.Stretching().StretchLarger);
     EXPECT_FALSE(m_session.Stretching().StretchSmaller);
-    EXPECT_FALSE(m_session.Stretching().KeepAspect);
+    EXPECT_TRUE(m_session.Stretching().KeepAspect) << "proportions kept when the key is absent";
     EXPECT_EQ(m_session.Stretching().LargerThan, (Saver::ScreenSize{1024, 768}));
     EXPECT_EQ(m_session.TimerIntervalMs(), 20000);
     EXPECT_EQ(m_session.Position(), 0);

@@ -54,6 +54,7 @@ TEST(ScreensaverStretch, LargerRuleNeedsTheLargerThanSizeToo)
 TEST(ScreensaverStretch, KeepAspectCoversTheScreenAndCutsTheOverflow)
 {
     Saver::StretchSettings settings;
+    settings.KeepAspect = false;
     EXPECT_EQ(Saver::StretchArea({600, 1200}, {1024, 768}, settings), (platform::PictureArea {0, 0, 1024, 768}));
     settings.KeepAspect = true;
     // Portrait on landscape: as wide as the screen, the top and bottom cut.

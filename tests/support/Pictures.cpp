@@ -5,6 +5,7 @@
 
 #include <png.h>
 #include <turbojpeg.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -144,11 +145,79 @@ std::string EncodePng(const PngSpec& spec)
     return out;
 }
 
+PngSpec PngOf(const platform::Bitmap& picture)
+{
+    PngSpec spec{picture.Width, picture.Height};
+    for (int y = 0; y < picture.Height; ++y) {
+        spec.Rows.emplace_back();
+        for (int x = 0; x < picture.Width; ++x) {
+            const Bgr c = PixelAt(picture, x, y);
+            spec.Rows.back().insert(spec.Rows.back().end(), {c.Red, c.Green, c.Blue});
+        }
+    }
+    return spec;
+}
+
+void WriteBlackPng(const std::string& path, int width, int height)
+{
+    const auto bigEndian = [](std::uint32_t v) {
+        return std::string {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    std::string file = "\x89PNG\r\n\x1a\n";
+    const auto chunk = [&](const std::string& type, const std::string& body) {
+        const std::string typed = type + body;
+        file += bigEndian(static_cast<std::uint32_t>(body.size())) + typed
+            + bigEndian(static_cast<std::uint32_t>(::crc32(0, reinterpret_cast<const Bytef*>(typed.data()), typed.size())));
+    };
+    chunk("IHDR", bigEndian(width) + bigEndian(height) + std::string("\x08\x02\0\0\0", 5));
+    z_stream z {};
+    ::deflateInit(&z, Z_BEST_COMPRESSION);
+    const std::vector<Bytef> row(1 + 3 * static_cast<std::size_t>(width), 0); // filter byte "none", then black
+    std::vector<Bytef> out(1 << 16);
+    std::string idat;
+    for (int y = 0; y <= height; ++y) {
+        const bool last = y == height;
+        z.next_in = const_cast<Bytef*>(row.data());
+        z.avail_in = last ? 0 : static_cast<uInt>(row.size());
+        do {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            ::deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            idat.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    ::deflateEnd(&z);
+    chunk("IDAT", idat);
+    chunk("IEND", "");
+    WriteFile(path, file);
+}
+
+std::string ExifOrientationBlock(int orientation)
+{
+    // "II*\0", the first directory at 8: one entry, tag 0x0112, SHORT, count 1.
+    std::string exif("II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 18);
+    exif += static_cast<char>(orientation);
+    exif += std::string(3, '\0'); // the value field's other bytes
+    exif += std::string(4, '\0'); // no next directory
+    return exif;
+}
+
+std::string WithExifOrientation(const std::string& jpeg, int orientation)
+{
+    const std::string payload = std::string("Exif\0\0", 6) + ExifOrientationBlock(orientation);
+    const std::size_t length = payload.size() + 2;
+    std::string segment = "\xFF\xE1";
+    segment += static_cast<char>(length >> 8);
+    segment += static_cast<char>(length & 0xFF);
+    return jpeg.substr(0, 2) + segment + payload + jpeg.substr(2);
+}
+
 void RecordingDesktop::SetWallpaper(const platform::WallpaperRequest& request)
 {
     if (Fail)
         throw platform::DesktopError("the desktop refused");
     Call call{request.Path, request.Style, request.Picture != nullptr};
+    call.Background = request.Background;
     if (request.Picture != nullptr) {
         call.Width = request.Picture->Width;
         call.Height = request.Picture->Height;

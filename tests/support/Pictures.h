@@ -47,6 +47,20 @@ struct PngSpec {
     std::vector<std::uint8_t> Transparency{}; // tRNS bytes, as the chunk stores them
 };
 std::string EncodePng(const PngSpec& spec);
+// The rows of a 24-bit picture as an RGB PngSpec.
+PngSpec PngOf(const platform::Bitmap& picture);
+
+// The JPEG file with an EXIF APP1 segment carrying the orientation tag
+// (1 to 8) right after its start marker, as cameras write it.
+std::string WithExifOrientation(const std::string& jpeg, int orientation);
+// The EXIF block itself (a little-endian TIFF header and one directory
+// entry), as PNG's eXIf and WebP's EXIF chunks hold it.
+std::string ExifOrientationBlock(int orientation);
+
+// A black RGB PNG of width x height written straight to `path` a row at a
+// time, compressed as tightly as zlib goes: gigabytes of pixels in a file
+// of a few hundred kilobytes, as a decompression bomb holds them.
+void WriteBlackPng(const std::string& path, int width, int height);
 
 // A 24-bit picture, left half `left` and right half `right` (0xRRGGBB).
 platform::Bitmap TwoColourPicture(int width, int height, std::uint32_t left, std::uint32_t right);
@@ -72,6 +86,7 @@ public:
         bool HadPicture = false;
         int Width = 0;
         int Height = 0;
+        std::uint32_t Background = 0;
     };
     void SetWallpaper(const platform::WallpaperRequest& request) override;
     std::vector<Call> Calls;

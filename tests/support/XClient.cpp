@@ -321,6 +321,13 @@ void XClient::Focus(std::uint32_t window)
     Sync();
 }
 
+void XClient::MoveWindow(std::uint32_t window, int x, int y)
+{
+    const std::uint32_t position[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)};
+    xcb_configure_window(m_connection, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
+    Sync();
+}
+
 void XClient::MovePointer(int x, int y)
 {
     xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, static_cast<std::int16_t>(x),

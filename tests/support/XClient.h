@@ -81,6 +81,8 @@ public:
 
     // Gives the window the keyboard focus, as a window manager would.
     void Focus(std::uint32_t window);
+    // Moves a top-level window, as a window manager would (none runs here).
+    void MoveWindow(std::uint32_t window, int x, int y);
     void MovePointer(int x, int y);
     void ClickButton(int button);
     // Presses and releases the key that carries `keysym` (0xFF0D Return).

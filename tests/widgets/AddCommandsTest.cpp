@@ -90,8 +90,14 @@ TEST_F(AddCommandsTest, AddDialogTakesSeveralFilesAndMissingOnesAndRemembersTheF
     AddThroughDialog(*window, QStringLiteral("\"a.jpg\" \"b.png\""), [&](QFileDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add an Image"));
         EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);
-        EXPECT_EQ(dialog.nameFilters().size(), 5);
-        EXPECT_EQ(dialog.selectedNameFilter(), QStringLiteral("All (*.jpg *.jpeg *.bmp *.png)"));
+        // Every extension the program reads, from the one table, and each new format by its name.
+        EXPECT_EQ(dialog.nameFilters(),
+            (QStringList{QStringLiteral("All (*.jpg *.jpeg *.png *.bmp *.webp *.heic *.heif *.avif *.jxl *.tif *.tiff *.gif)"),
+                QStringLiteral("JPEG Image File (*.jpg)"), QStringLiteral("JPEG Image File (*.jpeg)"),
+                QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("Portable Network Graphics (*.png)"),
+                QStringLiteral("WebP (*.webp)"), QStringLiteral("HEIC (*.heic *.heif)"), QStringLiteral("AVIF (*.avif)"),
+                QStringLiteral("JPEG XL (*.jxl)"), QStringLiteral("TIFF (*.tif *.tiff)"), QStringLiteral("GIF (*.gif)")}));
+        EXPECT_EQ(dialog.selectedNameFilter(), dialog.nameFilters().front());
         EXPECT_EQ(dialog.defaultSuffix(), QStringLiteral("jpg"));
         dialog.setDirectory(QString::fromStdString(folder));
     });

@@ -180,8 +180,8 @@ TEST_F(PreferencesDialogTest, OkWithoutChangesWritesEveryKeyButCloseImmediatelyI
     EXPECT_EQ(testsupport::ReadFile(m_settingsPath),
         "[Options]\r\nDisableCycling=0\r\nShowTray=1\r\nRandom=1\r\nGreyScale=0\r\nStretchLarger=1\r\n"
         "StretchSmaller=1\r\nShowImages=1\r\nSaveImage=0\r\nRes1=0\r\nRes2=0\r\nInterval=600\r\n"
-        "ScreenSaverInterval=20\r\nKeepAspect=0\r\nNoRepeat=1\r\nPauseFullScreen=0\r\nPauseOnBattery=0\r\n"
-        "[DefiniteDate]\r\nCount=0\r\n");
+        "ScreenSaverInterval=20\r\nKeepAspect=1\r\nNoRepeat=1\r\nPauseFullScreen=0\r\nPauseOnBattery=0\r\n"
+        "BlackBars=0\r\n[DefiniteDate]\r\nCount=0\r\n");
     EXPECT_EQ(m_effects.calls, (std::vector<std::string>{"cycling-disabled=0", "tray=1", "interval=600"}));
     EXPECT_EQ(m_store.Values().Wallpaper.LargerThan, (Settings::ScreenSize{800, 600}));
     EXPECT_TRUE(m_store.Values().Wallpaper.StretchSmaller);
@@ -194,24 +194,33 @@ TEST_F(PreferencesDialogTest, KeepProportionsBoxShowsAndStoresKeepAspect)
     testsupport::WriteFile(m_settingsPath, "[Options]\r\nKeepAspect=1\r\n");
     const auto dialog = Open();
     auto* box = Named<QCheckBox>(*dialog, "chkKeepAspect1");
+    auto* bars = Named<QCheckBox>(*dialog, "chkBlackBars1");
     EXPECT_EQ(box->text(), Q("Keep &proportions when stretching"));
+    EXPECT_EQ(bars->text(), Q("B&lack bars around pictures that do not fill the screen"));
     EXPECT_TRUE(box->isChecked());
-    // On the Basic Options tab, its whole caption shown, clear of every other control there.
+    EXPECT_FALSE(bars->isChecked());
+    // On the Basic Options tab, their whole captions shown, clear of every other control there.
     const QWidget* tab = Named<QWidget>(*dialog, "tsBasicOptions1");
-    EXPECT_EQ(box->parentWidget(), tab);
-    EXPECT_GE(box->width(), box->sizeHint().width());
-    EXPECT_TRUE(tab->rect().contains(box->geometry()));
-    for (const QWidget* other : tab->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (other != box && other->isVisible()) {
-            EXPECT_FALSE(other->geometry().intersects(box->geometry())) << other->objectName().toStdString();
+    for (const QCheckBox* shown : {static_cast<const QCheckBox*>(box), static_cast<const QCheckBox*>(bars)}) {
+        EXPECT_EQ(shown->parentWidget(), tab);
+        EXPECT_GE(shown->width(), shown->sizeHint().width());
+        EXPECT_TRUE(tab->rect().contains(shown->geometry()));
+        for (const QWidget* other : tab->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (other != shown && other->isVisible()) {
+                EXPECT_FALSE(other->geometry().intersects(shown->geometry())) << other->objectName().toStdString();
+            }
         }
     }
+    QTest::mouseClick(bars, Qt::LeftButton);
+    EXPECT_TRUE(bars->isChecked());
 
     box->setChecked(false);
     Click(*dialog, "btnOK1");
     WaitUntilClosed(dialog);
     EXPECT_NE(testsupport::ReadFile(m_settingsPath).find("KeepAspect=0\r\n"), std::string::npos);
+    EXPECT_NE(testsupport::ReadFile(m_settingsPath).find("BlackBars=1\r\n"), std::string::npos);
     EXPECT_FALSE(m_store.Values().Wallpaper.KeepAspect);
+    EXPECT_TRUE(m_store.Values().Wallpaper.BlackBars);
 }
 
 TEST_F(PreferencesDialogTest, UnusableIntervalIsRefusedAndNothingIsWritten)

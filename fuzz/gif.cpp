@@ -1,0 +1,8 @@
+// The GIF decoder (the first frame) over arbitrary bytes.
+
+#include "fuzz/DecodeAnyWay.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    return DecodeAnyWay(data, size, platform::PictureFormat::Gif);
+}

@@ -1,0 +1,8 @@
+// The TIFF decoder (strips, tiles, its orientation field) over arbitrary bytes.
+
+#include "fuzz/DecodeAnyWay.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    return DecodeAnyWay(data, size, platform::PictureFormat::Tiff);
+}
