@@ -83,7 +83,7 @@ void InstanceRequestServer::OpenPreferences()
 {
     // The preferences are modal: the reply goes out first.
     QTimer::singleShot(0, this, [this] {
-        RunGuarded([this] { m_controller.HandleInstanceMessage({Startup::kConfigureRequest, 0, 0}); });
+        RunGuarded([this] { m_controller.RequestPreferences(); });
     });
 }
 

@@ -73,6 +73,12 @@ bool StartupController::HandleInstanceMessage(const platform::InstanceMessage& m
     return true;
 }
 
+void StartupController::RequestPreferences()
+{
+    HandleInstanceMessage({Startup::kShowRequest, 0, 0});
+    emit PreferencesRequested();
+}
+
 void StartupController::SetPacketHandler(std::function<void(const platform::InstancePacket&)> handler)
 {
     m_packetHandler = std::move(handler);

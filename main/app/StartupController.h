@@ -55,10 +55,16 @@ public:
     // loop ends the program instead of going on.
     bool EndRequested() const { return m_endRequested; }
 
+    // `vistrello --preferences`: the window shown, the preferences asked for
+    // on their first page, as the menu opens them.
+    void RequestPreferences();
+
 signals:
     // A configure request arrived and the window is visible: the
     // preferences are to open on their Screensaver page.
     void ConfigureRequested();
+    // The preferences are to open on their first page.
+    void PreferencesRequested();
 
 private:
     void TakeInstanceMessages();

@@ -61,6 +61,7 @@ VISTRELLO_ENTRY int VistrelloRunWindow(WindowStart& start)
         TfrmMain1 frmMain1(program, pictureWorkers);
         StartupController controller(session, start.Channel ? &*start.Channel : nullptr, frmMain1);
         ConnectGuarded(&controller, &StartupController::ConfigureRequested, &frmMain1, &TfrmMain1::ConfigureRequested);
+        ConnectGuarded(&controller, &StartupController::PreferencesRequested, &frmMain1, &TfrmMain1::actPreferences1Execute);
         InstanceRequestServer requests(program, controller);
         frmMain1.SetRestart([&] { RestartProgram(frmMain1, controller, start.Channel, platform::ExecutablePath()); });
         controller.MainWindowCreated(platform::ExecutablePath());

@@ -56,6 +56,8 @@ public:
     // A configure request ("/c", a later start, Driftglow): the preferences
     // on the Screensaver tab. An open dialog is raised, not opened again.
     void ConfigureRequested() { m_windows->OpenPreferences(PreferencesPage::Screensaver); }
+    // F4, both Options menus and `vistrello --preferences`: the preferences on their first tab.
+    void actPreferences1Execute() { m_windows->OpenPreferences(PreferencesPage::BasicOptions); }
     // The Close commands: the program ends.
     void actClose1Execute();
 
@@ -102,8 +104,6 @@ private:
     void actEditImage1Execute();
     // F2, Tools menu and popup: opens the preview, or closes the open one.
     void actPreview1Execute() { m_preview->actPreview1Execute(); }
-    // F4 and both Options menus: the preferences on their first tab.
-    void actPreferences1Execute() { m_windows->OpenPreferences(PreferencesPage::BasicOptions); }
     void actDisableCycling1Execute();
     void actShowTray1Execute();
     void Action1Execute() { m_windows->VisitWebsite(); }

@@ -75,6 +75,27 @@ TEST_F(Preferences, IntervalSetWithF4AndOkTimesTheNextChange)
     EXPECT_TRUE(EndsInOrderOnSigterm(vistrello));
 }
 
+TEST_F(Preferences, TheCommandLineOpensThemOnTheirFirstPageAsTheMenuDoes)
+{
+    const pid_t vistrello = Start();
+    ASSERT_TRUE(m_client.WaitForWindowTitled("Vistrello - [0-9]+:[0-9]{2}"));
+    ASSERT_EQ(Run({"--preferences"}).Status, 0);
+    const auto options = m_client.WaitForWindowTitled("Vistrello - Options");
+    ASSERT_TRUE(options);
+    m_client.Focus(options->Id);
+    // The keys reach the cycle interval, which only the first page has.
+    m_client.PressKey(kEnd);
+    for (int i = 0; i < 3; ++i)
+        m_client.PressKey(kBackSpace);
+    m_client.PressKey('7');
+    m_client.PressKey(kTab);
+    m_client.PressKey(kHome);
+    m_client.PressKeys({kAltL, 'o'});
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !m_client.WindowTitled("Vistrello - Options"); })) << "OK closes it";
+    EXPECT_EQ(Settings().ReadString("Options", "Interval", "?"), "7");
+    EXPECT_TRUE(EndsInOrderOnSigterm(vistrello));
+}
+
 TEST_F(Preferences, ConfigureRequestFromALaterStartOpensThemOnce)
 {
     const pid_t vistrello = Start();
