@@ -35,6 +35,21 @@ protected:
     {
         return testsupport::WaitUntil([&] { return testsupport::NearColour(m_x.RootPixel(8, 8), colour); }, 30s);
     }
+    // In the preferences just opened, whose cursor starts in the cycle
+    // interval (shown as 10 minutes): `digit` seconds, chosen in the unit box
+    // by keyboard, then OK (Alt+O); true once the window has closed.
+    bool TypeIntervalInSecondsAndConfirm(std::uint32_t options, char digit)
+    {
+        m_client.Focus(options);
+        m_client.PressKey(kEnd);
+        for (int i = 0; i < 3; ++i)
+            m_client.PressKey(kBackSpace);
+        m_client.PressKey(static_cast<std::uint32_t>(digit));
+        m_client.PressKey(kTab);
+        m_client.PressKey(kHome);
+        m_client.PressKeys({kAltL, 'o'});
+        return testsupport::WaitUntil([&] { return !m_client.WindowTitled("Vistrello - Options"); });
+    }
 };
 
 TEST_F(Preferences, IntervalSetWithF4AndOkTimesTheNextChange)
@@ -49,17 +64,7 @@ TEST_F(Preferences, IntervalSetWithF4AndOkTimesTheNextChange)
     m_client.PressKey(kF4);
     const auto options = m_client.WaitForWindowTitled("Vistrello - Options");
     ASSERT_TRUE(options) << "F4 opens the preferences";
-    m_client.Focus(options->Id);
-    // The cursor starts in the cycle interval, shown as 10 minutes; 5, and
-    // in its unit box, the first unit, seconds.
-    m_client.PressKey(kEnd);
-    for (int i = 0; i < 3; ++i)
-        m_client.PressKey(kBackSpace);
-    m_client.PressKey('5');
-    m_client.PressKey(kTab);
-    m_client.PressKey(kHome);
-    m_client.PressKeys({kAltL, 'o'});
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return !m_client.WindowTitled("Vistrello - Options"); })) << "OK closes it";
+    ASSERT_TRUE(TypeIntervalInSecondsAndConfirm(options->Id, '5')) << "OK closes it";
     const auto confirmed = std::chrono::steady_clock::now();
     // The countdown starts over at 5 (less by the seconds that ticked by
     // before the question): the next change comes from the new interval.
@@ -82,16 +87,8 @@ TEST_F(Preferences, TheCommandLineOpensThemOnTheirFirstPageAsTheMenuDoes)
     ASSERT_EQ(Run({"--preferences"}).Status, 0);
     const auto options = m_client.WaitForWindowTitled("Vistrello - Options");
     ASSERT_TRUE(options);
-    m_client.Focus(options->Id);
     // The keys reach the cycle interval, which only the first page has.
-    m_client.PressKey(kEnd);
-    for (int i = 0; i < 3; ++i)
-        m_client.PressKey(kBackSpace);
-    m_client.PressKey('7');
-    m_client.PressKey(kTab);
-    m_client.PressKey(kHome);
-    m_client.PressKeys({kAltL, 'o'});
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return !m_client.WindowTitled("Vistrello - Options"); })) << "OK closes it";
+    ASSERT_TRUE(TypeIntervalInSecondsAndConfirm(options->Id, '7')) << "OK closes it";
     EXPECT_EQ(Settings().ReadString("Options", "Interval", "?"), "7");
     EXPECT_TRUE(EndsInOrderOnSigterm(vistrello));
 }

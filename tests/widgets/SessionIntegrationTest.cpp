@@ -45,19 +45,11 @@ protected:
     // its icon and text.
     static std::pair<QMessageBox::Icon, std::string> BoxOf(const std::function<void()>& action)
     {
-        std::pair<QMessageBox::Icon, std::string> seen{QMessageBox::NoIcon, "no box"};
-        testsupport::AnswerNextModal([&](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            ASSERT_NE(box, nullptr);
-            seen = {box->icon(), box->text().toStdString()};
-            box->button(QMessageBox::Ok)->click();
-        });
-        action();
-        return seen;
+        return LaterBoxOf(action, false);
     }
 
     // The same for a box that comes once the event loop has run a while.
-    static std::pair<QMessageBox::Icon, std::string> LaterBoxOf(const std::function<void()>& action)
+    static std::pair<QMessageBox::Icon, std::string> LaterBoxOf(const std::function<void()>& action, bool later = true)
     {
         std::pair<QMessageBox::Icon, std::string> seen{QMessageBox::NoIcon, "no box"};
         testsupport::AnswerNextModal([&](QWidget* modal) {
@@ -67,7 +59,8 @@ protected:
             box->button(QMessageBox::Ok)->click();
         });
         action();
-        testsupport::ProcessEventsUntil([&] { return seen.second != "no box"; });
+        if (later)
+            testsupport::ProcessEventsUntil([&] { return seen.second != "no box"; });
         return seen;
     }
 };
