@@ -61,11 +61,15 @@ std::string ColourText(std::uint32_t colour)
     return text;
 }
 
-// pcmanfm (LXDE) calls covering with the proportions kept "crop", pcmanfm-qt "zoom".
+// pcmanfm (LXDE) calls covering with the proportions kept "crop". pcmanfm-qt
+// 1.2 refuses its own "zoom" over D-Bus (it then shows no picture at all);
+// a prepared picture is already cut to the screen's proportions, so fitting
+// it covers the screen the same way (a BMP shown from its own file gets bars
+// instead of being cut).
 const char* PcmanfmModeWord(WallpaperStyle style, bool qt)
 {
     if (style == WallpaperStyle::Fill)
-        return qt ? "zoom" : "crop";
+        return qt ? "fit" : "crop";
     return ModeWord(style);
 }
 

@@ -271,7 +271,7 @@ TEST_F(ServiceDesktopTest, LxqtAndLxdeGetTheModeWords)
         const char* qtWord;
         const char* word;
     } modes[] = {{WallpaperStyle::Stretch, "stretch", "stretch"}, {WallpaperStyle::Centre, "center", "center"},
-        {WallpaperStyle::Fill, "zoom", "crop"}, {WallpaperStyle::Fit, "fit", "fit"}};
+        {WallpaperStyle::Fill, "fit", "crop"}, {WallpaperStyle::Fit, "fit", "fit"}};
     for (const auto& [style, qtWord, word] : modes) {
         m_env["XDG_CURRENT_DESKTOP"] = "LXQt";
         platform::CreateDesktop(m_env)->SetWallpaper({m_picture, style, nullptr});
