@@ -3,9 +3,13 @@
 #include "main/logic/MainProgram.h"
 #include "main/logic/PauseSources.h"
 #include "main/logic/ScreensaverInstall.h"
+#include "main/logic/StartAtLogin.h"
+#include "main/logic/TextLookup.h"
 #include "main/ui/ErrorBox.h"
 #include "main/ui/HelpWindow.h"
+#include "main/ui/MessageBoxes.h"
 #include "main/ui/OpenAddress.h"
+#include "main/ui/PathText.h"
 #include "main/ui/ScreensaverCommands.h"
 #include "main/ui/TfrmAbout1.h"
 #include "main/ui/TfrmOptions1.h"
@@ -107,4 +111,14 @@ void SecondaryWindows::SaveListForScreensaver()
 std::string SecondaryWindows::ShippedScreensaver() const
 {
     return platform::FindSystemFile(platform::SystemFoldersFor(m_services.Program.SystemFolder()), "Driftglow.scr");
+}
+
+void SecondaryWindows::ToggleStartAtLogin()
+{
+    const std::string problem = StartAtLogin::Toggle(platform::ExecutablePath());
+    if (problem.empty())
+        return;
+    const QString text = QString::fromStdString(
+        m_services.Program.Text().TranslateText("Start at login could not be changed: %1", kMainForm));
+    MessageBoxes::Show(&m_services.Window, QMessageBox::Warning, QString(), text.arg(FromPath(problem)), QMessageBox::Ok);
 }

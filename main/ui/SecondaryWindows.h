@@ -43,6 +43,9 @@ public:
     // The build's web address; without one the user guide.
     void VisitWebsite();
     void CreateScreensaver();
+    // Start at login on or off; a failure says why. The check mark follows
+    // the entry on disk the next time the menu opens.
+    void ToggleStartAtLogin();
 
 private:
     // Before the screensaver is handed to the daemon: changes not yet saved.

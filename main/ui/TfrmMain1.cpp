@@ -10,8 +10,6 @@
 #include "main/ui/ListFileCommands.h"
 #include "main/ui/ListFilesView.h"
 #include "main/ui/MainCommands.h"
-#include "main/ui/MessageBoxes.h"
-#include "main/ui/PathText.h"
 #include "main/ui/PreviewController.h"
 #include "main/ui/RecentMenu.h"
 #include "main/ui/RememberedPlacement.h"
@@ -562,19 +560,6 @@ void TfrmMain1::FunctionKeyF9Pressed()
 {
     if ((*m_commands)[Command::actCycle1].isEnabled())
         actCycle1Execute();
-}
-
-// --- The windows beside this one -------------------------------------------------
-
-void TfrmMain1::miStartwithWindows1Click()
-{
-    // The check mark follows the entry on disk the next time the menu opens.
-    const std::string problem = StartAtLogin::Toggle(platform::ExecutablePath());
-    if (problem.empty())
-        return;
-    const QString text = QString::fromStdString(
-        m_program.Text().TranslateText("Start at login could not be changed: %1", kMainForm));
-    MessageBoxes::Show(this, QMessageBox::Warning, QString(), text.arg(FromPath(problem)), QMessageBox::Ok);
 }
 
 // --- Timers and the cycle engine's host -----------------------------------------

@@ -109,7 +109,7 @@ private:
     void Action1Execute() { m_windows->VisitWebsite(); }
     void actContents1Execute() { m_windows->ShowUserGuide(); }
     void actAbout1Execute() { m_windows->ShowAbout(); }
-    void miStartwithWindows1Click();
+    void miStartwithWindows1Click() { m_windows->ToggleStartAtLogin(); }
     void actCreateScreensaver1Execute() { m_windows->CreateScreensaver(); }
     // F9 cycles, wherever the focus is (Enter in the list sets the selected entry).
     void FunctionKeyF9Pressed();
