@@ -39,8 +39,12 @@ std::string_view Trim(std::string_view text)
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+// The windows ask with their own English texts, always UTF-8; a key the file
+// lacks comes back as it was asked.
 void LookUp(const TextLookup& lookup, std::string_view window, std::string_view key)
 {
+    if (!IsUtf8(key))
+        return;
     if (!IsUtf8(lookup.TranslateText(key, window)))
         __builtin_trap();
 }

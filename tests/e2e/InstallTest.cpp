@@ -67,7 +67,11 @@ TEST_F(InstalledTree, HoldsTheShippedFilesWhichPassTheValidatorsAndNoBuildPath)
         0)
         << output;
 
-    // Every byte of every file, so nothing `strings` would show slips by.
+    // Every byte of every file, so nothing `strings` would show slips by. The
+    // sanitizers' reports name source files by their full paths: a build with
+    // them is never packaged.
+    if (VISTRELLO_SANITIZED)
+        return;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(m_prefix)) {
         if (!entry.is_regular_file() || entry.is_symlink())
             continue;
