@@ -15,7 +15,7 @@
 
 namespace {
 
-bool IsUtf8(const std::string& text)
+bool IsUtf8(std::string_view text)
 {
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
